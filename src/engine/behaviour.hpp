@@ -1,0 +1,65 @@
+#pragma once
+// Behaviours are components on nodes with the usual lifecycle, and own the timed calls and
+// routines they start.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object.hpp"
+#include "engine/routine.hpp"
+
+namespace engine {
+
+class Node;
+struct InvokeTask;
+
+class Behaviour : public Object {
+ public:
+  ~Behaviour() override;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  Node& node() const { return *node_; }
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+
+  // Named delayed calls in game time: the name is the key for cancelling.
+  void Invoke(const std::string& name, float delay, std::function<void()> fn);
+  void InvokeRepeating(const std::string& name, float delay, float repeatRate, std::function<void()> fn);
+  void InvokeRealtime(const std::string& name, float delay, std::function<void()> fn);
+  void CancelInvoke(const std::string& name);
+  void CancelInvoke();
+  bool IsInvoking(const std::string& name) const;
+
+  RoutineHandle StartCoroutine(Routine routine);
+  void StopCoroutine(const RoutineHandle& handle);
+  void StopAllCoroutines();
+
+  // Internal to the runtime.
+  void CancelTimed();  // all calls and routines: the owner is going away or going dark
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+  void MarkStarted() { started_ = true; }
+
+ private:
+  friend class Node;
+  friend struct LifecycleAccess;
+  void AddInvoke(const std::shared_ptr<InvokeTask>& task);
+
+  Node* node_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
+  std::vector<std::shared_ptr<InvokeTask>> invokes_;
+  std::vector<std::shared_ptr<RoutineState>> routines_;
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#include "engine/image.hpp"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace engine {
+
+uint64_t Image::NextId() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
+SpritePtr Sprite::Create(std::string name, std::shared_ptr<const Image> image, Vec2 pivot) {
+  auto s = std::make_shared<Sprite>();
+  s->name = std::move(name);
+  s->rect = RectI{0, 0, image ? image->width : 0, image ? image->height : 0};
+  s->texture = std::move(image);
+  s->pivot = pivot;
+  return s;
+}
+
+namespace {
+void AppendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  auto* p = static_cast<const uint8_t*>(data);
+  out->insert(out->end(), p, p + size);
+}
+}  // namespace
+
+std::vector<uint8_t> EncodePNG(const Image& image) {
+  std::vector<uint8_t> out;
+  if (image.Empty()) return out;
+  stbi_write_png_to_func(AppendBytes, &out, image.width, image.height, 4, image.pixels.data(),
+                         image.width * 4);
+  return out;
+}
+
+std::optional<Image> DecodePNG(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) != 0) return std::nullopt;
+  int w = 0, h = 0, n = 0;
+  unsigned char* data =
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+  if (!data) return std::nullopt;
+  Image img(w, h);
+  std::memcpy(img.pixels.data(), data, static_cast<size_t>(w) * h * 4);
+  stbi_image_free(data);
+  return img;
+}
+
+}  // namespace engine

@@ -1,0 +1,295 @@
+#include "engine/input.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <set>
+#include <variant>
+
+#include "engine/behaviour.hpp"
+#include "engine/engine.hpp"
+#include "engine/node.hpp"
+
+namespace engine {
+
+namespace {
+struct PointerEvent {
+  enum Kind { Down, Move, Up } kind;
+  Vec2 pos;
+  double time;
+};
+struct KeyEvent {
+  KeyCode key;
+};
+struct TextEvent {
+  std::string text;
+};
+using Event = std::variant<PointerEvent, KeyEvent, TextEvent>;
+
+struct State {
+  std::deque<Event> queue;
+  bool down = false, up = false, held = false;
+  Vec2 mouse;
+  std::set<KeyCode> keysDown;
+  // The press in progress.
+  Ref<Node> pressHit, clickTarget, dragTarget;
+  Vec2 pressPos, lastPos;
+  bool dragging = false;
+  Ref<Node> focused;
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+template <class I>
+bool HasHandler(Node* n) {
+  for (auto& b : n->behaviours())
+    if (b->isActiveAndEnabled() && dynamic_cast<I*>(b.get())) return true;
+  return false;
+}
+
+template <class I, class F>
+void CallHandlers(Node* n, F&& call) {
+  std::vector<Ref<Behaviour>> refs;
+  for (auto& b : n->behaviours())
+    if (dynamic_cast<I*>(b.get())) refs.emplace_back(b.get());
+  for (auto& r : refs)
+    if (Behaviour* b = r.get(); b && b->isActiveAndEnabled()) call(*dynamic_cast<I*>(b));
+}
+
+template <class I>
+Node* FindUp(Node* n) {
+  for (; n && n->parent(); n = n->parent())
+    if (HasHandler<I>(n)) return n;
+  return nullptr;
+}
+
+Node* FindClickTarget(Node* n) {
+  for (; n && n->parent(); n = n->parent())
+    if (n->button() || n->inputField() || HasHandler<IPointerClickHandler>(n)) return n;
+  return nullptr;
+}
+
+Node* FindDragTarget(Node* n) {
+  for (; n && n->parent(); n = n->parent())
+    if (n->slider() || n->scrollbar() || HasHandler<IBeginDragHandler>(n) || HasHandler<IDragHandler>(n) ||
+        HasHandler<IEndDragHandler>(n))
+      return n;
+  return nullptr;
+}
+
+void RaycastInto(Node& n, Vec2 p, Node*& best) {
+  if (!n.activeSelf() || n.IsDestroying()) return;
+  if (n.parent() && n.IsRaycastTarget() && n.ContainsWorldPoint(p)) best = &n;
+  for (auto& c : n.children()) RaycastInto(*c, p, best);
+}
+
+float LocalFraction(Node& n, Vec2 p) {
+  Affine inv;
+  if (!n.WorldMatrix().Invert(inv)) return 0;
+  Vec2 l = inv.Apply(p);
+  float x0 = -n.pivot.x * n.size.x;
+  return n.size.x > 0 ? std::clamp((l.x - x0) / n.size.x, 0.0f, 1.0f) : 0.0f;
+}
+
+void DragValue(Node& n, Vec2 p) {
+  float f = LocalFraction(n, p);
+  if (auto* s = n.slider(); s && s->interactable) s->SetValue(s->minValue + f * (s->maxValue - s->minValue));
+  if (auto* sb = n.scrollbar(); sb && sb->interactable) sb->SetValue(f);
+}
+
+void Focus(Node* n) {
+  auto& s = S();
+  Node* old = s.focused.get();
+  if (old == n) return;
+  if (old && old->inputField()) {
+    old->inputField()->focused = false;
+    if (old->inputField()->onEndEdit) old->inputField()->onEndEdit(old->inputField()->text);
+  }
+  s.focused = n;
+  if (n && n->inputField()) n->inputField()->focused = true;
+}
+
+PointerEventData MakeData(const PointerEvent& e) {
+  auto& s = S();
+  PointerEventData d;
+  d.position = e.pos;
+  d.pressPosition = s.pressPos;
+  d.delta = e.pos - s.lastPos;
+  d.clickTime = e.time;
+  d.pointerPress = s.clickTarget;
+  return d;
+}
+
+void OnDown(const PointerEvent& e) {
+  auto& s = S();
+  s.down = s.held = true;
+  s.mouse = s.pressPos = s.lastPos = e.pos;
+  s.dragging = false;
+  Node* hit = Input::Raycast(e.pos);
+  s.pressHit = hit;
+  s.clickTarget = FindClickTarget(hit);
+  s.dragTarget = FindDragTarget(hit);
+  auto d = MakeData(e);
+  if (Node* h = FindUp<IPointerDownHandler>(hit)) CallHandlers<IPointerDownHandler>(h, [&](auto& i) { i.OnPointerDown(d); });
+  if (Node* t = s.dragTarget.get(); t && (t->slider() || t->scrollbar())) DragValue(*t, e.pos);
+}
+
+void OnMove(const PointerEvent& e) {
+  auto& s = S();
+  s.mouse = e.pos;
+  if (!s.held) return;
+  auto d = MakeData(e);
+  Node* t = s.dragTarget.get();
+  if (!s.dragging && (e.pos - s.pressPos).Length() > Input::dragThreshold && t) {
+    s.dragging = true;
+    s.clickTarget.reset();  // a drag is never also a click
+    CallHandlers<IBeginDragHandler>(t, [&](auto& i) { i.OnBeginDrag(d); });
+  }
+  if (s.dragging && (t = s.dragTarget.get())) {
+    if (t->slider() || t->scrollbar()) DragValue(*t, e.pos);
+    CallHandlers<IDragHandler>(t, [&](auto& i) { i.OnDrag(d); });
+  }
+  s.lastPos = e.pos;
+}
+
+void OnUp(const PointerEvent& e) {
+  auto& s = S();
+  if (!s.held) return;
+  if ((e.pos - s.lastPos).Length() > 0) OnMove({PointerEvent::Move, e.pos, e.time});
+  s.up = true;
+  s.held = false;
+  s.mouse = e.pos;
+  auto d = MakeData(e);
+  if (Node* h = FindUp<IPointerUpHandler>(s.pressHit.get()))
+    CallHandlers<IPointerUpHandler>(h, [&](auto& i) { i.OnPointerUp(d); });
+  if (s.dragging) {
+    if (Node* t = s.dragTarget.get()) CallHandlers<IEndDragHandler>(t, [&](auto& i) { i.OnEndDrag(d); });
+  } else if (Node* t = s.clickTarget.get(); t && FindClickTarget(Input::Raycast(e.pos)) == t) {
+    if (t->inputField()) {
+      if (t->inputField()->interactable) Focus(t);
+    } else {
+      Focus(nullptr);
+    }
+    if (auto* b = t->button(); b && b->interactable && b->onClick) {
+      auto fn = b->onClick;  // the handler may destroy the button
+      fn();
+    }
+    if (Node* again = s.clickTarget.get())
+      CallHandlers<IPointerClickHandler>(again, [&](auto& i) { i.OnPointerClick(d); });
+  } else if (!s.clickTarget) {
+    Focus(nullptr);
+  }
+  s.dragging = false;
+  s.pressHit.reset();
+  s.clickTarget.reset();
+  s.dragTarget.reset();
+}
+
+void OnKey(KeyCode k) {
+  auto& s = S();
+  s.keysDown.insert(k);
+  Node* f = s.focused.get();
+  if (!f || !f->inputField() || !f->activeInHierarchy()) return;
+  if (k == KeyCode::Backspace) f->inputField()->Backspace();
+  if (k == KeyCode::Return) Focus(nullptr);
+}
+
+void OnText(const std::string& t) {
+  Node* f = S().focused.get();
+  if (f && f->inputField() && f->activeInHierarchy()) f->inputField()->Append(t);
+}
+
+struct KeyNameEntry {
+  KeyCode key;
+  const char* name;
+};
+constexpr KeyNameEntry kKeyNames[] = {
+    {KeyCode::Escape, "escape"}, {KeyCode::Return, "return"}, {KeyCode::Space, "space"},
+    {KeyCode::Backspace, "backspace"}, {KeyCode::Tab, "tab"}, {KeyCode::Left, "left"},
+    {KeyCode::Right, "right"}, {KeyCode::Up, "up"}, {KeyCode::Down, "down"}, {KeyCode::F11, "f11"},
+};
+}  // namespace
+
+KeyCode KeyFromName(const std::string& raw) {
+  std::string name;
+  for (char c : raw) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "enter") return KeyCode::Return;
+  if (name == "back" || name == "esc") return KeyCode::Escape;
+  for (auto& e : kKeyNames)
+    if (name == e.name) return e.key;
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (name[0] - '0'));
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (name[0] - 'a'));
+  return KeyCode::None;
+}
+
+const char* KeyName(KeyCode key) {
+  static const char* digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  static const char* letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                  "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+  for (auto& e : kKeyNames)
+    if (e.key == key) return e.name;
+  int k = static_cast<int>(key);
+  if (k >= static_cast<int>(KeyCode::Alpha0) && k <= static_cast<int>(KeyCode::Alpha9))
+    return digits[k - static_cast<int>(KeyCode::Alpha0)];
+  if (k >= static_cast<int>(KeyCode::A) && k <= static_cast<int>(KeyCode::Z)) return letters[k - static_cast<int>(KeyCode::A)];
+  return "none";
+}
+
+namespace Input {
+
+bool GetMouseButtonDown(int button) { return button == 0 && S().down; }
+bool GetMouseButtonUp(int button) { return button == 0 && S().up; }
+bool GetMouseButton(int button) { return button == 0 && S().held; }
+Vec2 mousePosition() { return S().mouse; }
+bool GetKeyDown(KeyCode key) { return S().keysDown.count(key) > 0; }
+
+void QueuePointerDown(Vec2 p, double t) { S().queue.push_back(PointerEvent{PointerEvent::Down, p, t}); }
+void QueuePointerMove(Vec2 p, double t) { S().queue.push_back(PointerEvent{PointerEvent::Move, p, t}); }
+void QueuePointerUp(Vec2 p, double t) { S().queue.push_back(PointerEvent{PointerEvent::Up, p, t}); }
+void QueueKey(KeyCode key) {
+  if (key != KeyCode::None) S().queue.push_back(KeyEvent{key});
+}
+void QueueText(const std::string& utf8) { S().queue.push_back(TextEvent{utf8}); }
+bool HasPending() { return !S().queue.empty(); }
+
+Node* Raycast(Vec2 p) {
+  Node* best = nullptr;
+  RaycastInto(Engine::SceneRoot(), p, best);
+  RaycastInto(Engine::PersistentRoot(), p, best);
+  return best;
+}
+
+Node* FocusedField() { return S().focused.get(); }
+
+void DeliverQueued() {
+  auto& s = S();
+  s.down = s.up = false;
+  s.keysDown.clear();
+  while (!s.queue.empty()) {
+    Event e = std::move(s.queue.front());
+    s.queue.pop_front();
+    if (auto* p = std::get_if<PointerEvent>(&e)) {
+      if (p->kind == PointerEvent::Down) {
+        if (s.held) OnUp({PointerEvent::Up, s.lastPos, p->time});  // a lost release
+        OnDown(*p);
+      } else if (p->kind == PointerEvent::Move) {
+        OnMove(*p);
+      } else {
+        OnUp(*p);
+      }
+    } else if (auto* k = std::get_if<KeyEvent>(&e)) {
+      OnKey(k->key);
+    } else if (auto* t = std::get_if<TextEvent>(&e)) {
+      OnText(t->text);
+    }
+  }
+}
+
+void Reset() { S() = State{}; }
+
+}  // namespace Input
+}  // namespace engine

@@ -1,0 +1,116 @@
+#pragma once
+// Runtime internals shared by its source files; the game never includes this.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "engine/ease.hpp"
+#include "engine/object.hpp"
+#include "engine/routine.hpp"
+#include "engine/tween.hpp"
+
+namespace engine {
+
+class Node;
+class Behaviour;
+
+enum class Clock { Game, Real };
+
+// Anything that fires at an instant of one of the clocks.
+struct TimedTask {
+  virtual ~TimedTask() = default;
+  static constexpr int64_t kNoRepeat = -1;
+  // Runs the task; returns the instant to fire again, or kNoRepeat.
+  virtual int64_t Fire(int64_t due) = 0;
+  bool cancelled = false;
+};
+
+struct InvokeTask : TimedTask {
+  Behaviour* owner = nullptr;  // valid while not cancelled: the owner cancels before it dies
+  std::string name;
+  std::function<void()> fn;
+  int64_t repeat = 0;  // ticks; 0 for a single call
+  Clock clock = Clock::Game;
+  int64_t Fire(int64_t due) override;
+};
+
+struct RoutineState : TimedTask, std::enable_shared_from_this<RoutineState> {
+  Behaviour* owner = nullptr;
+  std::vector<Routine::Handle> stack;  // innermost sub-routine last
+  bool running = false;
+  bool finished = false;
+  bool pushedChild = false;
+  int64_t Fire(int64_t due) override;
+  void DestroyFrames();
+  ~RoutineState() override { DestroyFrames(); }
+};
+
+struct TweenState {
+  Ref<Node> node;
+  int components = 1;
+  Tween::Values from{}, to{};
+  bool fromGiven = false;
+  std::function<Tween::Values(Node&)> get;
+  std::function<void(Node&, const Tween::Values&)> set;
+  std::vector<Vec3> path;  // a path tween interpolates along this instead
+  int64_t duration = 0;
+  int64_t delay = 0;
+  int64_t createdAt = 0;
+  int64_t startedAt = 0;
+  Clock clock = Clock::Game;
+  Ease ease = Ease::OutExpo;
+  std::function<void()> onStart, onComplete;
+  std::function<void(float)> onUpdate;
+  enum class Phase { Waiting, Running, Done } phase = Phase::Waiting;
+  bool cancelled = false;
+  bool scheduled = false;
+  void Apply(float easedFraction);
+};
+
+namespace detail {
+
+struct Timeline {
+  struct Item {
+    int64_t due;
+    uint64_t seq;
+    std::shared_ptr<TimedTask> task;
+    bool operator>(const Item& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+  };
+  using Heap = std::priority_queue<Item, std::vector<Item>, std::greater<Item>>;
+  Heap game, real;
+  uint64_t seq = 0;
+  void Schedule(Clock clock, int64_t due, std::shared_ptr<TimedTask> task) {
+    (clock == Clock::Game ? game : real).push(Item{due, seq++, std::move(task)});
+  }
+};
+
+struct State {
+  Timeline timeline;
+  int64_t gameNow = 0, realNow = 0;  // the instant callbacks see
+  double realAccum = 0;              // requested real seconds, summed, for exact rounding
+  std::vector<std::shared_ptr<RoutineState>> nextFrame;
+  std::vector<std::shared_ptr<TweenState>> runningTweens;
+  std::vector<Ref<Node>> pendingDestroy;
+  std::vector<Ref<Behaviour>> buildPending;  // awaiting the end of a BuildScope
+  int buildDepth = 0;
+  bool lifecycleDirty = false;
+  RoutineState* currentRoutine = nullptr;
+  std::unique_ptr<Node> sceneRoot, persistentRoot;
+};
+
+State& S();
+int64_t Now(Clock clock);
+void Resume(const std::shared_ptr<RoutineState>& state);
+void StartTween(const std::shared_ptr<TweenState>& t);
+void FinishTween(const std::shared_ptr<TweenState>& t);
+void ScheduleTween(const std::shared_ptr<TweenState>& t);
+// Lifecycle messages, run by nodes as they activate; respects build scopes.
+void Awaken(Behaviour* b);
+void RunLifecycleUnsafe(Behaviour* b, int message);
+}  // namespace detail
+
+}  // namespace engine

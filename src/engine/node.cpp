@@ -1,0 +1,372 @@
+#include "engine/node.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/behaviour.hpp"
+#include "engine/engine.hpp"
+#include "engine/internal.hpp"
+#include "engine/log.hpp"
+#include "engine/time.hpp"
+
+namespace engine {
+
+namespace {
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+void CollectSubtree(Node* n, std::vector<Node*>& out) {
+  out.push_back(n);
+  for (auto& c : n->children()) CollectSubtree(c.get(), out);
+}
+}  // namespace
+
+Node::Node(std::string n) : name(std::move(n)) {}
+
+Node::~Node() {
+  dying_ = true;
+  destroying_ = true;
+  CancelTweens();
+  // Children go first, so a behaviour's OnDestroy can still reach its own node's siblings'
+  // behaviours through the tree above it.
+  while (!children_.empty()) {
+    auto child = std::move(children_.back());
+    children_.pop_back();
+    child.reset();
+  }
+  for (auto& b : behaviours_) {
+    b->CancelTimed();
+    if (b->enableCalled_) {
+      b->enableCalled_ = false;
+      b->OnDisable();
+    }
+  }
+  for (auto& b : behaviours_)
+    if (b->awoken_) b->OnDestroy();
+  behaviours_.clear();
+}
+
+Node* Node::AddChild(std::string childName) {
+  auto child = std::make_unique<Node>(std::move(childName));
+  Node* raw = child.get();
+  raw->parent_ = this;
+  if (destroying_) raw->destroying_ = true;
+  children_.push_back(std::move(child));
+  return raw;
+}
+
+std::unique_ptr<Node> Node::Detach() {
+  if (!parent_) return nullptr;
+  auto& siblings = parent_->children_;
+  auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& c) { return c.get() == this; });
+  if (it == siblings.end()) return nullptr;
+  std::unique_ptr<Node> self = std::move(*it);
+  siblings.erase(it);
+  parent_ = nullptr;
+  return self;
+}
+
+void Node::SetParent(Node* newParent, bool worldPositionStays) {
+  if (!newParent || newParent == parent_ || dying_) return;
+  for (Node* p = newParent; p; p = p->parent_) {
+    if (p == this) {
+      Log::Error("cannot move " + name + " under its own descendant " + newParent->name);
+      return;
+    }
+  }
+  Vec3 world = position();
+  bool wasActive = activeInHierarchy();
+  auto self = Detach();
+  if (!self) return;
+  parent_ = newParent;
+  newParent->children_.push_back(std::move(self));
+  if (worldPositionStays) SetPosition(world);
+  bool nowActive = activeInHierarchy();
+  if (wasActive && !nowActive) OnHierarchyDeactivated();
+  if (!wasActive && nowActive) OnHierarchyActivated();
+}
+
+int Node::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& s = parent_->children_;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i].get() == this) return static_cast<int>(i);
+  return 0;
+}
+
+void Node::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& s = parent_->children_;
+  int from = GetSiblingIndex();
+  index = std::clamp(index, 0, static_cast<int>(s.size()) - 1);
+  if (from == index) return;
+  auto self = std::move(s[from]);
+  s.erase(s.begin() + from);
+  s.insert(s.begin() + index, std::move(self));
+}
+
+void Node::SetAsLastSibling() {
+  if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()) - 1);
+}
+void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+Node* Node::Find(std::string_view path) const {
+  const Node* cur = this;
+  while (!path.empty() && cur) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (part.empty()) continue;
+    const Node* next = nullptr;
+    for (auto& c : cur->children_)
+      if (c->name == part) {
+        next = c.get();
+        break;
+      }
+    cur = next;
+  }
+  return const_cast<Node*>(cur);
+}
+
+Node* Node::FindDeep(std::string_view n) {
+  for (auto& c : children_) {
+    if (c->name == n) return c.get();
+    if (Node* d = c->FindDeep(n)) return d;
+  }
+  return nullptr;
+}
+
+std::string Node::Path() const {
+  std::vector<const Node*> chain;
+  for (const Node* n = this; n && n->parent_; n = n->parent_) chain.push_back(n);
+  std::string out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!out.empty()) out += '/';
+    out += (*it)->name;
+  }
+  return out;
+}
+
+bool Node::activeInHierarchy() const {
+  for (const Node* n = this; n; n = n->parent_)
+    if (!n->activeSelf_) return false;
+  return true;
+}
+
+void Node::SetActive(bool active) {
+  if (dying_ || active == activeSelf_) return;
+  bool was = activeInHierarchy();
+  activeSelf_ = active;
+  bool now = activeInHierarchy();
+  if (was && !now) OnHierarchyDeactivated();
+  if (!was && now) OnHierarchyActivated();
+}
+
+void Node::CollectBehaviours(std::vector<Behaviour*>& out, bool onlyActive) {
+  if (onlyActive && !activeSelf_) return;
+  for (auto& b : behaviours_) out.push_back(b.get());
+  for (auto& c : children_) c->CollectBehaviours(out, onlyActive);
+}
+
+void Node::OnHierarchyActivated() {
+  if (destroying_) return;
+  std::vector<Behaviour*> list;
+  CollectBehaviours(list, true);
+  std::vector<Ref<Behaviour>> refs(list.begin(), list.end());
+  for (auto& r : refs)
+    if (Behaviour* b = r.get()) detail::Awaken(b);
+}
+
+void Node::OnHierarchyDeactivated() {
+  std::vector<Behaviour*> list;
+  CollectBehaviours(list, false);
+  std::vector<Ref<Behaviour>> refs(list.begin(), list.end());
+  for (auto& r : refs) {
+    Behaviour* b = r.get();
+    if (!b) continue;
+    b->CancelTimed();
+    if (b->enableCalled_) {
+      b->enableCalled_ = false;
+      b->OnDisable();
+    }
+  }
+}
+
+void Node::Attach(std::unique_ptr<Behaviour> b) {
+  Behaviour* raw = b.get();
+  raw->node_ = this;
+  behaviours_.push_back(std::move(b));
+  detail::S().lifecycleDirty = true;
+  if (!destroying_ && activeInHierarchy()) detail::Awaken(raw);
+}
+
+Affine Node::LocalMatrix() const {
+  float rz = localEulerAngles.z * kDegToRad;
+  // A tilt about x or y shows as the card's edge-on shrink along the other axis.
+  float sx = localScale.x * std::cos(localEulerAngles.y * kDegToRad);
+  float sy = localScale.y * std::cos(localEulerAngles.x * kDegToRad);
+  float c = std::cos(rz), s = std::sin(rz);
+  return Affine{c * sx, s * sx, -s * sy, c * sy, localPosition.x, localPosition.y};
+}
+
+Affine Node::WorldMatrix() const {
+  Affine m = LocalMatrix();
+  for (const Node* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
+  return m;
+}
+
+Vec3 Node::position() const {
+  if (!parent_) return localPosition;
+  Vec2 p = parent_->WorldMatrix().Apply(localPosition.xy());
+  return {p.x, p.y, localPosition.z};
+}
+
+void Node::SetPosition(Vec3 world) {
+  if (!parent_) {
+    localPosition = world;
+    return;
+  }
+  Affine inv;
+  if (!parent_->WorldMatrix().Invert(inv)) return;  // a collapsed parent has no inverse
+  Vec2 l = inv.Apply(world.xy());
+  localPosition = {l.x, l.y, world.z};
+}
+
+float Node::WorldOpacity() const {
+  float o = 1.0f;
+  for (const Node* n = this; n; n = n->parent_) o *= n->opacity;
+  return o;
+}
+
+Vec2 Node::WorldScale() const {
+  Affine m = WorldMatrix();
+  return {std::sqrt(m.a * m.a + m.b * m.b), std::sqrt(m.c * m.c + m.d * m.d)};
+}
+
+bool Node::ContainsWorldPoint(Vec2 p) const {
+  Affine inv;
+  if (!WorldMatrix().Invert(inv)) return false;
+  Vec2 l = inv.Apply(p);
+  float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
+  return l.x >= x0 && l.x <= x0 + size.x && l.y >= y0 && l.y <= y0 + size.y;
+}
+
+ui::Image& Node::AddImage() {
+  if (!image_) image_ = std::make_unique<ui::Image>();
+  return *image_;
+}
+ui::RawImage& Node::AddRawImage() {
+  if (!rawImage_) rawImage_ = std::make_unique<ui::RawImage>();
+  return *rawImage_;
+}
+ui::Text& Node::AddText(std::string value, int fontSize) {
+  if (!text_) text_ = std::make_unique<ui::Text>();
+  text_->text = std::move(value);
+  text_->fontSize = fontSize;
+  return *text_;
+}
+ui::Button& Node::AddButton(std::string command) {
+  if (!button_) button_ = std::make_unique<ui::Button>();
+  button_->command = std::move(command);
+  return *button_;
+}
+ui::Slider& Node::AddSlider() {
+  if (!slider_) slider_ = std::make_unique<ui::Slider>();
+  return *slider_;
+}
+ui::Scrollbar& Node::AddScrollbar() {
+  if (!scrollbar_) scrollbar_ = std::make_unique<ui::Scrollbar>();
+  return *scrollbar_;
+}
+ui::InputField& Node::AddInputField() {
+  if (!inputField_) inputField_ = std::make_unique<ui::InputField>();
+  return *inputField_;
+}
+
+bool Node::IsRaycastTarget() const {
+  return button_ || slider_ || scrollbar_ || inputField_ || (image_ && image_->raycastTarget) ||
+         (rawImage_ && rawImage_->raycastTarget) || (text_ && text_->raycastTarget);
+}
+
+void Node::RegisterTween(const std::shared_ptr<TweenState>& tween) {
+  if (tweens_.size() >= 8) {
+    std::erase_if(tweens_, [](auto& t) { return t->cancelled || t->phase == TweenState::Phase::Done; });
+  }
+  tweens_.push_back(tween);
+}
+
+void Node::CancelTweens() {
+  for (auto& t : tweens_) t->cancelled = true;
+  tweens_.clear();
+}
+
+bool Node::HasRunningTweens() const {
+  for (auto& t : tweens_)
+    if (!t->cancelled && t->phase != TweenState::Phase::Done) return true;
+  return false;
+}
+
+void Node::MarkDestroying() {
+  if (destroying_) return;
+  std::vector<Node*> all;
+  CollectSubtree(this, all);
+  for (Node* n : all) {
+    for (auto& b : n->behaviours_) {
+      b->CancelTimed();
+      if (b->enableCalled_) {
+        b->enableCalled_ = false;
+        b->OnDisable();
+      }
+    }
+    n->CancelTweens();
+  }
+  for (Node* n : all) n->destroying_ = true;
+}
+
+void Destroy(Node* node) {
+  if (!node || node->IsDestroying()) return;
+  if (!node->parent()) {
+    Log::Error("the tree roots cannot be destroyed");
+    return;
+  }
+  node->MarkDestroying();
+  detail::S().pendingDestroy.emplace_back(node);
+}
+
+namespace {
+struct DestroyTask : TimedTask {
+  Ref<Node> node;
+  int64_t Fire(int64_t) override {
+    if (!cancelled) Destroy(node.get());
+    return kNoRepeat;
+  }
+};
+}  // namespace
+
+void Destroy(Node* node, float delay) {
+  if (!node) return;
+  if (delay <= 0) {
+    Destroy(node);
+    return;
+  }
+  auto task = std::make_shared<DestroyTask>();
+  task->node = node;
+  detail::S().timeline.Schedule(Clock::Game, detail::Now(Clock::Game) + Time::ToTicks(delay), task);
+}
+
+void DontDestroyOnLoad(Node* node) {
+  if (!node) return;
+  node->SetParent(&Engine::PersistentRoot(), true);
+}
+
+BuildScope::BuildScope() { ++detail::S().buildDepth; }
+
+BuildScope::~BuildScope() {
+  auto& s = detail::S();
+  if (--s.buildDepth > 0) return;
+  auto pending = std::move(s.buildPending);
+  s.buildPending.clear();
+  for (auto& r : pending)
+    if (Behaviour* b = r.get()) detail::Awaken(b);
+}
+
+}  // namespace engine

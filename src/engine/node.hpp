@@ -1,0 +1,149 @@
+#pragma once
+// A node is one object of the UI tree: a transform on the 1280 x 720 canvas (origin at the
+// centre, y up), an active flag, optional parts and behaviours. A node owns its children.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.hpp"
+#include "engine/types.hpp"
+#include "engine/ui.hpp"
+
+namespace engine {
+
+class Behaviour;
+struct TweenState;
+
+class Node : public Object {
+ public:
+  explicit Node(std::string name = "Node");
+  ~Node() override;
+
+  std::string name;
+
+  // Transform, in the parent's space. Rotation is Euler degrees; z turns in the canvas plane,
+  // x and y tilt (drawn as a foreshortening), as a card flip needs.
+  Vec3 localPosition;
+  Vec3 localScale{1, 1, 1};
+  Vec3 localEulerAngles;
+  Vec2 size{100, 100};
+  Vec2 pivot{0.5f, 0.5f};
+  float opacity = 1.0f;  // group opacity: multiplies into every descendant
+
+  // Hierarchy. Sibling order is drawing order: later siblings draw above earlier ones.
+  Node* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  Node* AddChild(std::string childName);
+  void SetParent(Node* newParent, bool worldPositionStays = false);
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  Node* Find(std::string_view path) const;  // names joined by '/', relative to this node
+  Node* FindDeep(std::string_view name);    // first descendant with that name
+  std::string Path() const;                 // names from below the tree root
+
+  // Activity.
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+  bool IsDestroying() const { return destroying_; }
+
+  // World space.
+  Affine LocalMatrix() const;
+  Affine WorldMatrix() const;
+  Vec3 position() const;  // world position of the pivot
+  void SetPosition(Vec3 world);
+  float WorldOpacity() const;
+  Vec2 WorldScale() const;
+  bool ContainsWorldPoint(Vec2 p) const;
+
+  // Parts.
+  ui::Image* image() const { return image_.get(); }
+  ui::RawImage* rawImage() const { return rawImage_.get(); }
+  ui::Text* text() const { return text_.get(); }
+  ui::Button* button() const { return button_.get(); }
+  ui::Slider* slider() const { return slider_.get(); }
+  ui::Scrollbar* scrollbar() const { return scrollbar_.get(); }
+  ui::InputField* inputField() const { return inputField_.get(); }
+  ui::Image& AddImage();
+  ui::RawImage& AddRawImage();
+  ui::Text& AddText(std::string value = "", int fontSize = 24);
+  ui::Button& AddButton(std::string command = "");
+  ui::Slider& AddSlider();
+  ui::Scrollbar& AddScrollbar();
+  ui::InputField& AddInputField();
+  // Nodes that pointer input can hit: a part with its raycast flag, or an interactive part.
+  bool IsRaycastTarget() const;
+
+  // Behaviours.
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto b = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = b.get();
+    Attach(std::move(b));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& b : behaviours_)
+      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren() const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto& c : children_)
+      if (auto* t = c->GetComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+
+  // Internal to the runtime.
+  void RegisterTween(const std::shared_ptr<TweenState>& tween);
+  void CancelTweens();
+  bool HasRunningTweens() const;
+  void MarkDestroying();       // first half of a destroy: silences the subtree at once
+  std::unique_ptr<Node> Detach();
+
+ private:
+  friend class Behaviour;
+  void Attach(std::unique_ptr<Behaviour> b);
+  void OnHierarchyActivated();
+  void OnHierarchyDeactivated();
+  void CollectBehaviours(std::vector<Behaviour*>& out, bool onlyActive);
+
+  Node* parent_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Behaviour>> behaviours_;
+  std::vector<std::shared_ptr<TweenState>> tweens_;
+  std::unique_ptr<ui::Image> image_;
+  std::unique_ptr<ui::RawImage> rawImage_;
+  std::unique_ptr<ui::Text> text_;
+  std::unique_ptr<ui::Button> button_;
+  std::unique_ptr<ui::Slider> slider_;
+  std::unique_ptr<ui::Scrollbar> scrollbar_;
+  std::unique_ptr<ui::InputField> inputField_;
+  bool activeSelf_ = true;
+  bool destroying_ = false;
+  bool dying_ = false;
+};
+
+// Destroy at the end of the frame; its calls, routines and tweens stop at once.
+void Destroy(Node* node);
+void Destroy(Node* node, float delay);
+// Keeps the node (moved to the top level) across scene loads.
+void DontDestroyOnLoad(Node* node);
+
+// Builds a subtree as one unit: Awake and OnEnable wait until the whole template is wired,
+// so a behaviour's Awake sees every reference its template sets.
+class BuildScope {
+ public:
+  BuildScope();
+  ~BuildScope();
+  BuildScope(const BuildScope&) = delete;
+  BuildScope& operator=(const BuildScope&) = delete;
+};
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#include "engine/prefs.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/files.hpp"
+#include "engine/log.hpp"
+
+namespace engine::PlayerPrefs {
+
+namespace {
+using Json = nlohmann::ordered_json;
+struct Store {
+  bool open = false;
+  std::string path;
+  Json values = Json::object();
+};
+Store& S() {
+  static Store s;
+  return s;
+}
+Store& Opened() {
+  auto& s = S();
+  if (!s.open) Open(Application::persistentDataPath() + "/prefs.json");
+  return s;
+}
+}  // namespace
+
+void Open(const std::string& filePath) {
+  auto& s = S();
+  s.open = true;
+  s.path = filePath;
+  s.values = Json::object();
+  Files::RemoveStaleTemporaries(filePath);
+  auto text = Files::ReadText(filePath);
+  if (!text) return;
+  Json parsed = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    Files::MoveAside(filePath, "is not a readable preference file");
+    return;
+  }
+  s.values = std::move(parsed);
+}
+
+void Close() { S() = Store{}; }
+std::string FilePath() { return Opened().path; }
+
+bool HasKey(const std::string& key) { return Opened().values.contains(key); }
+
+int GetInt(const std::string& key, int defaultValue) {
+  auto& v = Opened().values;
+  auto it = v.find(key);
+  if (it == v.end() || !it->is_number_integer()) return defaultValue;
+  auto n = it->get<int64_t>();
+  if (n < INT32_MIN || n > INT32_MAX) return defaultValue;
+  return static_cast<int>(n);
+}
+void SetInt(const std::string& key, int value) { Opened().values[key] = value; }
+
+float GetFloat(const std::string& key, float defaultValue) {
+  auto& v = Opened().values;
+  auto it = v.find(key);
+  if (it == v.end() || !it->is_number_float()) return defaultValue;
+  return it->get<float>();
+}
+void SetFloat(const std::string& key, float value) { Opened().values[key] = static_cast<double>(value); }
+
+std::string GetString(const std::string& key, const std::string& defaultValue) {
+  auto& v = Opened().values;
+  auto it = v.find(key);
+  if (it == v.end() || !it->is_string()) return defaultValue;
+  return it->get<std::string>();
+}
+void SetString(const std::string& key, const std::string& value) { Opened().values[key] = value; }
+
+void DeleteKey(const std::string& key) { Opened().values.erase(key); }
+void DeleteAll() { Opened().values = Json::object(); }
+
+bool Save() {
+  auto& s = Opened();
+  return Files::WriteAtomic(s.path, s.values.dump(2) + "\n");
+}
+
+std::optional<std::string> RawJson(const std::string& key) {
+  auto& v = Opened().values;
+  auto it = v.find(key);
+  if (it == v.end()) return std::nullopt;
+  return it->dump();
+}
+
+std::string DumpJson() { return Opened().values.dump(); }
+
+}  // namespace engine::PlayerPrefs

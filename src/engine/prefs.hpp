@@ -1,0 +1,33 @@
+#pragma once
+// Stored preferences: one JSON object in "prefs.json" of the data folder. Changes live in
+// memory until Save(), which replaces the file atomically.
+#include <optional>
+#include <string>
+
+namespace engine {
+
+namespace PlayerPrefs {
+bool HasKey(const std::string& key);
+int GetInt(const std::string& key, int defaultValue = 0);
+void SetInt(const std::string& key, int value);
+float GetFloat(const std::string& key, float defaultValue = 0.0f);
+void SetFloat(const std::string& key, float value);
+std::string GetString(const std::string& key, const std::string& defaultValue = "");
+void SetString(const std::string& key, const std::string& value);
+void DeleteKey(const std::string& key);
+void DeleteAll();
+bool Save();
+
+// The stored value as JSON text (what the file holds for the key), or nullopt.
+std::optional<std::string> RawJson(const std::string& key);
+// The whole store as JSON text.
+std::string DumpJson();
+
+// Binds the store to a file and reads it; an unreadable file is moved aside, not overwritten.
+void Open(const std::string& filePath);
+// Forgets the in-memory store (tests); the next access reopens the data folder's file.
+void Close();
+std::string FilePath();
+}  // namespace PlayerPrefs
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include "engine/random.hpp"
+
+namespace engine {
+
+void Pcg32::Seed(uint64_t seed, uint64_t stream) {
+  state_ = 0;
+  inc_ = (stream << 1u) | 1u;
+  Next();
+  state_ += seed;
+  Next();
+}
+
+uint32_t Pcg32::Next() {
+  uint64_t old = state_;
+  state_ = old * 6364136223846793005ULL + inc_;
+  uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+  uint32_t rot = static_cast<uint32_t>(old >> 59u);
+  return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
+}
+
+uint32_t Pcg32::Below(uint32_t bound) {
+  if (bound == 0) return 0;
+  uint32_t threshold = (0u - bound) % bound;  // rejects the short tail of the 2^32 range
+  for (;;) {
+    uint32_t r = Next();
+    if (r >= threshold) return r % bound;
+  }
+}
+
+namespace Random {
+
+Pcg32& Generator() {
+  static Pcg32 gen;
+  return gen;
+}
+
+void InitState(uint64_t seed) { Generator().Seed(seed); }
+
+int Range(int min, int maxExclusive) {
+  if (maxExclusive <= min) return min;
+  uint32_t span = static_cast<uint32_t>(static_cast<int64_t>(maxExclusive) - min);
+  return static_cast<int>(static_cast<int64_t>(min) + Generator().Below(span));
+}
+
+float value() { return static_cast<float>(Generator().Next() >> 8) / 16777215.0f; }
+
+float Range(float min, float max) { return min + (max - min) * value(); }
+
+double Fraction() { return static_cast<double>(Generator().Next() >> 8) / 16777216.0; }
+
+uint32_t NextUInt() { return Generator().Next(); }
+
+}  // namespace Random
+}  // namespace engine

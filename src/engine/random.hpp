@@ -1,0 +1,37 @@
+#pragma once
+// The one source of randomness. PCG32 (XSH-RR, O'Neill 2014) with our own range mapping, so a
+// seed gives the same deal on every platform and compiler.
+#include <cstdint>
+
+namespace engine {
+
+class Pcg32 {
+ public:
+  explicit Pcg32(uint64_t seed = 0x853c49e6748fea9bULL, uint64_t stream = 0xda3e39cb94b95bdbULL) {
+    Seed(seed, stream);
+  }
+  void Seed(uint64_t seed, uint64_t stream = 0xda3e39cb94b95bdbULL);
+  uint32_t Next();
+  // Uniform in [0, bound) without modulo bias; bound 0 gives 0.
+  uint32_t Below(uint32_t bound);
+
+ private:
+  uint64_t state_ = 0;
+  uint64_t inc_ = 0;
+};
+
+namespace Random {
+void InitState(uint64_t seed);
+// Uniform integer in [min, maxExclusive); min when the range is empty.
+int Range(int min, int maxExclusive);
+// Uniform float in [min, max], both ends reachable.
+float Range(float min, float max);
+// Uniform fraction in [0, 1], as the engine's `value`.
+float value();
+// Uniform fraction in [0, 1): 24 random bits, so (fraction * n) truncates to every index < n.
+double Fraction();
+uint32_t NextUInt();
+Pcg32& Generator();
+}  // namespace Random
+
+}  // namespace engine

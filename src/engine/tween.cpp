@@ -1,0 +1,240 @@
+#include "engine/tween.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/internal.hpp"
+#include "engine/log.hpp"
+#include "engine/node.hpp"
+#include "engine/time.hpp"
+
+namespace engine {
+
+namespace {
+using V = Tween::Values;
+
+Tween Make(Node& node, int components, float duration, std::function<V(Node&)> get,
+           std::function<void(Node&, const V&)> set, V to) {
+  auto t = std::make_shared<TweenState>();
+  t->node = &node;
+  t->components = components;
+  t->get = std::move(get);
+  t->set = std::move(set);
+  t->to = to;
+  t->duration = Time::ToTicks(std::max(0.0f, duration));
+  if (node.IsDestroying()) t->cancelled = true;
+  node.RegisterTween(t);
+  t->createdAt = detail::Now(Clock::Game);
+  detail::ScheduleTween(t);
+  return Tween(t);
+}
+
+struct TweenEvent : TimedTask {
+  std::shared_ptr<TweenState> tween;
+  bool isStart = true;
+  int64_t Fire(int64_t) override {
+    if (tween->cancelled) return kNoRepeat;
+    if (isStart)
+      detail::StartTween(tween);
+    else
+      detail::FinishTween(tween);
+    return kNoRepeat;
+  }
+};
+
+void Schedule(const std::shared_ptr<TweenState>& t, int64_t due, bool isStart) {
+  auto e = std::make_shared<TweenEvent>();
+  e->tween = t;
+  e->isStart = isStart;
+  detail::S().timeline.Schedule(t->clock, due, e);
+}
+}  // namespace
+
+void TweenState::Apply(float eased) {
+  Node* n = node.get();
+  if (!n) return;
+  if (!path.empty()) {
+    // Even speed along the polyline: place the fraction by length.
+    float total = 0;
+    for (size_t i = 1; i < path.size(); ++i) total += (path[i] - path[i - 1]).xy().Length();
+    float target = std::clamp(eased, 0.0f, 1.0f) * total;
+    Vec3 p = path.back();
+    for (size_t i = 1; i < path.size(); ++i) {
+      float seg = (path[i] - path[i - 1]).xy().Length();
+      if (target <= seg && seg > 0) {
+        p = path[i - 1] + (path[i] - path[i - 1]) * (target / seg);
+        break;
+      }
+      target -= seg;
+    }
+    if (path.size() == 1) p = path[0];
+    n->SetPosition(p);
+    if (onUpdate) onUpdate(p.x);
+    return;
+  }
+  V v{};
+  for (int i = 0; i < components; ++i) v[i] = from[i] + (to[i] - from[i]) * eased;
+  if (set) set(*n, v);
+  if (onUpdate) onUpdate(v[0]);
+}
+
+void detail::ScheduleTween(const std::shared_ptr<TweenState>& t) {
+  // The start is an event of its own, so builder calls made right after creation (Delay,
+  // OnStart ...) are in place before it fires.
+  t->scheduled = true;
+  Schedule(t, Now(t->clock) + t->delay, true);
+}
+
+void detail::StartTween(const std::shared_ptr<TweenState>& t) {
+  Node* n = t->node.get();
+  if (!n || t->cancelled || t->phase != TweenState::Phase::Waiting) return;
+  if (!t->fromGiven && t->get) t->from = t->get(*n);
+  if (!t->path.empty()) t->path.front() = n->position();
+  t->phase = TweenState::Phase::Running;
+  t->startedAt = Now(t->clock);
+  S().runningTweens.push_back(t);
+  if (t->onStart) t->onStart();
+  if (t->cancelled) return;
+  Schedule(t, t->startedAt + t->duration, false);
+}
+
+void detail::FinishTween(const std::shared_ptr<TweenState>& t) {
+  if (t->cancelled || t->phase != TweenState::Phase::Running) return;
+  t->Apply(1.0f);
+  t->phase = TweenState::Phase::Done;
+  if (t->cancelled) return;
+  if (t->onComplete) t->onComplete();
+}
+
+Tween Tween::Move(Node& node, Vec3 target, float duration) {
+  return Make(
+      node, 3, duration, [](Node& n) { auto p = n.position(); return V{p.x, p.y, p.z, 0}; },
+      [](Node& n, const V& v) { n.SetPosition({v[0], v[1], v[2]}); }, V{target.x, target.y, target.z, 0});
+}
+Tween Tween::MoveLocal(Node& node, Vec3 target, float duration) {
+  return Make(
+      node, 3, duration,
+      [](Node& n) { auto p = n.localPosition; return V{p.x, p.y, p.z, 0}; },
+      [](Node& n, const V& v) { n.localPosition = {v[0], v[1], v[2]}; }, V{target.x, target.y, target.z, 0});
+}
+Tween Tween::MoveLocalX(Node& node, float x, float duration) {
+  return Make(
+      node, 1, duration, [](Node& n) { return V{n.localPosition.x, 0, 0, 0}; },
+      [](Node& n, const V& v) { n.localPosition.x = v[0]; }, V{x, 0, 0, 0});
+}
+Tween Tween::MoveLocalY(Node& node, float y, float duration) {
+  return Make(
+      node, 1, duration, [](Node& n) { return V{n.localPosition.y, 0, 0, 0}; },
+      [](Node& n, const V& v) { n.localPosition.y = v[0]; }, V{y, 0, 0, 0});
+}
+Tween Tween::MovePath(Node& node, std::vector<Vec3> points, float duration) {
+  Tween t = Make(node, 1, duration, nullptr, nullptr, V{});
+  if (points.empty()) points.push_back(node.position());
+  t.s_->path = std::move(points);
+  return t;
+}
+Tween Tween::Scale(Node& node, Vec3 target, float duration) {
+  return Make(
+      node, 3, duration, [](Node& n) { auto s = n.localScale; return V{s.x, s.y, s.z, 0}; },
+      [](Node& n, const V& v) { n.localScale = {v[0], v[1], v[2]}; }, V{target.x, target.y, target.z, 0});
+}
+Tween Tween::ScaleX(Node& node, float x, float duration) {
+  return Make(
+      node, 1, duration, [](Node& n) { return V{n.localScale.x, 0, 0, 0}; },
+      [](Node& n, const V& v) { n.localScale.x = v[0]; }, V{x, 0, 0, 0});
+}
+Tween Tween::ScaleY(Node& node, float y, float duration) {
+  return Make(
+      node, 1, duration, [](Node& n) { return V{n.localScale.y, 0, 0, 0}; },
+      [](Node& n, const V& v) { n.localScale.y = v[0]; }, V{y, 0, 0, 0});
+}
+Tween Tween::Rotate(Node& node, Vec3 e, float duration) {
+  return Make(
+      node, 3, duration,
+      [](Node& n) { auto a = n.localEulerAngles; return V{a.x, a.y, a.z, 0}; },
+      [](Node& n, const V& v) { n.localEulerAngles = {v[0], v[1], v[2]}; }, V{e.x, e.y, e.z, 0});
+}
+Tween Tween::RotateZ(Node& node, float degrees, float duration) {
+  return Make(
+      node, 1, duration, [](Node& n) { return V{n.localEulerAngles.z, 0, 0, 0}; },
+      [](Node& n, const V& v) { n.localEulerAngles.z = v[0]; }, V{degrees, 0, 0, 0});
+}
+Tween Tween::Alpha(Node& node, float opacity, float duration) {
+  return Make(
+      node, 1, duration, [](Node& n) { return V{n.opacity, 0, 0, 0}; },
+      [](Node& n, const V& v) { n.opacity = v[0]; }, V{opacity, 0, 0, 0});
+}
+Tween Tween::ImageColor(Node& node, Color c, float duration) {
+  return Make(
+      node, 4, duration,
+      [](Node& n) {
+        Color k = n.image() ? n.image()->color : Color::White();
+        return V{k.r, k.g, k.b, k.a};
+      },
+      [](Node& n, const V& v) {
+        if (n.image()) n.image()->color = Color{v[0], v[1], v[2], v[3]};
+      },
+      V{c.r, c.g, c.b, c.a});
+}
+Tween Tween::Value(Node& node, float from, float to, float duration) {
+  Tween t = Make(node, 1, duration, nullptr, nullptr, V{to, 0, 0, 0});
+  t.s_->from = V{from, 0, 0, 0};
+  t.s_->fromGiven = true;
+  return t;
+}
+
+void Tween::Cancel(Node& node) { node.CancelTweens(); }
+bool Tween::IsTweening(const Node& node) { return node.HasRunningTweens(); }
+
+Tween& Tween::Delay(float seconds) {
+  if (s_->phase == TweenState::Phase::Waiting) {
+    // Re-time the start: the event already queued is replaced by a later one.
+    auto old = s_;
+    auto fresh = std::make_shared<TweenState>(*old);
+    old->cancelled = true;
+    fresh->delay = Time::ToTicks(std::max(0.0f, seconds));
+    s_ = fresh;
+    if (Node* n = fresh->node.get()) n->RegisterTween(fresh);
+    Schedule(fresh, fresh->createdAt + fresh->delay, true);
+  }
+  return *this;
+}
+Tween& Tween::Ease(engine::Ease ease) {
+  s_->ease = ease;
+  return *this;
+}
+Tween& Tween::OnStart(std::function<void()> fn) {
+  s_->onStart = std::move(fn);
+  return *this;
+}
+Tween& Tween::OnUpdate(std::function<void(float)> fn) {
+  s_->onUpdate = std::move(fn);
+  return *this;
+}
+Tween& Tween::OnComplete(std::function<void()> fn) {
+  s_->onComplete = std::move(fn);
+  return *this;
+}
+Tween& Tween::IgnoreTimeScale(bool value) {
+  Clock c = value ? Clock::Real : Clock::Game;
+  if (s_->clock != c && s_->phase == TweenState::Phase::Waiting) {
+    auto old = s_;
+    auto fresh = std::make_shared<TweenState>(*old);
+    old->cancelled = true;
+    fresh->clock = c;
+    fresh->createdAt = detail::Now(c);
+    s_ = fresh;
+    if (Node* n = fresh->node.get()) n->RegisterTween(fresh);
+    Schedule(fresh, fresh->createdAt + fresh->delay, true);
+  }
+  return *this;
+}
+Tween& Tween::From(float value) {
+  s_->from[0] = value;
+  s_->fromGiven = true;
+  return *this;
+}
+void Tween::Cancel() { s_->cancelled = true; }
+bool Tween::Running() const { return !s_->cancelled && s_->phase != TweenState::Phase::Done; }
+
+}  // namespace engine
