@@ -94,8 +94,9 @@ Image DrawPortrait(const Look& look) {
   const float headX = cx, headY = 56;
   if (look.style == Hair::Long) FillRoundedRect(figure, headX - 25, headY - 22, 50, 58, 22, look.hair);
   FillEllipse(figure, cx, size + 4, 47, 38, look.clothes);
-  FillRoundedRect(figure, headX - 8, headY + 14, 16, 22, 6, Scaled(look.skin, 0.88f));
-  FillEllipse(figure, cx, size - 30, 13, 5, Scaled(look.clothes, 0.8f));  // collar shadow
+  // Shading under the chin only where there is a face; the plain silhouette stays one flat shape.
+  FillRoundedRect(figure, headX - 8, headY + 14, 16, 22, 6, look.face ? Scaled(look.skin, 0.88f) : look.skin);
+  if (look.face) FillEllipse(figure, cx, size - 30, 13, 5, Scaled(look.clothes, 0.8f));
   if (look.style == Hair::Bun) FillCircle(figure, headX, headY - 27, 9.5f, look.hair);
   FillEllipse(figure, headX, headY, 20.5f, 24, look.skin);
   if (look.style != Hair::Bald) FillPolygon(figure, HairCap(headX, headY - 4, 22.5f, 22, headY - 9), look.hair);
@@ -144,10 +145,12 @@ engine::SpritePtr DrawAvatar(int id, const std::string& name) {
   static const Color kHair[] = {Color::Rgba8(40, 28, 22),  Color::Rgba8(78, 50, 30),  Color::Rgba8(130, 84, 40),
                                 Color::Rgba8(196, 150, 80), Color::Rgba8(150, 60, 30), Color::Rgba8(60, 60, 66)};
   uint32_t h = Mix(static_cast<uint32_t>(id) * 2654435761U + 12345U);
-  // Golden-ratio steps keep consecutive ids (the robots' 101, 102, ...) far apart in hue.
-  float hue = 0.07f + static_cast<float>(static_cast<uint32_t>(id)) * 0.6180339887f;
+  // Twelve hues 30 degrees apart, visited in steps of 150 degrees so consecutive ids (the robots'
+  // 101, 102, ...) contrast; hue neighbours alternate light and deep so no two of a dozen match.
+  int slot = static_cast<int>((static_cast<uint32_t>(id) * 5U) % 12U);
+  float hue = 0.02f + slot / 12.0f;
   Look look;
-  look.disc = Hsv(hue, 0.50f, 0.88f);
+  look.disc = slot % 2 == 0 ? Hsv(hue, 0.42f, 0.95f) : Hsv(hue, 0.68f, 0.70f);
   look.clothes = Hsv(hue + 0.45f + 0.1f * ((h >> 20) % 3), 0.60f, 0.50f);
   look.skin = kSkins[h % 6];
   look.hair = kHair[(h >> 4) % 6];
@@ -199,9 +202,15 @@ Image DrawGameIcon() {
     Contour outline = Transformed(card, place);
     FillPolygon(img, outline, Color::Rgba8(253, 253, 250));
     StrokePolyline(img, outline, 1.5f, Color::Rgba8(120, 120, 120), true);
-    float size = 46;
-    engine::Affine suit = place * engine::Affine{size, 0, 0, size, 0, -99};
+    // In a fan only the upper-left of each card shows, as it does in a hand.
+    float size = i == 2 ? 50.0f : 30.0f;
+    Vec2 at = i == 2 ? Vec2{0, -99} : Vec2{-21, -132};
+    engine::Affine suit = place * engine::Affine{size, 0, 0, size, at.x, at.y};
     FillPolygons(img, Transformed(SuitContours(suits[i]), suit), SuitColor(suits[i]));
+    if (i == 2) {
+      engine::Affine corner = place * engine::Affine{22, 0, 0, 22, -25, -138};
+      FillPolygons(img, Transformed(SuitContours(suits[i]), corner), SuitColor(suits[i]));
+    }
   }
   TextMetrics m = FontMetrics(40, true);
   float glyphTop = 198;
@@ -233,11 +242,11 @@ engine::SpritePtr DrawCoin() {
     return Mixed(base, inlay, inlayCov * 0.85f);
   });
   StrokeCircle(img, cx, cy, r + 0.5f, 1.2f, goldDark);
-  FillCircleShaded(img, cx, cy, 21, [&](float, float y) { return Mixed(goldLight, gold, (y - 11) / 42); });
+  const Color goldDeep = Color::Rgba8(212, 146, 30);
+  FillCircleShaded(img, cx, cy, 21, [&](float, float y) { return Mixed(gold, goldDeep, (y - 11) / 42); });
   StrokeCircle(img, cx, cy, 22.5f, 2.0f, goldDark);
-  FillPolygon(img, Star(cx, cy + 0.5f, 13, 5.4f), goldDark);
-  FillPolygon(img, Star(cx, cy - 0.3f, 11.5f, 4.6f), Color::Rgba8(250, 214, 96));
-  (void)gold;
+  FillPolygon(img, Star(cx, cy + 0.6f, 14, 6.0f), goldDark);
+  FillPolygon(img, Star(cx, cy - 0.2f, 12.2f, 5.0f), inlay);
   return engine::Sprite::Create("Coin", std::make_shared<const Image>(std::move(img)));
 }
 

@@ -31,28 +31,39 @@ uint8_t ToByte(float v01) { return static_cast<uint8_t>(Clamp01(v01) * 255.0f + 
 // Exact for straight edges crossing the pixel axis-aligned, and close enough for curves.
 float CoverageFromDistance(float d) { return Clamp01(0.5f - d); }
 
-void BlendInto(uint8_t* p, const Color& c, float sa) {
+// A colour clamped and converted once per fill rather than once per pixel.
+struct Paint {
+  float r, g, b;
+  uint8_t br, bg, bb;
+  explicit Paint(const Color& c)
+      : r(Clamp01(c.r)), g(Clamp01(c.g)), b(Clamp01(c.b)), br(ToByte(r)), bg(ToByte(g)), bb(ToByte(b)) {}
+  Paint(const uint8_t* rgb)
+      : r(rgb[0] / 255.0f), g(rgb[1] / 255.0f), b(rgb[2] / 255.0f), br(rgb[0]), bg(rgb[1]), bb(rgb[2]) {}
+};
+
+inline void BlendInto(uint8_t* p, const Paint& c, float sa) {
   if (sa <= 0.0f) return;
   if (sa >= 0.999f || p[3] == 0) {
-    p[0] = ToByte(c.r);
-    p[1] = ToByte(c.g);
-    p[2] = ToByte(c.b);
+    p[0] = c.br;
+    p[1] = c.bg;
+    p[2] = c.bb;
     p[3] = ToByte(sa);
     return;
   }
   if (p[3] == 255) {
-    p[0] = ToByte(p[0] / 255.0f + (Clamp01(c.r) - p[0] / 255.0f) * sa);
-    p[1] = ToByte(p[1] / 255.0f + (Clamp01(c.g) - p[1] / 255.0f) * sa);
-    p[2] = ToByte(p[2] / 255.0f + (Clamp01(c.b) - p[2] / 255.0f) * sa);
+    int k = static_cast<int>(sa * 256.0f + 0.5f);
+    p[0] = static_cast<uint8_t>((c.br * k + p[0] * (256 - k) + 128) >> 8);
+    p[1] = static_cast<uint8_t>((c.bg * k + p[1] * (256 - k) + 128) >> 8);
+    p[2] = static_cast<uint8_t>((c.bb * k + p[2] * (256 - k) + 128) >> 8);
     return;
   }
   // Straight alpha: colours are weighted by their alphas and divided back out.
   float da = p[3] / 255.0f;
-  float keep = da * (1.0f - sa);
+  float keep = da;
   float oa = sa + keep;
-  p[0] = ToByte((Clamp01(c.r) * sa + p[0] / 255.0f * keep) / oa);
-  p[1] = ToByte((Clamp01(c.g) * sa + p[1] / 255.0f * keep) / oa);
-  p[2] = ToByte((Clamp01(c.b) * sa + p[2] / 255.0f * keep) / oa);
+  p[0] = ToByte((c.r * sa + p[0] / 255.0f * keep) / oa);
+  p[1] = ToByte((c.g * sa + p[1] / 255.0f * keep) / oa);
+  p[2] = ToByte((c.b * sa + p[2] / 255.0f * keep) / oa);
   p[3] = ToByte(oa);
 }
 
@@ -89,6 +100,12 @@ void ForRoundedBox(Image& img, float x, float y, float w, float h, float radius,
   for (int py = b.y0; py < b.y1; ++py)
     for (int px = b.x0; px < b.x1; ++px) {
       float cov = CoverageFromDistance(RoundedBoxDistance(px + 0.5f, py + 0.5f, cx, cy, hx, hy, r));
+      if (cov >= 1.0f) {
+        // The distance is convex along the row and symmetric about cx, so everything up to the
+        // mirror image of this pixel is fully covered too.
+        int mirror = std::min(static_cast<int>(std::floor(2 * cx - (px + 0.5f) - 0.5f)), b.x1 - 1);
+        for (; px < mirror; ++px) fn(px, py, 1.0f);
+      }
       if (cov > 0) fn(px, py, cov);
     }
 }
@@ -255,33 +272,35 @@ void ForLines(std::string_view text, PerLine&& fn) {
 
 void BlendPixel(Image& image, int x, int y, const Color& color, float coverage) {
   if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
-  BlendInto(image.At(x, y), color, Clamp01(color.a) * Clamp01(coverage));
+  BlendInto(image.At(x, y), Paint(color), Clamp01(color.a) * Clamp01(coverage));
 }
 
 void FillRect(Image& image, float x, float y, float w, float h, const Color& color) {
   if (w <= 0 || h <= 0) return;
   PixelBounds b = Clip(image, x, y, x + w, y + h);
   float a = Clamp01(color.a);
+  const Paint paint(color);
   for (int py = b.y0; py < b.y1; ++py) {
     float cy = std::min(py + 1.0f, y + h) - std::max(static_cast<float>(py), y);
     for (int px = b.x0; px < b.x1; ++px) {
       float cx = std::min(px + 1.0f, x + w) - std::max(static_cast<float>(px), x);
-      BlendInto(image.At(px, py), color, a * Clamp01(cx) * Clamp01(cy));
+      BlendInto(image.At(px, py), paint, a * Clamp01(cx) * Clamp01(cy));
     }
   }
 }
 
 void FillRoundedRect(Image& image, float x, float y, float w, float h, float radius, const Color& color) {
   float a = Clamp01(color.a);
+  const Paint paint(color);
   ForRoundedBox(image, x, y, w, h, radius,
-                [&](int px, int py, float cov) { BlendInto(image.At(px, py), color, a * cov); });
+                [&](int px, int py, float cov) { BlendInto(image.At(px, py), paint, a * cov); });
 }
 
 void FillRoundedRectShaded(Image& image, float x, float y, float w, float h, float radius,
                            const Shader& shader) {
   ForRoundedBox(image, x, y, w, h, radius, [&](int px, int py, float cov) {
     Color c = shader(px + 0.5f, py + 0.5f);
-    BlendInto(image.At(px, py), c, Clamp01(c.a) * cov);
+    BlendInto(image.At(px, py), Paint(c), Clamp01(c.a) * cov);
   });
 }
 
@@ -292,6 +311,7 @@ void StrokeRoundedRect(Image& image, float x, float y, float w, float h, float r
   float r = std::clamp(radius, 0.0f, std::min(hx, hy));
   float cx = x + hx, cy = y + hy;
   float a = Clamp01(color.a);
+  const Paint paint(color);
   PixelBounds b = Clip(image, x - 1, y - 1, x + w + 1, y + h + 1);
   for (int py = b.y0; py < b.y1; ++py)
     for (int px = b.x0; px < b.x1; ++px) {
@@ -304,7 +324,7 @@ void StrokeRoundedRect(Image& image, float x, float y, float w, float h, float r
         continue;
       }
       float cov = CoverageFromDistance(d) - CoverageFromDistance(d + thickness);
-      if (cov > 0) BlendInto(image.At(px, py), color, a * cov);
+      if (cov > 0) BlendInto(image.At(px, py), paint, a * cov);
     }
 }
 
@@ -320,30 +340,33 @@ void FillVerticalGradient(Image& image, float x, float y, float w, float h, cons
 
 void FillCircle(Image& image, float cx, float cy, float r, const Color& color) {
   float a = Clamp01(color.a);
-  ForCircle(image, cx, cy, r, [&](int px, int py, float cov) { BlendInto(image.At(px, py), color, a * cov); });
+  const Paint paint(color);
+  ForCircle(image, cx, cy, r, [&](int px, int py, float cov) { BlendInto(image.At(px, py), paint, a * cov); });
 }
 
 void FillCircleShaded(Image& image, float cx, float cy, float r, const Shader& shader) {
   ForCircle(image, cx, cy, r, [&](int px, int py, float cov) {
     Color c = shader(px + 0.5f, py + 0.5f);
-    BlendInto(image.At(px, py), c, Clamp01(c.a) * cov);
+    BlendInto(image.At(px, py), Paint(c), Clamp01(c.a) * cov);
   });
 }
 
 void StrokeCircle(Image& image, float cx, float cy, float r, float thickness, const Color& color) {
   if (thickness <= 0) return;
   float a = Clamp01(color.a);
+  const Paint paint(color);
   ForCircle(image, cx, cy, r, [&](int px, int py, float) {
     float dx = px + 0.5f - cx, dy = py + 0.5f - cy;
     float d = std::sqrt(dx * dx + dy * dy) - r;
     float cov = CoverageFromDistance(d) - CoverageFromDistance(d + thickness);
-    if (cov > 0) BlendInto(image.At(px, py), color, a * cov);
+    if (cov > 0) BlendInto(image.At(px, py), paint, a * cov);
   });
 }
 
 void FillEllipse(Image& image, float cx, float cy, float rx, float ry, const Color& color) {
   if (rx <= 0 || ry <= 0) return;
   float a = Clamp01(color.a);
+  const Paint paint(color);
   PixelBounds b = Clip(image, cx - rx - 1, cy - ry - 1, cx + rx + 1, cy + ry + 1);
   for (int py = b.y0; py < b.y1; ++py)
     for (int px = b.x0; px < b.x1; ++px) {
@@ -354,7 +377,7 @@ void FillEllipse(Image& image, float cx, float cy, float rx, float ry, const Col
       // f / |grad f| is the first-order distance to the outline; exact enough at the edge.
       float d = g > 1e-6f ? f / g : -1e6f;
       float cov = CoverageFromDistance(d);
-      if (cov > 0) BlendInto(image.At(px, py), color, a * cov);
+      if (cov > 0) BlendInto(image.At(px, py), paint, a * cov);
     }
 }
 
@@ -387,6 +410,7 @@ void FillPolygons(Image& image, const std::vector<Contour>& contours, const Colo
   PixelBounds b = Clip(image, minX, minY, maxX, maxY);
   if (b.Empty()) return;
   float a = Clamp01(color.a);
+  const Paint paint(color);
 
   // Four sample rows per pixel with exact horizontal coverage on each.
   constexpr int kRows = 4;
@@ -416,7 +440,7 @@ void FillPolygons(Image& image, const std::vector<Contour>& contours, const Colo
     }
     if (!any) continue;
     for (int px = b.x0; px < b.x1; ++px)
-      if (acc[px] > 0) BlendInto(image.At(px, py), color, a * std::min(acc[px], 1.0f));
+      if (acc[px] > 0) BlendInto(image.At(px, py), paint, a * std::min(acc[px], 1.0f));
   }
 }
 
@@ -516,7 +540,7 @@ void Composite(Image& dst, const Image& src, int dx, int dy) {
     for (int x = x0; x < x1; ++x) {
       const uint8_t* s = src.At(x - dx, y - dy);
       if (s[3] == 0) continue;
-      BlendInto(dst.At(x, y), Color{s[0] / 255.0f, s[1] / 255.0f, s[2] / 255.0f, 1}, s[3] / 255.0f);
+      BlendInto(dst.At(x, y), Paint(s), s[3] / 255.0f);
     }
 }
 
@@ -541,6 +565,7 @@ float DrawText(Image& image, std::string_view utf8, float x, float y, float pixe
   float scale = stbtt_ScaleForPixelHeight(&f->info, height);
   float lineStep = (f->ascent - f->descent + f->lineGap) * scale;
   float alpha = Clamp01(color.a);
+  const Paint paint(color);
   float widest = 0;
   ForLines(utf8, [&](std::string_view line, size_t index) {
     float width = LineWidth(*f, line, scale, ws);
@@ -563,7 +588,7 @@ float DrawText(Image& image, std::string_view utf8, float x, float y, float pixe
           int px = ix + glyph.x0 + gx;
           uint8_t cov = glyph.bits[static_cast<size_t>(gy) * glyph.w + gx];
           if (cov == 0 || px < 0 || px >= image.width) continue;
-          BlendInto(image.At(px, py), color, alpha * (cov / 255.0f));
+          BlendInto(image.At(px, py), paint, alpha * (cov / 255.0f));
         }
       }
       int adv, lsb;

@@ -1,1 +1,60 @@
-int main() { return 0; }
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "automation/driver.hpp"
+#include "cli/options.hpp"
+#include "cli/window.hpp"
+#include "engine/log.hpp"
+
+namespace {
+
+int RunAutomate(const cli::Options& o) {
+  app::BootOptions boot;
+  boot.dataDir = o.dataDir;
+  boot.seed = o.seed;
+  app::Boot(boot);
+  automation::Driver driver;
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (!o.script.empty()) {
+    file.open(o.script);
+    if (!file) {
+      std::cerr << "tarnwick: cannot read the script " << o.script << "\n";
+      return 2;
+    }
+    in = &file;
+  }
+  std::string line;
+  while (!driver.quitRequested() && std::getline(*in, line)) {
+    std::string answer = driver.Execute(line);
+    if (!answer.empty()) std::cout << answer << std::endl;
+  }
+  // The end of the script is the end of the session: quit as the application quits.
+  app::Quit();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  cli::Options o = cli::Parse(args);
+  if (!o.error.empty()) {
+    std::cerr << "tarnwick: " << o.error << "\n" << cli::Usage();
+    return 2;
+  }
+  if (o.help) {
+    std::cout << cli::Usage();
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "tarnwick " << TARNWICK_VERSION << "\n";
+    return 0;
+  }
+  if (o.command == "automate") return RunAutomate(o);
+  return cli::RunGameWindow(o);
+}

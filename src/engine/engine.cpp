@@ -99,8 +99,10 @@ void RunBehaviours() {
   auto& s = S();
   static std::vector<Ref<Behaviour>> list;
   list.clear();
-  CollectActive(*s.sceneRoot, list);
+  // The objects that outlive scenes (the application controller) run first: scene code
+  // relies on them, never the other way round.
   CollectActive(*s.persistentRoot, list);
+  CollectActive(*s.sceneRoot, list);
   s.lifecycleDirty = false;
   for (auto& r : list) {
     Behaviour* b = r.get();

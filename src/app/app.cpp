@@ -1,0 +1,55 @@
+#include "app/app.hpp"
+
+#include <chrono>
+
+#include "app/game_utility.hpp"
+#include "assets/library.hpp"
+#include "engine/engine.hpp"
+#include "engine/files.hpp"
+#include "engine/log.hpp"
+#include "engine/prefs.hpp"
+#include "engine/random.hpp"
+#include "engine/scenes.hpp"
+#include "layouts/layouts.hpp"
+#include "platform/desktop/analytics_log.hpp"
+#include "platform/services.hpp"
+
+namespace app {
+
+namespace {
+bool quit = false;
+}
+
+void Boot(const BootOptions& options) {
+  engine::Engine::Reset();
+  engine::PlayerPrefs::Close();
+  quit = false;
+  engine::Application::SetPersistentDataPath(options.dataDir.empty() ? engine::Application::DefaultDataPath()
+                                                                      : options.dataDir);
+  engine::PlayerPrefs::Open(engine::Application::persistentDataPath() + "/prefs.json");
+  uint64_t seed = options.seed ? *options.seed
+                               : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  engine::Random::InitState(seed);
+  if (options.installDesktopServices) {
+    platform::Services s = platform::Current();
+    s.analytics = std::make_shared<platform::desktop::AnalyticsLog>(engine::Application::persistentDataPath() +
+                                                                    "/analytics.jsonl");
+    platform::Install(s);
+  }
+  layouts::RegisterScenes(options.library ? options.library : assets::Default());
+  engine::Scenes::LoadNow("Start");
+}
+
+void Pause(bool paused) {
+  if (GameUtility::Inst) GameUtility::Inst->OnApplicationPause(paused);
+}
+
+void Quit() {
+  if (quit) return;
+  quit = true;
+  if (GameUtility::Inst) GameUtility::Inst->OnApplicationQuit();
+}
+
+bool HasQuit() { return quit; }
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#pragma once
+// Bringing the whole game up and down, the same way for the window, the automation driver,
+// simulations and tests.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace assets {
+struct Library;
+}
+
+namespace app {
+
+struct BootOptions {
+  std::string dataDir;                             // empty: the XDG data folder
+  std::optional<uint64_t> seed;                    // empty: seeded from the clock
+  std::shared_ptr<const assets::Library> library;  // empty: the shipped assets
+  bool installDesktopServices = true;              // analytics log in the data folder
+};
+
+// Resets the runtime, opens the data folder and preferences, registers the scenes and loads
+// the start-up scene.
+void Boot(const BootOptions& options);
+// The application going to the background (saves the profile) or coming back.
+void Pause(bool paused);
+// Quitting: the profile is saved once, however many quit paths fire.
+void Quit();
+bool HasQuit();
+
+}  // namespace app

@@ -1,0 +1,310 @@
+#include "app/game_utility.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <set>
+
+#include "app/preloader.hpp"
+#include "assets/library.hpp"
+#include "engine/engine.hpp"
+#include "engine/files.hpp"
+#include "engine/input.hpp"
+#include "engine/log.hpp"
+#include "engine/prefs.hpp"
+#include "engine/random.hpp"
+#include "engine/scenes.hpp"
+#include "platform/services.hpp"
+
+namespace Log = engine::Log;
+
+double ShuffleFraction() { return engine::Random::Fraction(); }
+
+void GameUtility::Awake() {
+  Inst = this;
+  engine::DontDestroyOnLoad(&node());
+  engine::Input::multiTouchEnabled = false;
+  platform::Current().device->SetScreenSleepAllowed(false);
+  isSound = engine::PlayerPrefs::GetInt("sound", 1) == 1;
+  isVibrate = engine::PlayerPrefs::GetInt("vibrate", 1) == 1;
+  LoadPictures();
+  const std::string& folder = engine::Application::persistentDataPath();
+  GameIconPath = folder + "/icon.png";
+  if (gameIcon) {
+    auto png = engine::EncodePNG(*gameIcon);
+    engine::Files::WriteAtomic(GameIconPath, std::string(png.begin(), png.end()));
+  }
+  tempProfilePath = folder + "/profilepic.png";
+  LoadData();
+  numOfPlayer = 4;
+}
+
+void GameUtility::Start() {
+  Card_Color = CardColor{};
+  _moreGames.clear();
+  if (seams.sendPromotionRequest) seams.sendPromotionRequest();
+  if (seams.startCollectionTimer) seams.startCollectionTimer();
+}
+
+void GameUtility::OnDestroy() {
+  if (Inst == this) Inst = nullptr;
+}
+
+void GameUtility::LoadPictures() {
+  OneDeckCard.clear();
+  AvatrList.clear();
+  if (!library) library = assets::Default();
+  for (const auto& face : library->cards) {
+    // The deck reads suit and value from the face's name; a face whose value cannot be read
+    // would deal a card that belongs to no suit order, so it never enters the deck.
+    if (ValueOfName(face->name) < 0) {
+      Log::Error("card face \"" + face->name + "\" rejected: the characters after the second must be an integer");
+      continue;
+    }
+    OneDeckCard.push_back(face);
+  }
+  AvatrList = library->avatars;
+  cardBack = library->cardBack;
+  coin = library->coin;
+  gameIcon = library->gameIcon;
+  defaultPic = library->defaultPic;
+  _Clips = library->clips;
+  dealClip = library->dealClip;
+  playClip = library->playClip;
+  BaseXmlFile = library->roster;
+}
+
+void GameUtility::LoadData() {
+  _profileInfo = ProfileData{};
+  _tableInfo = TableInfo{};
+  _profileInfo.myInfo->username = "Guest";
+  if (engine::PlayerPrefs::HasKey("playerInfo")) {
+    isFirst = false;
+    std::string text = engine::PlayerPrefs::GetString("playerInfo");
+    auto result = profile_json::Read(text);
+    if (!result.problems.empty()) {
+      // Nothing the player earned may vanish silently: keep the text as it was, and carry on
+      // with whatever could be read.
+      std::string stamp = std::to_string(static_cast<long long>(std::time(nullptr)));
+      std::string backup = engine::Application::persistentDataPath() + "/playerInfo.unreadable-" + stamp + ".json";
+      for (int i = 1; engine::Files::Exists(backup); ++i)
+        backup = engine::Application::persistentDataPath() + "/playerInfo.unreadable-" + stamp + "-" +
+                 std::to_string(i) + ".json";
+      engine::Files::WriteAtomic(backup, text);
+      std::string what;
+      for (auto& p : result.problems) what += (what.empty() ? "" : ", ") + p;
+      Log::Error("stored profile could not be fully read (" + what + "); defaults used for those; original kept in " +
+                 backup);
+    }
+    _profileInfo = std::move(result.profile);
+  } else {
+    _profileInfo.userStatistic = UserStatistics{};
+    AddRobot(_profileInfo);
+    if (defaultPic) {
+      auto png = engine::EncodePNG(*defaultPic);
+      engine::Files::Write(tempProfilePath, png);
+    }
+  }
+  LoadProfilePicture();
+  if (seams.setupLevelData) seams.setupLevelData();
+}
+
+void GameUtility::LoadProfilePicture() {
+  auto writeDefault = [this] {
+    if (defaultPic) engine::Files::Write(tempProfilePath, engine::EncodePNG(*defaultPic));
+  };
+  if (!engine::Files::Exists(tempProfilePath)) writeDefault();
+  _profileInfo.myInfo->profileUrl = tempProfilePath;
+  auto bytes = engine::Files::ReadAll(tempProfilePath);
+  std::optional<engine::Image> img;
+  if (bytes) img = engine::DecodePNG(*bytes);
+  if (!img) {
+    // A damaged picture is kept aside rather than thrown away, and the default stands in.
+    engine::Files::MoveAside(tempProfilePath, "is not a readable picture");
+    writeDefault();
+    if (defaultPic) img = *defaultPic;
+  }
+  if (img)
+    profile_pic = engine::Sprite::Create("profilepic", std::make_shared<engine::Image>(std::move(*img)));
+}
+
+void GameUtility::SaveData() {
+  engine::PlayerPrefs::SetInt("vibrate", isVibrate ? 1 : 0);
+  engine::PlayerPrefs::SetInt("sound", isSound ? 1 : 0);
+  engine::PlayerPrefs::SetString("playerInfo", profile_json::Write(_profileInfo));
+  if (!engine::PlayerPrefs::Save()) Log::Error("the profile could not be saved");
+}
+
+void GameUtility::AddRobot(ProfileData& profile) { profile_json::AppendRoster(BaseXmlFile, profile.RoboPlayerDetails); }
+
+void GameUtility::OnApplicationPause(bool paused) {
+  if (paused) SaveData();
+}
+
+void GameUtility::OnApplicationQuit() { SaveData(); }
+
+void GameUtility::PlaySFX(int id) {
+  if (!isSound) return;
+  if (id < 0 || id >= static_cast<int>(_Clips.size())) {
+    Log::Error("no sound clip " + std::to_string(id));
+    return;
+  }
+  SFX.clip = _Clips[id];
+  SFX.Play();
+}
+
+bool GameUtility::internetAvail() const {
+  return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+}
+
+void GameUtility::LoadNextScene(const std::string& scene) { engine::Scenes::Load(scene); }
+
+bool GameUtility::SeatRobots() {
+  const int64_t boot = _tableInfo.boot_amount;
+  auto qualifies = [boot](const PlayerDetail& r, const std::set<int32_t>& seated) {
+    return r.chip > 5 * boot && !seated.count(r.id);
+  };
+  bool appended = false;
+  for (;;) {
+    _playersUIInfo.clear();
+    TablePlayerUIInfo me;
+    me.info = _profileInfo.myInfo;
+    me.pp = _profileInfo.myInfo->getUserProfilePicture();
+    _playersUIInfo.push_back(me);
+    Shuffle(_profileInfo.RoboPlayerDetails);
+    std::set<int32_t> seated{_profileInfo.myInfo->id};
+    // Distinct ids: after the roster has been appended twice, two records of one robot can
+    // both qualify, yet only one of them can take a seat.
+    std::set<int32_t> distinct;
+    for (auto& r : _profileInfo.RoboPlayerDetails)
+      if (qualifies(*r, seated)) distinct.insert(r->id);
+    if (distinct.size() >= 3) break;
+    if (appended) {
+      Log::Error("cannot seat three robots at a table of " + std::to_string(boot) +
+                 ": the roster has fewer than three robots with more than five boots");
+      _playersUIInfo.resize(1);
+      return false;
+    }
+    AddRobot(_profileInfo);
+    appended = true;  // the roster's own balances are the most a further append can bring
+  }
+  std::set<int32_t> seated{_profileInfo.myInfo->id};
+  for (int seat = 1; seat < numOfPlayer; ++seat) {
+    for (auto& r : _profileInfo.RoboPlayerDetails) {
+      if (!qualifies(*r, seated)) continue;
+      TablePlayerUIInfo s;
+      s.info = r;
+      std::string avatar = "U_" + std::to_string(r->id);
+      for (auto& a : AvatrList)
+        if (a->name == avatar) s.pp = a;
+      seated.insert(r->id);
+      _playersUIInfo.push_back(s);
+      break;
+    }
+  }
+  return true;
+}
+
+bool GameUtility::LoadGameWithTableInfo() {
+  platform::Current().analytics->LogEvent("PlayGame");
+  if (!SeatRobots()) {
+    if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(false);
+    return false;
+  }
+  StartCoroutine(LaunchAfterDelay(this));
+  return true;
+}
+
+engine::Routine GameUtility::LaunchAfterDelay(GameUtility* self) {
+  co_await engine::WaitForSecondsRealtime(engine::Random::Range(0.5f, 0.7f));
+  self->LoadNextScene("Playing");
+}
+
+void GameUtility::DisplayOutOfChipsAlert() { StartCoroutine(OutOfChipsAlert(this)); }
+
+engine::Routine GameUtility::OutOfChipsAlert(GameUtility* self) {
+  co_await engine::WaitForSeconds(4.0);
+  engine::Node* parent = seams.lobbyScreenRoot ? seams.lobbyScreenRoot() : engine::Engine::Find("Dashboard");
+  if (!parent) parent = seams.matchScreenRoot ? seams.matchScreenRoot() : engine::Engine::Find("Playing");
+  if (!parent) parent = &engine::Engine::SceneRoot();
+  if (seams.showAlert)
+    seams.showAlert(*parent, "Alert", "You don't have enough chips");
+  else
+    Log::Info("alert: Alert / You don't have enough chips");
+  (void)self;
+}
+
+std::string GameUtility::FormatNumber(int64_t num) {
+  auto grouped = [](int64_t v) {
+    bool neg = v < 0;
+    uint64_t u = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    std::string digits = std::to_string(u), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
+    return (neg ? "-" : "") + out;
+  };
+  if (num < 1000000) return grouped(num);
+  // Rounded in integers: num / unit to `decimals` places, the last one nearest, ties away
+  // from zero, exactly (a double can put a tie a hair to either side).
+  struct Unit {
+    int64_t at;
+    int decimals;
+    const char* suffix;
+  };
+  static constexpr Unit units[] = {{1000000000000LL, 2, "T"}, {1000000000LL, 3, "B"}, {1000000LL, 3, "M"}};
+  for (const Unit& u : units) {
+    if (num < u.at) continue;
+    int64_t step = u.at;
+    for (int i = 0; i < u.decimals; ++i) step /= 10;
+    uint64_t q = (static_cast<uint64_t>(num) + static_cast<uint64_t>(step / 2)) / static_cast<uint64_t>(step);
+    uint64_t pow10 = 1;
+    for (int i = 0; i < u.decimals; ++i) pow10 *= 10;
+    uint64_t whole = static_cast<uint64_t>(q / pow10);
+    uint64_t frac = static_cast<uint64_t>(q % pow10);
+    std::string f = std::to_string(frac);
+    f.insert(0, static_cast<size_t>(u.decimals) - f.size(), '0');
+    while (!f.empty() && f.back() == '0') f.pop_back();
+    return std::to_string(whole) + (f.empty() ? "" : "." + f) + u.suffix;
+  }
+  return grouped(num);
+}
+
+engine::Color GameUtility::HexToColor(const std::string& hex) {
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  float v[4];
+  bool ok = hex.size() >= 8;
+  for (int i = 0; ok && i < 4; ++i) {
+    int hi = nibble(hex[2 * i]), lo = nibble(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) ok = false;
+    else v[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  if (!ok) {
+    Log::Warning("Something Wrong with parse string to Hex !!");
+    return engine::Color::White();
+  }
+  return engine::Color{v[0], v[1], v[2], v[3]};
+}
+
+std::vector<engine::Vec3> GameUtility::AddCurve(const std::vector<engine::Vec3>& points, int segmentsCount) {
+  std::vector<engine::Vec3> out;
+  if (segmentsCount <= 0 || points.size() < 4) return out;
+  for (int i = 0; i < segmentsCount; ++i) {
+    // One segment would divide by zero; it yields the start point.
+    float t = segmentsCount > 1 ? static_cast<float>(i) / static_cast<float>(segmentsCount - 1) : 0.0f;
+    out.push_back(CalculateBezierPoint(t, points[0], points[1], points[2], points[3]));
+  }
+  return out;
+}
+
+engine::Vec3 GameUtility::CalculateBezierPoint(float t, engine::Vec3 p0, engine::Vec3 p1, engine::Vec3 p2,
+                                               engine::Vec3 p3) {
+  float u = 1 - t;
+  return p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
+}

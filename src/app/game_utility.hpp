@@ -1,0 +1,126 @@
+#pragma once
+// The application controller: lives for the whole run, owns the profile and the shared
+// assets, launches matches and offers the small services every screen uses.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/profile.hpp"
+#include "engine/audio.hpp"
+#include "engine/behaviour.hpp"
+#include "engine/image.hpp"
+#include "engine/node.hpp"
+#include "engine/types.hpp"
+#include "match/card.hpp"
+
+namespace assets {
+struct Library;
+}
+
+struct MoreGames {
+  std::string name;
+  std::string url;
+  std::string icon;
+};
+
+// Hand-offs to screens and services that are built separately; each is optional and the
+// controller carries on when one is not installed.
+struct GameUtilitySeams {
+  std::function<void(engine::Node& parent, const std::string& title, const std::string& message)> showAlert;
+  std::function<void()> sendPromotionRequest;
+  std::function<void()> startCollectionTimer;
+  std::function<void()> setupLevelData;
+  std::function<engine::Node*()> lobbyScreenRoot;
+  std::function<engine::Node*()> matchScreenRoot;
+};
+
+class GameUtility : public engine::Behaviour {
+ public:
+  static inline GameUtility* Inst = nullptr;
+  static inline GameUtilitySeams seams;
+
+  // Templates of the screens created on demand (filled as those screens are built).
+  using Template = std::function<engine::Node*(engine::Node& parent)>;
+  Template PlayOnTable, BetSelectionPopup, ProfilePrefeb, SettingPrefeb, RulesPrefeb, HiLoGamePrefeb;
+  Template alertPrefeb, moreGameprefeb, ChipsMc;
+
+  std::shared_ptr<const engine::Image> gameIcon, defaultPic;
+  std::vector<engine::AudioClipPtr> _Clips;
+  engine::AudioSource SFX;
+  std::string BaseXmlFile;
+  std::string _shareTxt = "Play Tarnwick with me, the partnership card game of bids and hidden trumps!";
+  std::string _androidUrl = "https://tarnwick.example/play";
+  const std::string& getShareRateUrl() const { return _androidUrl; }
+
+  std::vector<engine::SpritePtr> OneDeckCard;
+  std::vector<engine::SpritePtr> AvatrList;
+  engine::SpritePtr cardBack, coin;
+  engine::AudioClipPtr dealClip, playClip;
+  TableInfo _tableInfo;
+  std::vector<TablePlayerUIInfo> _playersUIInfo;
+  CardColor Card_Color;
+  ProfileData _profileInfo;
+  engine::SpritePtr profile_pic;
+  bool isSound = true;
+  bool isVibrate = true;
+  int32_t numOfPlayer = 0;
+  std::string GameIconPath;
+  std::vector<MoreGames> _moreGames;
+  bool isFirst = true;
+  bool isSplash = true;
+  bool isGameLoss = false;
+  std::string tempProfilePath;
+  int32_t HiLoRewardXChips = 5;
+  std::vector<int64_t> betOptions{100, 500, 1000, 2000, 3000, 5000, 10000, 15000, 20000, 25000, 50000, 100000};
+  std::string gameName = "tarnwick";
+  std::string serviceURL;
+
+  // Set by the start-up template before Awake.
+  std::shared_ptr<const assets::Library> library;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void LoadData();
+  void SaveData();
+  void AddRobot(ProfileData& profile);
+
+  void PlaySFX(int id);
+  bool internetAvail() const;
+  void LoadNextScene(const std::string& scene);
+  // False (with a log line) when the roster can never seat three different robots.
+  bool LoadGameWithTableInfo();
+  void DisplayOutOfChipsAlert();
+  void OnApplicationPause(bool paused);
+  void OnApplicationQuit();
+
+  static std::string FormatNumber(int64_t num);
+  static engine::Color HexToColor(const std::string& hex);
+  template <class T>
+  static void Shuffle(std::vector<T>& array);
+  static std::vector<engine::Vec3> AddCurve(const std::vector<engine::Vec3>& points, int segmentsCount);
+  static engine::Vec3 CalculateBezierPoint(float t, engine::Vec3 p0, engine::Vec3 p1, engine::Vec3 p2,
+                                           engine::Vec3 p3);
+
+ private:
+  void LoadPictures();
+  void LoadProfilePicture();
+  bool SeatRobots();
+  static engine::Routine LaunchAfterDelay(GameUtility* self);
+  static engine::Routine OutOfChipsAlert(GameUtility* self);
+};
+
+double ShuffleFraction();
+
+template <class T>
+void GameUtility::Shuffle(std::vector<T>& array) {
+  const size_t n = array.size();
+  for (size_t i = 0; i < n; ++i) {
+    size_t j = static_cast<size_t>(ShuffleFraction() * static_cast<double>(n - i)) + i;
+    if (j >= n) j = n - 1;
+    std::swap(array[i], array[j]);
+  }
+}

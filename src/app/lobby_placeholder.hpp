@@ -1,0 +1,21 @@
+#pragma once
+// The lobby until the full lobby exists: the player's name, picture and balance, and a quick
+// match at the smallest stake.
+#include <string>
+
+#include "engine/behaviour.hpp"
+#include "engine/node.hpp"
+
+class LobbyPlaceholder : public engine::Behaviour {
+ public:
+  static inline LobbyPlaceholder* Inst = nullptr;
+  engine::Ref<engine::Node> nameText, chipsText, picture, screenRoot;
+
+  void Awake() override { Inst = this; }
+  void OnDestroy() override {
+    if (Inst == this) Inst = nullptr;
+  }
+  void Start() override;
+  void Refresh();
+  void OnDashboardButtonClick(const std::string& command);
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The profile records and their stored JSON form.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/image.hpp"
+
+struct PlayerDetail {
+  int32_t id = 0;
+  std::string username = "Guest";
+  int64_t chip = 150000;
+  int64_t highChip = 0;
+  bool isFBLogin = false;
+  std::string FBUrl;
+  std::string profileUrl;  // empty for robots
+
+  // The controller's current picture, whichever record it is asked on.
+  engine::SpritePtr getUserProfilePicture() const;
+};
+using PlayerDetailPtr = std::shared_ptr<PlayerDetail>;
+
+struct LevelData {
+  int32_t Level = 0;
+  int32_t TotalPoint = 0;
+  int32_t ReachedPoint = 0;
+};
+
+struct UserStatistics {
+  int32_t totalGamePlay = 0;
+  int32_t totalGameWon = 0;
+  int64_t highestChipsLevel = 0;
+  int64_t highestHandWon = 0;
+  LevelData currentLevel;
+};
+
+struct ProfileData {
+  // Seats hold these very records, so chips paid through a seat reach the profile.
+  PlayerDetailPtr myInfo = std::make_shared<PlayerDetail>();
+  UserStatistics userStatistic;
+  std::vector<PlayerDetailPtr> RoboPlayerDetails;
+};
+
+struct TableInfo {
+  int64_t boot_amount = 0;
+};
+
+struct TablePlayerUIInfo {
+  PlayerDetailPtr info = std::make_shared<PlayerDetail>();
+  engine::SpritePtr pp;
+};
+
+namespace profile_json {
+// Compact JSON, keys in declaration order.
+std::string Write(const ProfileData& profile);
+
+struct ReadResult {
+  ProfileData profile;
+  // Values that could not be read (the defaults stand for them); empty when all was read.
+  std::vector<std::string> problems;
+};
+ReadResult Read(const std::string& text);
+
+// The roster asset: robots appended to `out` in roster order. Elements whose "id" is not an
+// integer are skipped with a log line.
+void AppendRoster(const std::string& rosterJson, std::vector<PlayerDetailPtr>& out);
+}  // namespace profile_json

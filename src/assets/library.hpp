@@ -1,0 +1,28 @@
+#pragma once
+// Everything the game calls an asset, drawn or synthesised once per process.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio.hpp"
+#include "engine/image.hpp"
+
+namespace assets {
+
+struct Library {
+  std::vector<engine::SpritePtr> cards;    // the folder "Cards/": the 32 faces
+  std::vector<engine::SpritePtr> avatars;  // the folder "Avatar/": "U_<id>" per robot
+  engine::SpritePtr cardBack;
+  engine::SpritePtr coin;
+  std::shared_ptr<const engine::Image> gameIcon;
+  std::shared_ptr<const engine::Image> defaultPic;
+  std::vector<engine::AudioClipPtr> clips;  // by id: 0 tap, 1 turn cue, 2 chips
+  engine::AudioClipPtr dealClip;
+  engine::AudioClipPtr playClip;
+  std::string roster;  // the robot roster JSON text
+};
+
+// The shipped assets; drawn on first use and shared afterwards.
+std::shared_ptr<const Library> Default();
+
+}  // namespace assets

@@ -1,0 +1,214 @@
+#include "automation/driver.hpp"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/app.hpp"
+#include "app/game_utility.hpp"
+#include "engine/engine.hpp"
+#include "engine/input.hpp"
+#include "engine/node.hpp"
+#include "engine/prefs.hpp"
+#include "engine/scenes.hpp"
+#include "engine/time.hpp"
+
+namespace automation {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+Json Error(const std::string& message) {
+  Json j;
+  j["ok"] = false;
+  j["error"] = message;
+  return j;
+}
+
+Json Ok() {
+  Json j;
+  j["ok"] = true;
+  j["time"] = engine::Time::time;
+  return j;
+}
+
+bool ParseSeconds(const std::string& s, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size() && std::isfinite(out) && out >= 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+void Settle() { engine::Engine::Step(0); }
+
+void DumpNode(const engine::Node& n, Json& out) {
+  if (!n.activeSelf()) return;
+  if (n.parent()) {
+    Json e;
+    e["path"] = n.Path();
+    if (n.text()) e["text"] = n.text()->text;
+    if (n.inputField()) e["text"] = n.inputField()->text;
+    if (n.button()) e["interactable"] = n.button()->interactable;
+    out.push_back(e);
+  }
+  for (auto& c : n.children()) DumpNode(*c, out);
+}
+
+Json Dump() {
+  Json j = Ok();
+  j["scene"] = engine::Scenes::activeScene();
+  Json nodes = Json::array();
+  DumpNode(engine::Engine::SceneRoot(), nodes);
+  DumpNode(engine::Engine::PersistentRoot(), nodes);
+  j["nodes"] = nodes;
+  if (GameUtility::Inst)
+    j["profile"] = Json::parse(profile_json::Write(GameUtility::Inst->_profileInfo));
+  else
+    j["profile"] = nullptr;
+  j["prefs"] = Json::parse(engine::PlayerPrefs::DumpJson());
+  return j;
+}
+}  // namespace
+
+bool NodeCentre(const std::string& path, float& x, float& y) {
+  engine::Node* n = engine::Engine::Find(path);
+  if (!n) return false;
+  engine::Vec2 local{(0.5f - n->pivot.x) * n->size.x, (0.5f - n->pivot.y) * n->size.y};
+  engine::Vec2 w = n->WorldMatrix().Apply(local);
+  x = w.x;
+  y = w.y;
+  return true;
+}
+
+std::string Driver::Tap(const std::string& path) {
+  engine::Node* n = engine::Engine::Find(path);
+  if (!n) return Error("no node at " + path).dump();
+  if (!n->activeInHierarchy()) return Error(path + " is not active").dump();
+  float x = 0, y = 0;
+  NodeCentre(path, x, y);
+  engine::Node* hit = engine::Input::Raycast({x, y});
+  double t = engine::Time::realtimeSinceStartup;
+  engine::Input::QueuePointerDown({x, y}, t);
+  engine::Input::QueuePointerUp({x, y}, t);
+  Settle();
+  Json j = Ok();
+  j["hit"] = hit ? hit->Path() : "";
+  return j.dump();
+}
+
+std::string Driver::Execute(const std::string& raw) {
+  std::string line = raw;
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  size_t start = line.find_first_not_of(' ');
+  if (start == std::string::npos || line[start] == '#') return "";
+  line = line.substr(start);
+  std::istringstream in(line);
+  std::string cmd;
+  in >> cmd;
+  std::vector<std::string> args;
+  for (std::string a; in >> a;) args.push_back(a);
+
+  if (quit_) return Error("the game has quit").dump();
+  if (cmd == "wait") {
+    double s = 0;
+    if (args.size() != 1 || !ParseSeconds(args[0], s)) return Error("usage: wait SECONDS").dump();
+    engine::Engine::FastForward(s);
+    return Ok().dump();
+  }
+  if (cmd == "wait_for") {
+    double s = 0;
+    if (args.size() != 2 || !ParseSeconds(args[1], s)) return Error("usage: wait_for PATH SECONDS").dump();
+    double end = engine::Time::realtimeSinceStartup + s;
+    for (;;) {
+      engine::Node* n = engine::Engine::Find(args[0]);
+      if (n && n->activeInHierarchy()) return Ok().dump();
+      double left = end - engine::Time::realtimeSinceStartup;
+      if (left <= 1e-9) break;
+      double next = engine::Engine::NextEventIn();
+      engine::Engine::FastForward(std::min(next, left));
+    }
+    return Error("timed out waiting for " + args[0]).dump();
+  }
+  if (cmd == "tap") {
+    if (args.size() != 1) return Error("usage: tap PATH").dump();
+    return Tap(args[0]);
+  }
+  if (cmd == "doubletap") {
+    if (args.size() != 1) return Error("usage: doubletap PATH").dump();
+    std::string first = Tap(args[0]);
+    if (!Json::parse(first)["ok"].get<bool>()) return first;
+    engine::Engine::FastForward(0.1);
+    return Tap(args[0]);
+  }
+  if (cmd == "drag") {
+    double dx = 0, dy = 0;
+    try {
+      if (args.size() != 3) throw std::invalid_argument("args");
+      dx = std::stod(args[1]);
+      dy = std::stod(args[2]);
+    } catch (...) {
+      return Error("usage: drag PATH DX DY").dump();
+    }
+    engine::Node* n = engine::Engine::Find(args[0]);
+    if (!n) return Error("no node at " + args[0]).dump();
+    if (!n->activeInHierarchy()) return Error(args[0] + " is not active").dump();
+    float x = 0, y = 0;
+    NodeCentre(args[0], x, y);
+    double t = engine::Time::realtimeSinceStartup;
+    engine::Input::QueuePointerDown({x, y}, t);
+    Settle();
+    constexpr int kSteps = 6;
+    for (int i = 1; i <= kSteps; ++i) {
+      engine::Engine::FastForward(0.02);
+      engine::Vec2 p{x + static_cast<float>(dx * i / kSteps), y + static_cast<float>(dy * i / kSteps)};
+      t = engine::Time::realtimeSinceStartup;
+      if (i < kSteps)
+        engine::Input::QueuePointerMove(p, t);
+      else
+        engine::Input::QueuePointerUp(p, t);
+      Settle();
+    }
+    return Ok().dump();
+  }
+  if (cmd == "back") {
+    engine::Input::QueueKey(engine::KeyCode::Escape);
+    Settle();
+    return Ok().dump();
+  }
+  if (cmd == "key") {
+    if (args.size() != 1) return Error("usage: key NAME").dump();
+    engine::KeyCode k = engine::KeyFromName(args[0]);
+    if (k == engine::KeyCode::None) return Error("unknown key " + args[0]).dump();
+    engine::Input::QueueKey(k);
+    Settle();
+    return Ok().dump();
+  }
+  if (cmd == "type") {
+    std::string text = line.size() > 5 ? line.substr(5) : "";
+    engine::Input::QueueText(text);
+    Settle();
+    return Ok().dump();
+  }
+  if (cmd == "dump") return Dump().dump();
+  if (cmd == "pref") {
+    if (args.size() != 1) return Error("usage: pref KEY").dump();
+    Json j = Ok();
+    j["key"] = args[0];
+    auto raw = engine::PlayerPrefs::RawJson(args[0]);
+    j["value"] = raw ? Json::parse(*raw) : Json(nullptr);
+    return j.dump();
+  }
+  if (cmd == "quit") {
+    app::Quit();
+    quit_ = true;
+    Json j = Ok();
+    j["quit"] = true;
+    return j.dump();
+  }
+  return Error("unknown command \"" + cmd + "\"").dump();
+}
+
+}  // namespace automation

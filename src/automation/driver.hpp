@@ -1,0 +1,22 @@
+#pragma once
+// Drives the headless game one command line at a time, answering each with one line of JSON:
+// the way scenario tests and outside checks play the game as a person would.
+#include <string>
+
+namespace automation {
+
+class Driver {
+ public:
+  // One command; returns its JSON answer. Blank lines and lines starting with '#' return "".
+  std::string Execute(const std::string& line);
+  bool quitRequested() const { return quit_; }
+
+ private:
+  std::string Tap(const std::string& path);
+  bool quit_ = false;
+};
+
+// The node's centre on the canvas, where a finger would touch it.
+bool NodeCentre(const std::string& path, float& x, float& y);
+
+}  // namespace automation

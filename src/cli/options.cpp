@@ -1,0 +1,66 @@
+#include "cli/options.hpp"
+
+#include <charconv>
+#include <filesystem>
+
+namespace cli {
+
+std::string Usage() {
+  return "usage:\n"
+         "  tarnwick [--data-dir DIR] [--seed N] [--screenshot FILE --after SECONDS]\n"
+         "      play in a window\n"
+         "  tarnwick automate [--data-dir DIR] [--seed N] [SCRIPT]\n"
+         "      run headless, reading commands from SCRIPT or standard input\n"
+         "  tarnwick --help | --version\n";
+}
+
+Options Parse(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* flag) -> std::optional<std::string> {
+      if (i + 1 >= args.size()) {
+        o.error = std::string(flag) + " needs a value";
+        return std::nullopt;
+      }
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--data-dir") {
+      if (auto v = value("--data-dir")) o.dataDir = std::filesystem::absolute(*v).lexically_normal().string();
+    } else if (a == "--seed") {
+      if (auto v = value("--seed")) {
+        uint64_t s = 0;
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
+        if (ec != std::errc() || p != v->data() + v->size())
+          o.error = "--seed needs a whole number";
+        else
+          o.seed = s;
+      }
+    } else if (a == "--screenshot") {
+      if (auto v = value("--screenshot")) o.screenshot = *v;
+    } else if (a == "--after") {
+      if (auto v = value("--after")) {
+        try {
+          o.screenshotAfter = std::stod(*v);
+        } catch (...) {
+          o.error = "--after needs a number of seconds";
+        }
+      }
+    } else if (o.command.empty() && (a == "automate")) {
+      o.command = a;
+    } else if (o.command == "automate" && o.script.empty() && !a.empty() && a[0] != '-') {
+      o.script = a;
+    } else {
+      o.error = "unknown argument \"" + a + "\"";
+    }
+    if (!o.error.empty()) break;
+  }
+  if (o.error.empty() && !o.screenshot.empty() && o.screenshotAfter < 0) o.screenshotAfter = 3;
+  return o;
+}
+
+}  // namespace cli

@@ -1,0 +1,63 @@
+#pragma once
+// The vocabulary of a match: suits, cards, seats' records and the card tints.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/image.hpp"
+#include "engine/object.hpp"
+
+class CardCell;
+
+enum class CardType : int32_t { N = -1, S = 0, F = 1, L = 2, K = 3 };
+
+class CARD {
+ public:
+  engine::SpritePtr card_sprite;
+  int32_t card_Index = 0;
+  std::string card_name;
+  int32_t card_value = 0;  // 1 weakest … 8 strongest; 0 is the "no card" placeholder
+  CardType card_type = CardType::F;
+  bool isHigh = false;
+  int32_t _deckindex = -1;  // 0 dealt to the user, -1 to a robot, then the seat that played it
+
+  // Name, suit and value from the face picture's name. False (value left 0) when the name's
+  // tail is not a decimal integer.
+  bool setCardDetail();
+  bool IsPlaceholder() const { return card_value == 0; }
+};
+using CardPtr = std::shared_ptr<CARD>;
+
+// Points a card carries when its trick is collected.
+int32_t CardPoints(int32_t cardValue);
+// The suit letter of a face name, by the order the names are read in: F, then K, then S, else L.
+CardType SuitOfName(const std::string& name);
+// The value written from the third character on; nullopt-like -1 when that is not an integer.
+int32_t ValueOfName(const std::string& name);
+const char* SuitLetter(CardType t);
+
+struct TablePlayerInfo {
+  int32_t hukamCount = 0;
+  int32_t desideCardCount = 0;
+  int32_t seatIndex = -1;
+  bool isLastTurnTholaBreak = false;
+  CardType lastTurnCardType = CardType::N;
+  CardType tholaCardType = CardType::N;
+  std::vector<CardPtr> player_cards;
+  engine::Ref<CardCell> hideCardCell;
+};
+
+struct CardColor {
+  std::string Normal = "FFFFFFFF";
+  std::string NormalDisable = "B8B8B8FF";
+  std::string Hukam = "ADFF6AFF";
+  std::string HukamDisable = "6BA140FF";
+  std::string Selected = "FFED55FF";
+};
+
+struct ChangeParent {
+  engine::Ref<CardCell> Cell;
+  int32_t Id = -1;
+  bool isMy = false;
+};
