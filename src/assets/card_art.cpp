@@ -211,7 +211,7 @@ std::string CardIndexLabel(int value) {
 
 std::string CardFaceName(char suit, int value) { return std::string(1, suit) + "_" + std::to_string(value); }
 
-Color SuitColor(char suit) { return IsRed(suit) ? Color::Rgba8(204, 20, 38) : Color::Rgba8(22, 22, 28); }
+Color SuitColor(char suit) { return !IsRed(suit) ? Color::Rgba8(204, 20, 38) : Color::Rgba8(22, 22, 28); }
 
 std::vector<Contour> SuitContours(char suit) {
   switch (suit) {

@@ -59,7 +59,7 @@ inline void BlendInto(uint8_t* p, const Paint& c, float sa) {
   }
   // Straight alpha: colours are weighted by their alphas and divided back out.
   float da = p[3] / 255.0f;
-  float keep = da;
+  float keep = da * (1.0f - sa);
   float oa = sa + keep;
   p[0] = ToByte((c.r * sa + p[0] / 255.0f * keep) / oa);
   p[1] = ToByte((c.g * sa + p[1] / 255.0f * keep) / oa);

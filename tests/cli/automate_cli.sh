@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The built program, driven from outside as a check would drive it: a fresh data folder,
+# two seconds, quit; the stored profile must be the fresh one.
+set -euo pipefail
+bin="$1"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+out="$(printf 'wait 2\nquit\n' | "$bin" automate --data-dir "$dir" --seed 3)"
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] || { echo "expected two answers, got: $out"; exit 1; }
+python3 - "$dir/prefs.json" <<'PY'
+import json, sys
+prefs = json.load(open(sys.argv[1]))
+info = prefs["playerInfo"]
+assert isinstance(info, str) and " " not in info.split('"username"')[0], "compact text expected"
+p = json.loads(info)
+assert list(p) == ["myInfo", "userStatistic", "RoboPlayerDetails"], list(p)
+me = p["myInfo"]
+assert list(me) == ["id", "username", "chip", "highChip", "isFBLogin", "FBUrl", "profileUrl"], list(me)
+assert me["chip"] == 150000 and me["username"] == "Guest"
+assert me["profileUrl"] == sys.argv[1].rsplit("/", 1)[0] + "/profilepic.png"
+assert len(p["RoboPlayerDetails"]) >= 8
+assert prefs["sound"] == 1 and prefs["vibrate"] == 1
+PY
+# No display and a window asked for: one plain sentence, no crash.
+set +e
+msg="$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$bin" --data-dir "$dir" 2>&1)"
+code=$?
+set -e
+[ "$code" -ne 0 ] && [ "$code" -lt 128 ] || { echo "game without display exited $code"; exit 1; }
+printf '%s\n' "$msg" | grep -q "automate" || { echo "no headless hint in: $msg"; exit 1; }
+echo "automate CLI: ok"
