@@ -5,6 +5,7 @@
 #include <ctime>
 #include <set>
 
+#include "app/level_manager.hpp"
 #include "app/preloader.hpp"
 #include "assets/library.hpp"
 #include "engine/engine.hpp"
@@ -106,7 +107,7 @@ void GameUtility::LoadData() {
     }
   }
   LoadProfilePicture();
-  if (seams.setupLevelData) seams.setupLevelData();
+  if (LevelManager::Inst) LevelManager::Inst->SetLevelData();
 }
 
 void GameUtility::LoadProfilePicture() {

@@ -31,7 +31,6 @@ struct GameUtilitySeams {
   std::function<void(engine::Node& parent, const std::string& title, const std::string& message)> showAlert;
   std::function<void()> sendPromotionRequest;
   std::function<void()> startCollectionTimer;
-  std::function<void()> setupLevelData;
   std::function<engine::Node*()> lobbyScreenRoot;
   std::function<engine::Node*()> matchScreenRoot;
 };

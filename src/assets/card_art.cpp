@@ -180,23 +180,25 @@ void DrawEmblem(Image& layer, char letter, char suit, float cx, float top) {
 }
 
 void DrawCourt(Image& card, char suit, char letter) {
-  const float px = 42, py = 14, pw = 96, ph = kH - 2 * py;
+  // The panel is centred on the card, so turning it about its own centre turns it about the card's.
+  const int pw = 96, ph = kCardHeight - 28;
+  const int px = (kCardWidth - pw) / 2, py = (kCardHeight - ph) / 2;
   Color ink = SuitColor(suit);
   FillRoundedRect(card, px, py, pw, ph, 6, kCourtPaper);
-  Image halves = DoubleEnded(kCardWidth, kCardHeight, [&](Image& layer) {
-    const float cx = px + pw * 0.5f;
-    DrawEmblem(layer, letter, suit, cx, py + 12);
+  Image halves = DoubleEnded(pw, ph, [&](Image& layer) {
+    const float cx = pw * 0.5f;
+    DrawEmblem(layer, letter, suit, cx, 12);
     const float letterHeight = 66.0f;
     TextMetrics m = FontMetrics(letterHeight, true);
-    const float glyphTop = py + 50;
+    const float glyphTop = 50;
     DrawText(layer, std::string(1, letter), cx, glyphTop - (m.ascent - m.capHeight), letterHeight, ink, true,
              Align::Center);
     float capHeight = m.capHeight > 0 ? m.capHeight : letterHeight * 0.63f;
     float pipY = glyphTop + capHeight * 0.5f;
-    DrawSuit(layer, suit, px + 14, pipY, 17, false, ink);
-    DrawSuit(layer, suit, px + pw - 14, pipY, 17, false, ink);
+    DrawSuit(layer, suit, 14, pipY, 17, false, ink);
+    DrawSuit(layer, suit, pw - 14, pipY, 17, false, ink);
   });
-  Composite(card, halves, 0, 0);
+  Composite(card, halves, px, py);
   FillRect(card, px + 8, kH * 0.5f - 0.75f, pw - 16, 1.5f, ink);
   StrokeRoundedRect(card, px + 4, py + 4, pw - 8, ph - 8, 4, 1.0f, kGold);
   StrokeRoundedRect(card, px, py, pw, ph, 6, 2.2f, ink);
@@ -211,7 +213,7 @@ std::string CardIndexLabel(int value) {
 
 std::string CardFaceName(char suit, int value) { return std::string(1, suit) + "_" + std::to_string(value); }
 
-Color SuitColor(char suit) { return !IsRed(suit) ? Color::Rgba8(204, 20, 38) : Color::Rgba8(22, 22, 28); }
+Color SuitColor(char suit) { return IsRed(suit) ? Color::Rgba8(204, 20, 38) : Color::Rgba8(22, 22, 28); }
 
 std::vector<Contour> SuitContours(char suit) {
   switch (suit) {

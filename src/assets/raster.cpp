@@ -411,6 +411,11 @@ void FillPolygons(Image& image, const std::vector<Contour>& contours, const Colo
   if (b.Empty()) return;
   float a = Clamp01(color.a);
   const Paint paint(color);
+  // Edges enter the active list in order of their top, so each sample row only looks at the
+  // few edges that span it.
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
+  size_t nextEdge = 0;
+  std::vector<const Edge*> active;
 
   // Four sample rows per pixel with exact horizontal coverage on each.
   constexpr int kRows = 4;
@@ -418,13 +423,15 @@ void FillPolygons(Image& image, const std::vector<Contour>& contours, const Colo
   std::vector<float> acc(static_cast<size_t>(image.width) + 1, 0.0f);
   std::vector<std::pair<float, int>> crossings;
   for (int py = b.y0; py < b.y1; ++py) {
-    std::fill(acc.begin() + b.x0, acc.begin() + b.x1 + (b.x1 < image.width ? 1 : 0), 0.0f);
+    std::fill(acc.begin() + b.x0, acc.begin() + b.x1 + 1, 0.0f);
     bool any = false;
     for (int s = 0; s < kRows; ++s) {
       float sy = py + (s + 0.5f) * kWeight;
+      while (nextEdge < edges.size() && edges[nextEdge].y0 <= sy) active.push_back(&edges[nextEdge++]);
+      active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->y1 <= sy; }),
+                   active.end());
       crossings.clear();
-      for (const Edge& e : edges)
-        if (sy >= e.y0 && sy < e.y1) crossings.emplace_back(e.x0 + (sy - e.y0) * e.dxdy, e.dir);
+      for (const Edge* e : active) crossings.emplace_back(e->x0 + (sy - e->y0) * e->dxdy, e->dir);
       if (crossings.size() < 2) continue;
       std::sort(crossings.begin(), crossings.end(),
                 [](const auto& l, const auto& r) { return l.first < r.first; });

@@ -53,7 +53,12 @@ bool Behaviour::isActiveAndEnabled() const {
 }
 
 void Behaviour::AddInvoke(const std::shared_ptr<InvokeTask>& task) {
-  if (invokes_.size() >= 8) std::erase_if(invokes_, [](auto& t) { return t->cancelled; });
+  // Sweeping only when the list has doubled keeps a call that reschedules itself O(1) however
+  // many other calls the owner has pending.
+  if (invokes_.size() >= invokeSweepAt_) {
+    std::erase_if(invokes_, [](auto& t) { return t->cancelled; });
+    invokeSweepAt_ = std::max<size_t>(8, 2 * invokes_.size());
+  }
   invokes_.push_back(task);
 }
 

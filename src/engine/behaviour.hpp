@@ -59,6 +59,7 @@ class Behaviour : public Object {
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
   std::vector<std::shared_ptr<InvokeTask>> invokes_;
+  size_t invokeSweepAt_ = 8;  // invokes_ size at which finished calls are next swept out
   std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 

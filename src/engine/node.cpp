@@ -288,8 +288,10 @@ bool Node::IsRaycastTarget() const {
 }
 
 void Node::RegisterTween(const std::shared_ptr<TweenState>& tween) {
-  if (tweens_.size() >= 8) {
+  // Swept only when the list has doubled, so restarting a tween stays O(1) per call.
+  if (tweens_.size() >= tweenSweepAt_) {
     std::erase_if(tweens_, [](auto& t) { return t->cancelled || t->phase == TweenState::Phase::Done; });
+    tweenSweepAt_ = std::max<size_t>(8, 2 * tweens_.size());
   }
   tweens_.push_back(tween);
 }

@@ -118,6 +118,7 @@ class Node : public Object {
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Behaviour>> behaviours_;
   std::vector<std::shared_ptr<TweenState>> tweens_;
+  size_t tweenSweepAt_ = 8;  // tweens_ size at which finished tweens are next swept out
   std::unique_ptr<ui::Image> image_;
   std::unique_ptr<ui::RawImage> rawImage_;
   std::unique_ptr<ui::Text> text_;

@@ -1,5 +1,6 @@
 // The templates of the three scenes.
 #include "app/game_utility.hpp"
+#include "app/level_manager.hpp"
 #include "app/lobby_placeholder.hpp"
 #include "app/preloader.hpp"
 #include "app/splash.hpp"
@@ -8,7 +9,6 @@
 #include "engine/time.hpp"
 #include "layouts/layouts.hpp"
 #include "layouts/widgets.hpp"
-#include "match/table_placeholder.hpp"
 
 using engine::Node;
 using engine::Vec2;
@@ -18,29 +18,17 @@ namespace pal = layouts::palette;
 namespace layouts {
 
 namespace {
-// Turns the busy indicator's ring while it shows.
-class Spin : public engine::Behaviour {
- public:
-  void Update() override { node().localEulerAngles.z -= static_cast<float>(engine::Time::unscaledDeltaTime * 270.0); }
-};
-
-void BuildPreloader(Node* root) {
-  Node* pre = root->AddChild("Preloader");
-  pre->size = {1280, 720};
-  Node* child = Box(pre, "Indicator", {}, {1280, 720}, engine::Color{0, 0, 0, 0.45f});
-  Node* ring = Box(child, "Ring", {}, {72, 72}, pal::Gold, 36);
-  Box(ring, "Notch", {0, 24, 0}, {16, 22}, pal::FeltDark, 6);
-  ring->AddComponent<Spin>();
-  auto* p = pre->AddComponent<Preloader>();
-  p->child = child;
-}
-
 void BuildStart(Node& sceneRoot, const std::shared_ptr<const assets::Library>& library) {
   Node* root = ScreenRoot(sceneRoot, "Start", pal::Felt);
   Node* controller = root->AddChild("GameUtility");
   controller->size = {0, 0};
   auto* g = controller->AddComponent<GameUtility>();
   g->library = library;
+  controller->AddComponent<LevelManager>();
+  g->ChipsMc = [g](Node& parent) {
+    Node* coin = Picture(&parent, "Coin", g->coin, {}, {44, 44});
+    return coin;
+  };
 
   Node* splash = root->AddChild("Splash");
   splash->size = {1280, 720};
@@ -74,30 +62,12 @@ void BuildDashboard(Node& sceneRoot) {
   BuildPreloader(root);
 }
 
-void BuildPlaying(Node& sceneRoot) {
-  Node* root = ScreenRoot(sceneRoot, "Playing", pal::Felt);
-  Box(root, "Table", {0, 0, 0}, {1000, 520}, pal::FeltDark, 240);
-  auto* table = root->AddComponent<TablePlaceholder>();
-  auto handler = [table](const std::string& c) { table->OnHeaderClick(c); };
-  const Vec3 seatPos[4] = {{0, -250, 0}, {540, 0, 0}, {0, 250, 0}, {-540, 0, 0}};
-  for (int i = 0; i < 4; ++i) {
-    Node* seat = Box(root, "Seat" + std::to_string(i), seatPos[i], {180, 150}, pal::Panel, 18);
-    TablePlaceholder::SeatView v;
-    v.picture = Picture(seat, "Picture", nullptr, {0, 22, 0}, {84, 84});
-    v.name = Label(seat, "Name", "", 22, {0, -38, 0}, {170, 28}, pal::Text, engine::ui::TextAlign::Center, true);
-    v.chips = Label(seat, "Chips", "", 20, {0, -62, 0}, {170, 24}, pal::Gold);
-    table->seats.push_back(v);
-  }
-  CommandButton(root, "Lobby", "Lobby", "lobby", {-560, 320, 0}, {140, 54}, handler);
-  root->AddChild("ScreenRoot")->size = {1280, 720};
-  BuildPreloader(root);
-}
 }  // namespace
 
 void RegisterScenes(std::shared_ptr<const assets::Library> library) {
   engine::Scenes::Register("Start", [library](Node& root) { BuildStart(root, library); });
   engine::Scenes::Register("Dashboard", [](Node& root) { BuildDashboard(root); });
-  engine::Scenes::Register("Playing", [](Node& root) { BuildPlaying(root); });
+  RegisterPlaying();
 }
 
 }  // namespace layouts

@@ -1,5 +1,9 @@
 #include "layouts/widgets.hpp"
 
+#include "app/preloader.hpp"
+#include "engine/behaviour.hpp"
+#include "engine/time.hpp"
+
 namespace layouts {
 
 using engine::Node;
@@ -57,5 +61,26 @@ Node* ScreenRoot(Node& parent, const std::string& name, engine::Color background
   root->AddImage().color = background;
   return root;
 }
+
+namespace {
+// Turns the busy indicator's ring while it shows.
+class Spin : public engine::Behaviour {
+ public:
+  void Update() override { node().localEulerAngles.z -= static_cast<float>(engine::Time::unscaledDeltaTime * 270.0); }
+};
+
+}  // namespace
+
+void BuildPreloader(Node* root) {
+  Node* pre = root->AddChild("Preloader");
+  pre->size = {1280, 720};
+  Node* child = Box(pre, "Indicator", {}, {1280, 720}, engine::Color{0, 0, 0, 0.45f});
+  Node* ring = Box(child, "Ring", {}, {72, 72}, palette::Gold, 36);
+  Box(ring, "Notch", {0, 24, 0}, {16, 22}, palette::FeltDark, 6);
+  ring->AddComponent<Spin>();
+  auto* p = pre->AddComponent<Preloader>();
+  p->child = child;
+}
+
 
 }  // namespace layouts

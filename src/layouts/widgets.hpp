@@ -34,4 +34,7 @@ engine::Node* CommandButton(engine::Node* parent, const std::string& name, const
 // The full-canvas root of a screen.
 engine::Node* ScreenRoot(engine::Node& parent, const std::string& name, engine::Color background);
 
+// The scene's busy indicator, hidden until a screen switches it on.
+void BuildPreloader(engine::Node* root);
+
 }  // namespace layouts

@@ -1,13 +1,61 @@
 #pragma once
-// The on-screen view of one card.
+// The on-screen view of one card: a card in the user's hand, on the table, or lying as the
+// hidden trump. Turns the user's touches into the two moves made with cards.
+#include <vector>
+
+#include "engine/audio.hpp"
 #include "engine/behaviour.hpp"
+#include "engine/input.hpp"
+#include "engine/node.hpp"
 #include "match/card.hpp"
 
-class CardCell : public engine::Behaviour {
+class Rotate;
+
+class CardCell : public engine::Behaviour,
+                 public engine::IPointerClickHandler,
+                 public engine::IBeginDragHandler,
+                 public engine::IDragHandler,
+                 public engine::IEndDragHandler {
  public:
+  engine::AudioSource _sound;
+  std::vector<engine::AudioClipPtr> _clips;
+  engine::Ref<engine::Node> card_img;
+  engine::Ref<engine::Node> card_btn;
+  engine::SpritePtr close_card;
+  engine::Ref<Rotate> _rotate;
   CardPtr _card = std::make_shared<CARD>();
   bool isUp = false;
   bool isCardThrown = false;
   float lastTimeClick = 0;
   bool isHideCard = false;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void OnPointerClick(engine::PointerEventData& e) override;
+  void OnBeginDrag(engine::PointerEventData&) override {}
+  void OnDrag(engine::PointerEventData&) override {}
+  void OnEndDrag(engine::PointerEventData& e) override;
+
+  void CardMove(const CardPtr& card);
+  void OnCardUp();
+  void OnCardDown();
+  void updateCardPosition(float value);
+  void onCompleteCardAnim();
+  void closeCard();
+  void onFlipClose();
+  void OpenCard();
+  void onFlip();
+  void ThrowCard();
+  void SelectHukamCard();
+
+  // Small helpers the match uses on a view.
+  void SetTint(const std::string& hex);
+  void SetInteractable(bool value);
+  bool Interactable() const;
+  void SetSpin(bool on);
+  void PlayClip(int index);  // -1: the view's own (deal) sound
+
+ private:
+  bool Eligible() const;
 };

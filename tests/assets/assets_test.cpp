@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -198,7 +197,6 @@ TEST(Raster, TextIsPlacedByAlignment) {
 }
 
 TEST(Raster, MissingFontDrawsNothingAndSaysSoOnce) {
-  engine::Log::SetEchoEnabled(false);
   engine::Log::Clear();
   assets::SetFontDirectory("/nonexistent/fonts");
   Image img(100, 40);
@@ -211,7 +209,6 @@ TEST(Raster, MissingFontDrawsNothingAndSaysSoOnce) {
     if (line.find("DejaVuSans.ttf") != std::string::npos) ++reports;
   EXPECT_EQ(reports, 1);
   assets::SetFontDirectory(TARNWICK_FONT_DIR);
-  engine::Log::SetEchoEnabled(true);
   EXPECT_GT(assets::DrawText(img, "Hi", 5, 5, 20, Color::Black()), 0);
   EXPECT_GT(FindInk(img).count, 0);
 }
@@ -219,11 +216,14 @@ TEST(Raster, MissingFontDrawsNothingAndSaysSoOnce) {
 TEST(CardArt, FacesAreTheThirtyTwoNamedCards) {
   auto faces = assets::DrawCardFaces();
   ASSERT_EQ(faces.size(), 32u);
-  const std::regex pattern("[SFLK]_[1-8]");
+  auto wellFormed = [](const std::string& n) {
+    return n.size() == 3 && std::string("SFLK").find(n[0]) != std::string::npos && n[1] == '_' && n[2] >= '1' &&
+           n[2] <= '8';
+  };
   std::set<std::string> names;
   for (const auto& face : faces) {
     ASSERT_TRUE(face && face->texture);
-    EXPECT_TRUE(std::regex_match(face->name, pattern)) << face->name;
+    EXPECT_TRUE(wellFormed(face->name)) << face->name;
     names.insert(face->name);
     const Image& img = *face->texture;
     EXPECT_EQ(img.width, assets::kCardWidth);

@@ -1,0 +1,84 @@
+#include "automation/autoplayer.hpp"
+
+#include "automation/driver.hpp"
+#include "engine/input.hpp"
+#include "engine/time.hpp"
+#include "match/bid_select_popup.hpp"
+#include "match/playing_script.hpp"
+#include "table_ui/card_cell.hpp"
+
+namespace automation {
+
+namespace {
+engine::Vec2 Centre(engine::Node& n) {
+  engine::Vec2 local{(0.5f - n.pivot.x) * n.size.x, (0.5f - n.pivot.y) * n.size.y};
+  return n.WorldMatrix().Apply(local);
+}
+bool Pressable(const engine::Ref<engine::Node>& n) {
+  return n && n->activeInHierarchy() && n->button() && n->button()->interactable;
+}
+}  // namespace
+
+void Autoplayer::Tap(engine::Node& node) {
+  engine::Vec2 p = Centre(node);
+  double t = engine::Time::realtimeSinceStartup;
+  engine::Input::QueuePointerDown(p, t);
+  engine::Input::QueuePointerUp(p, t);
+}
+
+void Autoplayer::OnUserPrompt() {
+  if (!isActiveAndEnabled()) return;
+  CancelInvoke("Act");
+  Invoke("Act", reactionSeconds, [this] { Act(); });
+}
+
+void Autoplayer::Act() {
+  auto* cd = CardDistribution::Inst;
+  auto* ps = PlayingScript::Inst;
+  if (!cd || !ps) return;
+  if (auto* popup = BidSelectPopup::Inst; popup && popup->IsAsking()) {
+    int bid = cd->_robomove->DecideBid(0);
+    engine::Ref<engine::Node> button = bid <= 0 ? popup->btnPass : popup->btnList[static_cast<size_t>(bid - 16)];
+    if (!Pressable(button)) {
+      // The robots' rule picked a bid this popup does not offer: take the lowest on offer.
+      button = nullptr;
+      for (auto& b : popup->btnList)
+        if (Pressable(b)) {
+          button = b;
+          break;
+        }
+      if (!button && Pressable(popup->btnPass)) button = popup->btnPass;
+    }
+    if (button) Tap(*button);
+    return;
+  }
+  if (!ps->isMyTurn) return;
+  if (ps->isSelectingMode) {
+    // The robots lay the first card of their hand; so does the user's seat.
+    for (auto& r : cd->UserCards)
+      if (r) {
+        Tap(r->node());
+        return;
+      }
+    return;
+  }
+  if (cd->revealAsker == 0) return;  // the reveal's end asks again
+  CardPtr choice = cd->_robomove->Choose(0);
+  CardCell* target = nullptr;
+  for (auto& r : cd->UserCards)
+    if (r && r->_card == choice && r->Interactable()) target = r.get();
+  if (!target)
+    for (auto& r : cd->UserCards)
+      if (r && r->Interactable()) {
+        target = r.get();
+        break;
+      }
+  if (!target) return;
+  Tap(target->node());
+  engine::Ref<CardCell> ref(target);
+  Invoke("SecondTap", 0.1f, [ref] {
+    if (ref) Tap(ref->node());
+  });
+}
+
+}  // namespace automation

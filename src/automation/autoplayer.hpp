@@ -1,0 +1,21 @@
+#pragma once
+// Plays the user's seat when nobody sits there: it waits to be asked, as a person waits for
+// the turn cue, and then acts only as a person can - by pressing the bid popup's buttons and
+// by tapping card views.
+#include "engine/behaviour.hpp"
+#include "match/card_distribution.hpp"
+
+namespace automation {
+
+class Autoplayer : public engine::Behaviour, public MatchObserver {
+ public:
+  float reactionSeconds = 0.3f;
+  void OnUserPrompt() override;
+  void Act();
+
+  // A finger on the centre of a node, now.
+  static void Tap(engine::Node& node);
+  static void DoubleTapLater(engine::Behaviour& owner, engine::Node& node);
+};
+
+}  // namespace automation

@@ -1,0 +1,471 @@
+#include "frontend/sdl/renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <tuple>
+
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/time.hpp"
+#include "frontend/sdl/shake.hpp"
+#include "frontend/sdl/toast.hpp"
+
+namespace frontend {
+
+namespace {
+
+using engine::Affine;
+using engine::Color;
+using engine::Vec2;
+
+constexpr float kToastTextSize = 24;
+constexpr float kToastMaxTextWidth = 860;
+constexpr float kToastBottomGap = 70;  // canvas units from the bottom edge to the box's bottom
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Color ToSdl(Color c) { return SDL_Color{Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+SDL_FPoint ToPoint(Vec2 p) { return SDL_FPoint{p.x, p.y}; }
+
+float AxisLength(float x, float y) { return std::sqrt(x * x + y * y); }
+
+int WrapAlign(int align) {
+  switch (static_cast<engine::ui::TextAlign>(align)) {
+    case engine::ui::TextAlign::Left: return TTF_WRAPPED_ALIGN_LEFT;
+    case engine::ui::TextAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
+    default: return TTF_WRAPPED_ALIGN_CENTER;
+  }
+}
+
+// A convex outline in pixels, anticlockwise or clockwise, as the fan plus (optionally) a ring
+// one pixel wide straddling the edge whose alpha falls to zero outwards: the edge then covers
+// each pixel by about its true share, at any angle.
+void AppendConvex(const std::vector<Vec2>& raw, SDL_Color color, bool antialias, std::vector<SDL_Vertex>& v,
+                  std::vector<int>& idx) {
+  std::vector<Vec2> p;
+  p.reserve(raw.size());
+  for (Vec2 q : raw)
+    if (p.empty() || (q - p.back()).Length() > 0.01f) p.push_back(q);
+  while (p.size() > 1 && (p.front() - p.back()).Length() <= 0.01f) p.pop_back();
+  const int n = static_cast<int>(p.size());
+  if (n < 3) return;
+
+  float area = 0;
+  for (int i = 0; i < n; ++i) {
+    Vec2 a = p[i], b = p[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (std::fabs(area) < 1e-6f) return;
+  const float outward = area > 0 ? 1.0f : -1.0f;
+
+  Vec2 centre;
+  for (Vec2 q : p) centre = centre + q;
+  centre = centre * (1.0f / n);
+
+  const int base = static_cast<int>(v.size());
+  SDL_FPoint noTex{0, 0};
+  if (!antialias) {
+    v.push_back({ToPoint(centre), color, noTex});
+    for (Vec2 q : p) v.push_back({ToPoint(q), color, noTex});
+    for (int i = 0; i < n; ++i) {
+      idx.insert(idx.end(), {base, base + 1 + i, base + 1 + (i + 1) % n});
+    }
+    return;
+  }
+
+  std::vector<Vec2> normal(n);  // outward normal of edge i -> i+1
+  for (int i = 0; i < n; ++i) {
+    Vec2 e = p[(i + 1) % n] - p[i];
+    float len = e.Length();
+    normal[i] = len > 0 ? Vec2{e.y / len * outward, -e.x / len * outward} : Vec2{0, 0};
+  }
+  SDL_Color clear = color;
+  clear.a = 0;
+  v.push_back({ToPoint(centre), color, noTex});
+  for (int i = 0; i < n; ++i) {
+    Vec2 a = normal[(i + n - 1) % n], b = normal[i];
+    Vec2 m = a + b;
+    float ml = m.Length();
+    m = ml > 1e-6f ? m * (1.0f / ml) : b;
+    // Mitred so both edges move by half a pixel; capped so sharp corners do not spike.
+    float k = std::max(0.25f, m.x * b.x + m.y * b.y);
+    Vec2 off = m * (0.5f / k);
+    v.push_back({ToPoint(p[i] - off), color, noTex});
+    v.push_back({ToPoint(p[i] + off), clear, noTex});
+  }
+  auto inner = [&](int i) { return base + 1 + 2 * (i % n); };
+  auto outer = [&](int i) { return base + 2 + 2 * (i % n); };
+  for (int i = 0; i < n; ++i) {
+    idx.insert(idx.end(), {base, inner(i), inner(i + 1)});
+    idx.insert(idx.end(), {inner(i), outer(i), outer(i + 1)});
+    idx.insert(idx.end(), {inner(i), outer(i + 1), inner(i + 1)});
+  }
+}
+
+}  // namespace
+
+bool Renderer::TextKey::operator<(const TextKey& o) const {
+  return std::tie(text, pixelSize, bold, wrapPixels, align) <
+         std::tie(o.text, o.pixelSize, o.bold, o.wrapPixels, o.align);
+}
+
+Renderer::Renderer(SDL_Renderer* renderer, std::string fontDir) : sdl_(renderer), fontDir_(std::move(fontDir)) {
+  ttfReady_ = TTF_Init() == 0;
+  if (!ttfReady_) engine::Log::Warning(std::string("text cannot be drawn: ") + TTF_GetError());
+  int w = 0, h = 0;
+  if (sdl_ && SDL_GetRendererOutputSize(sdl_, &w, &h) == 0) letterbox_ = Letterbox::Fit(w, h);
+  canvasToPixels_ = letterbox_.CanvasToPixelMatrix();
+}
+
+Renderer::~Renderer() {
+  for (auto& [id, e] : images_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [key, e] : texts_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [key, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  if (ttfReady_) TTF_Quit();
+}
+
+void Renderer::DrawFrame() {
+  BeginFrame();
+  if (!letterbox_.Empty()) {
+    DrawTree(engine::Engine::SceneRoot());
+    DrawTree(engine::Engine::PersistentRoot());
+    DrawToast();
+  }
+  EndFrame();
+}
+
+void Renderer::DrawTree(const engine::Node& root) { DrawNode(root, Affine{}, 1.0f); }
+
+void Renderer::BeginFrame() {
+  ++frame_;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) w = h = 0;
+  letterbox_ = Letterbox::Fit(w, h);
+  SDL_RenderSetViewport(sdl_, nullptr);
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_);
+  // Untextured geometry blends by the renderer's draw mode; textured by the texture's.
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+
+  canvasToPixels_ = letterbox_.CanvasToPixelMatrix();
+  Vec2 shake = ShakeOffset(engine::Time::realtimeSinceStartup);
+  canvasToPixels_.tx += shake.x * letterbox_.scale;
+  canvasToPixels_.ty -= shake.y * letterbox_.scale;
+  engine::RectI vp = letterbox_.Viewport();
+  SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
+  // Whatever reaches past the canvas stays out of the bars.
+  if (!letterbox_.Empty()) SDL_RenderSetClipRect(sdl_, &clip);
+}
+
+void Renderer::EndFrame() {
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  std::erase_if(images_, [&](auto& kv) {
+    if (frame_ - kv.second.lastUsed <= kCacheFrames) return false;
+    if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
+    return true;
+  });
+  std::erase_if(texts_, [&](auto& kv) {
+    if (frame_ - kv.second.lastUsed <= kCacheFrames) return false;
+    if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
+    return true;
+  });
+}
+
+void Renderer::DrawNode(const engine::Node& node, const Affine& parentWorld, float parentOpacity) {
+  if (!node.activeSelf() || node.IsDestroying()) return;
+  // The same product Node::WorldMatrix forms, built once down the tree instead of per node.
+  Affine world = parentWorld * node.LocalMatrix();
+  float opacity = parentOpacity * node.opacity;
+  // A collapsed axis or full transparency hides the node, and its children with it.
+  if (AxisLength(world.a, world.b) < 1e-6f || AxisLength(world.c, world.d) < 1e-6f) return;
+  if (!(opacity > 0.0f)) return;
+
+  Affine toPixels = canvasToPixels_ * world;
+  Color tint = Color::White();
+  if (auto* b = node.button(); b && !b->interactable) tint = b->disabledTint;
+  if (node.image()) DrawImagePart(node, toPixels, tint, opacity);
+  if (node.rawImage()) DrawRawImagePart(node, toPixels, tint, opacity);
+  if (node.text()) DrawTextPart(node, toPixels, tint, opacity);
+  for (auto& child : node.children()) DrawNode(*child, world, opacity);
+}
+
+void Renderer::DrawImagePart(const engine::Node& node, const Affine& toPixels, Color tint, float opacity) {
+  const engine::ui::Image& im = *node.image();
+  Color c = im.color * tint;
+  c.a *= opacity;
+  if (!(c.a > 0.0f)) return;
+  float x0 = -node.pivot.x * node.size.x, y0 = -node.pivot.y * node.size.y;
+  float w = node.size.x, h = node.size.y;
+  float fill = im.fillMethod == engine::ui::FillMethod::None ? 1.0f : std::clamp(im.fillAmount, 0.0f, 1.0f);
+  if (!(fill > 0.0f) || w <= 0 || h <= 0) return;
+
+  if (!im.sprite) {
+    if (im.fillMethod == engine::ui::FillMethod::Horizontal) w *= fill;
+    if (im.fillMethod == engine::ui::FillMethod::Vertical) h *= fill;
+    SolidRect(toPixels, x0, y0, w, h, im.cornerRadius, c);
+    return;
+  }
+  const engine::Sprite& sp = *im.sprite;
+  if (!sp.texture || sp.texture->Empty()) return;
+  const engine::Image& tex = *sp.texture;
+  engine::RectI r = sp.rect;
+  if (r.w <= 0 || r.h <= 0) r = {0, 0, tex.width, tex.height};
+  float tw = static_cast<float>(tex.width), th = static_cast<float>(tex.height);
+  float u0 = r.x / tw, u1 = (r.x + r.w) / tw, vTop = r.y / th, vBottom = (r.y + r.h) / th;
+
+  if (im.preserveAspect) {
+    float aspect = static_cast<float>(r.w) / static_cast<float>(r.h);
+    if (w / h > aspect) {
+      float nw = h * aspect;
+      x0 += (w - nw) / 2;
+      w = nw;
+    } else {
+      float nh = w / aspect;
+      y0 += (h - nh) / 2;
+      h = nh;
+    }
+  }
+  if (im.fillMethod == engine::ui::FillMethod::Horizontal) {
+    w *= fill;
+    u1 = u0 + (u1 - u0) * fill;
+  } else if (im.fillMethod == engine::ui::FillMethod::Vertical) {
+    h *= fill;  // shown from the bottom up
+    vTop = vBottom - (vBottom - vTop) * fill;
+  }
+  if (SDL_Texture* t = TextureFor(tex)) TexturedQuad(t, toPixels, x0, y0, w, h, u0, vTop, u1, vBottom, c);
+}
+
+void Renderer::DrawRawImagePart(const engine::Node& node, const Affine& toPixels, Color tint, float opacity) {
+  const engine::ui::RawImage& raw = *node.rawImage();
+  Color c = raw.color * tint;
+  c.a *= opacity;
+  if (!(c.a > 0.0f)) return;
+  float x0 = -node.pivot.x * node.size.x, y0 = -node.pivot.y * node.size.y;
+  if (!raw.texture) {
+    SolidRect(toPixels, x0, y0, node.size.x, node.size.y, 0, c);
+    return;
+  }
+  if (raw.texture->Empty()) return;
+  if (SDL_Texture* t = TextureFor(*raw.texture))
+    TexturedQuad(t, toPixels, x0, y0, node.size.x, node.size.y, 0, 0, 1, 1, c);
+}
+
+void Renderer::DrawTextPart(const engine::Node& node, const Affine& toPixels, Color tint, float opacity) {
+  const engine::ui::Text& t = *node.text();
+  if (t.text.empty()) return;
+  Color c = t.color * tint;
+  c.a *= opacity;
+  if (!(c.a > 0.0f)) return;
+  float s = letterbox_.scale;
+  // Rasterised at output resolution, so a larger window gets sharper glyphs, not blurrier.
+  int pixelSize = std::max(1, static_cast<int>(std::lround(t.fontSize * s)));
+  int wrapPixels = t.wrap ? std::max(1, static_cast<int>(std::lround(node.size.x * s))) : 0;
+  int align = static_cast<int>(t.alignment);
+  const TextEntry& e = TextFor(t.text, pixelSize, t.bold, wrapPixels, align);
+  float x0 = -node.pivot.x * node.size.x, y0 = -node.pivot.y * node.size.y;
+  TextBlock(e, toPixels, x0, y0, node.size.x, node.size.y, align, c);
+}
+
+void Renderer::DrawToast() {
+  auto shown = Toasts().Visible(engine::Time::realtimeSinceStartup);
+  if (!shown || !(shown->opacity > 0.0f)) return;
+  float s = letterbox_.scale;
+  int pixelSize = std::max(1, static_cast<int>(std::lround(kToastTextSize * s)));
+  int wrapPixels = std::max(1, static_cast<int>(std::lround(kToastMaxTextWidth * s)));
+  int align = static_cast<int>(engine::ui::TextAlign::Center);
+  const TextEntry& e = TextFor(shown->text, pixelSize, false, wrapPixels, align);
+  float tw = e.width / s, th = e.height / s;
+  float bw = std::max(tw + 56, 160.0f), bh = std::max(th + 28, 60.0f);
+  float x0 = -bw / 2, y0 = -kCanvasHeight / 2 + kToastBottomGap;
+  SolidRect(canvasToPixels_, x0, y0, bw, bh, 18, Color{0.07f, 0.07f, 0.09f, 0.9f * shown->opacity});
+  TextBlock(e, canvasToPixels_, x0, y0, bw, bh, align, Color{1, 1, 1, shown->opacity});
+}
+
+SDL_Texture* Renderer::TextureFor(const engine::Image& image) {
+  size_t bytes = static_cast<size_t>(image.width) * image.height * 4;
+  if (image.Empty() || image.pixels.size() < bytes) return nullptr;
+  ImageEntry& e = images_[image.id()];
+  e.lastUsed = frame_;
+  int tw = 0, th = 0;
+  if (e.texture) SDL_QueryTexture(e.texture, nullptr, nullptr, &tw, &th);
+  if (e.texture && (tw != image.width || th != image.height)) {
+    SDL_DestroyTexture(e.texture);
+    e.texture = nullptr;
+  }
+  bool fresh = !e.texture;
+  if (fresh) {
+    e.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (!e.texture) return nullptr;
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+  }
+  if (fresh || e.version != image.version()) {
+    SDL_UpdateTexture(e.texture, nullptr, image.pixels.data(), image.width * 4);
+    e.version = image.version();
+  }
+  return e.texture;
+}
+
+TTF_Font* Renderer::FontFor(int pixelSize, bool bold) {
+  if (!ttfReady_) return nullptr;
+  auto key = std::make_pair(pixelSize, bold);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  // Text textures do not need their font once made, so a full cache can simply start over.
+  if (fonts_.size() >= 48) {
+    for (auto& [k, f] : fonts_)
+      if (f) TTF_CloseFont(f);
+    fonts_.clear();
+  }
+  std::string path = fontDir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+  TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+  if (!font && !fontWarned_) {
+    fontWarned_ = true;
+    engine::Log::Warning("cannot open the font " + path + ": " + TTF_GetError());
+  }
+  fonts_[key] = font;
+  return font;
+}
+
+const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelSize, bool bold, int wrapPixels,
+                                             int align) {
+  bool multiline = wrapPixels > 0 || text.find('\n') != std::string::npos;
+  // Single lines look the same whatever the line alignment, so they share one entry.
+  TextKey key{text, pixelSize, bold, wrapPixels, multiline ? align : 0};
+  auto [it, inserted] = texts_.try_emplace(std::move(key));
+  TextEntry& e = it->second;
+  e.lastUsed = frame_;
+  if (!inserted) return e;
+  TTF_Font* font = FontFor(pixelSize, bold);
+  if (!font || text.empty()) return e;
+  SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* surface = nullptr;
+  if (multiline) {
+    TTF_SetFontWrappedAlign(font, WrapAlign(align));
+    surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrapPixels));
+  } else {
+    surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+  }
+  if (!surface) return e;
+  e.texture = SDL_CreateTextureFromSurface(sdl_, surface);
+  e.width = surface->w;
+  e.height = surface->h;
+  SDL_FreeSurface(surface);
+  if (e.texture) {
+    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+  }
+  return e;
+}
+
+void Renderer::TexturedQuad(SDL_Texture* texture, const Affine& m, float x0, float y0, float w, float h, float u0,
+                            float vTop, float u1, float vBottom, Color color) {
+  SDL_Color c = ToSdl(color);
+  if (c.a == 0) return;
+  SDL_Vertex v[4] = {
+      {ToPoint(m.Apply({x0, y0 + h})), c, {u0, vTop}},
+      {ToPoint(m.Apply({x0 + w, y0 + h})), c, {u1, vTop}},
+      {ToPoint(m.Apply({x0 + w, y0})), c, {u1, vBottom}},
+      {ToPoint(m.Apply({x0, y0})), c, {u0, vBottom}},
+  };
+  static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(sdl_, texture, v, 4, kQuad, 6);
+}
+
+void Renderer::SolidRect(const Affine& m, float x0, float y0, float w, float h, float radius, Color color) {
+  SDL_Color c = ToSdl(color);
+  if (c.a == 0 || w <= 0 || h <= 0) return;
+  float sx = AxisLength(m.a, m.b), sy = AxisLength(m.c, m.d);
+  float r = std::clamp(radius, 0.0f, std::min(w, h) / 2);
+  float rPixels = r * std::min(sx, sy);
+
+  std::vector<Vec2> outline;
+  if (rPixels < 0.5f) {
+    outline = {m.Apply({x0, y0}), m.Apply({x0 + w, y0}), m.Apply({x0 + w, y0 + h}), m.Apply({x0, y0 + h})};
+  } else {
+    int steps = std::clamp(static_cast<int>(std::ceil(std::sqrt(rPixels) * 1.5f)), 2, 16);
+    const Vec2 centres[4] = {{x0 + w - r, y0 + r}, {x0 + w - r, y0 + h - r}, {x0 + r, y0 + h - r}, {x0 + r, y0 + r}};
+    const float kQuarter = std::numbers::pi_v<float> / 2;
+    for (int corner = 0; corner < 4; ++corner) {
+      float start = -kQuarter + corner * kQuarter;
+      for (int i = 0; i <= steps; ++i) {
+        float a = start + kQuarter * i / steps;
+        outline.push_back(m.Apply({centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)}));
+      }
+    }
+  }
+  vertices_.clear();
+  indices_.clear();
+  // Below two pixels across, a half-pixel inset would turn the shape inside out.
+  bool antialias = w * sx >= 2.0f && h * sy >= 2.0f;
+  AppendConvex(outline, c, antialias, vertices_, indices_);
+  if (!indices_.empty())
+    SDL_RenderGeometry(sdl_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+}
+
+void Renderer::TextBlock(const TextEntry& e, const Affine& m, float x0, float y0, float w, float h, int align,
+                         Color color) {
+  if (!e.texture || e.width <= 0 || e.height <= 0) return;
+  float s = letterbox_.scale;
+  float tw = e.width / s, th = e.height / s;
+  float lx = x0 + (w - tw) / 2;
+  if (align == static_cast<int>(engine::ui::TextAlign::Left)) lx = x0;
+  if (align == static_cast<int>(engine::ui::TextAlign::Right)) lx = x0 + w - tw;
+  float ly = y0 + (h - th) / 2;
+  bool upright = std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f && std::fabs(m.a - s) < 1e-4f * s &&
+                 std::fabs(m.d + s) < 1e-4f * s;
+  if (upright) {
+    // Glyphs rasterised at output size, placed on whole pixels: one texel per pixel, no blur.
+    Vec2 tl = m.Apply({lx, ly + th});
+    float px = std::round(tl.x), py = std::round(tl.y);
+    Affine pixels{1, 0, 0, -1, px, py + e.height};
+    TexturedQuad(e.texture, pixels, 0, 0, static_cast<float>(e.width), static_cast<float>(e.height), 0, 0, 1, 1,
+                 color);
+    return;
+  }
+  TexturedQuad(e.texture, m, lx, ly, tw, th, 0, 0, 1, 1, color);
+}
+
+engine::Image SurfaceToImage(SDL_Surface* surface) {
+  if (!surface) return engine::Image();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return engine::Image();
+  engine::Image out(rgba->w, rgba->h);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(out.At(0, y), static_cast<const Uint8*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                static_cast<size_t>(rgba->w) * 4);
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return out;
+}
+
+engine::Image RenderToImage(int width, int height) {
+  if (width <= 0 || height <= 0) return engine::Image();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return engine::Image();
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+  if (!sdl) {
+    SDL_FreeSurface(surface);
+    return engine::Image();
+  }
+  {
+    Renderer renderer(sdl);
+    renderer.DrawFrame();
+    SDL_RenderFlush(sdl);
+  }
+  engine::Image image = SurfaceToImage(surface);
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(surface);
+  return image;
+}
+
+}  // namespace frontend

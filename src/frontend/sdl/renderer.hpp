@@ -1,0 +1,109 @@
+#pragma once
+// Draws the engine's node tree onto an SDL renderer: the scene, then the objects kept across
+// loads, then toasts, each subtree parent first and siblings in order, into the letterboxed
+// 1280 x 720 canvas.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/image.hpp"
+#include "engine/node.hpp"
+#include "engine/types.hpp"
+#include "frontend/sdl/letterbox.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#ifndef TARNWICK_FONT_DIR
+#define TARNWICK_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
+namespace frontend {
+
+class Renderer {
+ public:
+  // Frames an unused cached texture survives before it is dropped.
+  static constexpr uint64_t kCacheFrames = 300;
+
+  // `renderer` must outlive this object; it is not owned.
+  explicit Renderer(SDL_Renderer* renderer, std::string fontDir = TARNWICK_FONT_DIR);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // One whole frame at the renderer's output size: bars, scene, persistent objects, toasts,
+  // shifted by a screen shake in progress. Does not present.
+  void DrawFrame();
+  // One subtree with the letterbox of the last DrawFrame (or of the current output size).
+  void DrawTree(const engine::Node& root);
+
+  const Letterbox& letterbox() const { return letterbox_; }
+  size_t cachedImageCount() const { return images_.size(); }
+  size_t cachedTextCount() const { return texts_.size(); }
+
+ private:
+  struct ImageEntry {
+    SDL_Texture* texture = nullptr;
+    uint64_t version = 0;
+    uint64_t lastUsed = 0;
+  };
+  struct TextKey {
+    std::string text;
+    int pixelSize;
+    bool bold;
+    int wrapPixels;  // 0: lines break only at '\n'
+    int align;
+    bool operator<(const TextKey& o) const;
+  };
+  struct TextEntry {
+    SDL_Texture* texture = nullptr;  // null: nothing to draw (empty or unrenderable text)
+    int width = 0, height = 0;
+    uint64_t lastUsed = 0;
+  };
+
+  void BeginFrame();
+  void EndFrame();
+  void DrawNode(const engine::Node& node, const engine::Affine& parentWorld, float parentOpacity);
+  void DrawImagePart(const engine::Node& node, const engine::Affine& toPixels, engine::Color tint, float opacity);
+  void DrawRawImagePart(const engine::Node& node, const engine::Affine& toPixels, engine::Color tint,
+                        float opacity);
+  void DrawTextPart(const engine::Node& node, const engine::Affine& toPixels, engine::Color tint, float opacity);
+  void DrawToast();
+
+  SDL_Texture* TextureFor(const engine::Image& image);
+  const TextEntry& TextFor(const std::string& text, int pixelSize, bool bold, int wrapPixels, int align);
+  TTF_Font* FontFor(int pixelSize, bool bold);
+
+  // Local rect (x0, y0) size (w, h), y up, through `toPixels`.
+  void TexturedQuad(SDL_Texture* texture, const engine::Affine& toPixels, float x0, float y0, float w, float h,
+                    float u0, float vTop, float u1, float vBottom, engine::Color color);
+  void SolidRect(const engine::Affine& toPixels, float x0, float y0, float w, float h, float radius,
+                 engine::Color color);
+  void TextBlock(const TextEntry& entry, const engine::Affine& toPixels, float x0, float y0, float w, float h,
+                 int align, engine::Color color);
+
+  SDL_Renderer* sdl_;
+  std::string fontDir_;
+  bool ttfReady_ = false;
+  bool fontWarned_ = false;
+  Letterbox letterbox_;
+  engine::Affine canvasToPixels_;
+  uint64_t frame_ = 0;
+  std::unordered_map<uint64_t, ImageEntry> images_;
+  std::map<TextKey, TextEntry> texts_;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+};
+
+// Renders the current engine tree through SDL's software renderer into a w x h picture:
+// the same pixels on every machine, no display needed.
+engine::Image RenderToImage(int width, int height);
+// An SDL surface's pixels as an engine picture (any pixel format SDL can convert).
+engine::Image SurfaceToImage(SDL_Surface* surface);
+
+}  // namespace frontend

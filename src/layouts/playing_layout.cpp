@@ -1,0 +1,193 @@
+// The match screen: the table, the four seats, the deck, the hand, the trump panel, the bid
+// popup and the header.
+#include "app/game_utility.hpp"
+#include "app/preloader.hpp"
+#include "assets/card_art.hpp"
+#include "assets/library.hpp"
+#include "engine/scenes.hpp"
+#include "layouts/layouts.hpp"
+#include "layouts/widgets.hpp"
+#include "match/bid_select_popup.hpp"
+#include "match/card_distribution.hpp"
+#include "match/playing_script.hpp"
+#include "screens/rotate_effect.hpp"
+#include "table_ui/card_cell.hpp"
+#include "table_ui/player_rend.hpp"
+
+using engine::Node;
+using engine::Vec2;
+using engine::Vec3;
+namespace pal = layouts::palette;
+
+namespace layouts {
+
+namespace {
+// Seat views around the table; the user sits at the bottom, play goes anticlockwise.
+constexpr Vec3 kSeatPos[4] = {{-470, -262, 0}, {555, 40, 0}, {0, 250, 0}, {-555, 40, 0}};
+constexpr Vec3 kLanding[4] = {{0, -50, 0}, {105, 40, 0}, {0, 130, 0}, {-105, 40, 0}};
+constexpr float kLandingTilt[4] = {0, -6, 4, 8};
+constexpr Vec3 kHiddenRest[4] = {{-330, -262, 0}, {555, -90, 0}, {140, 250, 0}, {-555, -90, 0}};
+constexpr Vec3 kBidTag[4] = {{0, 100, 0}, {-110, 60, 0}, {0, -100, 0}, {110, 60, 0}};
+
+CardCell* MakeCardView(Node& parent, const GameUtility& g) {
+  Node* n = parent.AddChild("Card");
+  n->size = {100, 128};
+  auto& img = n->AddImage();
+  img.sprite = g.cardBack;
+  n->AddButton();
+  auto* cell = n->AddComponent<CardCell>();
+  cell->card_img = n;
+  cell->card_btn = n;
+  cell->close_card = g.cardBack;
+  cell->_clips = {g.dealClip, g.playClip};
+  cell->_sound.clip = g.dealClip;
+  auto* spin = n->AddComponent<Rotate>();
+  spin->SetEnabled(false);
+  cell->_rotate = spin;
+  return cell;
+}
+
+Node* Anchor(Node* parent, const std::string& name, Vec3 pos, float tilt = 0) {
+  Node* a = parent->AddChild(name);
+  a->localPosition = pos;
+  a->localEulerAngles = {0, 0, tilt};
+  a->size = {0, 0};
+  return a;
+}
+
+PlayerRend* BuildSeat(Node* parent, int i) {
+  Node* seat = parent->AddChild("Seat" + std::to_string(i));
+  seat->localPosition = kSeatPos[i];
+  seat->size = {150, 170};
+  Node* glow = Box(seat, "Glow", {0, 8, 0}, {150, 170}, engine::Color{1.0f, 0.84f, 0.3f, 0.55f}, 26);
+  Box(seat, "Plate", {0, 8, 0}, {136, 156}, pal::Panel, 20);
+  Node* picture = Picture(seat, "Picture", nullptr, {0, 30, 0}, {88, 88});
+  Node* name = Label(seat, "Name", "", 22, {0, -40, 0}, {140, 28}, pal::Text, engine::ui::TextAlign::Center, true);
+  Node* tag = Box(seat, "BidTag", kBidTag[i], {84, 44}, pal::Gold, 22);
+  Node* tagText = Label(tag, "Text", "", 24, {}, {84, 44}, pal::ButtonText, engine::ui::TextAlign::Center, true);
+  auto* rend = seat->AddComponent<PlayerRend>();
+  rend->profileImage = picture;
+  rend->NameText = name;
+  rend->BidText = tagText;
+  rend->BidTop = tag;
+  rend->glowObj = glow;
+  glow->SetActive(false);
+  return rend;
+}
+
+void BuildBidPopup(Node* root) {
+  Node* popup = root->AddChild("BidPopup");
+  popup->size = {1280, 720};
+  Box(popup, "Shade", {}, {1280, 720}, engine::Color{0, 0, 0, 0.35f});
+  Node* bg = Box(popup, "Panel", {0, 20, 0}, {700, 300}, engine::Color::Rgba8(16, 40, 28, 240), 28);
+  Label(bg, "Title", "Your bid", 32, {0, 110, 0}, {600, 44}, pal::Gold, engine::ui::TextAlign::Center, true);
+  auto* p = popup->AddComponent<BidSelectPopup>();
+  p->popupBG = bg;
+  for (int i = 0; i < 13; ++i) {
+    int row = i < 7 ? 0 : 1;
+    int col = row == 0 ? i : i - 7;
+    float x = row == 0 ? -270.0f + 90.0f * col : -225.0f + 90.0f * col;
+    float y = row == 0 ? 40.0f : -40.0f;
+    Node* b = CommandButton(bg, "Bid" + std::to_string(16 + i), std::to_string(16 + i), "", {x, y, 0}, {76, 64},
+                            [p, i](const std::string&) { p->SelectBid(i); });
+    p->btnList.emplace_back(b);
+  }
+  p->btnPass = CommandButton(bg, "Pass", "Pass", "", {0, -112, 0}, {180, 56}, [p](const std::string&) { p->SelectBid(-1); },
+                             engine::Color::Rgba8(200, 90, 70));
+}
+
+void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
+  Node* root = ScreenRoot(sceneRoot, "Playing", pal::Felt);
+  Box(root, "Table", {0, 20, 0}, {1040, 500}, pal::FeltDark, 250);
+  Box(root, "TableRim", {0, 20, 0}, {1000, 460}, engine::Color::Rgba8(28, 108, 66), 230);
+
+  auto* ps = root->AddComponent<PlayingScript>();
+  auto* cd = root->AddComponent<CardDistribution>();
+  const GameUtility* gp = &g;
+  cd->CardPrefeb = [gp](Node& parent) { return MakeCardView(parent, *gp); };
+
+  // Header: scores, bid, pot and commands.
+  Node* header = Box(root, "Header", {0, 330, 0}, {1280, 60}, pal::Panel);
+  ps->ScoreTexts.emplace_back(Label(header, "TeamA", "My Team : 0", 22, {-500, 10, 0}, {260, 26}, pal::Text,
+                                    engine::ui::TextAlign::Left, true));
+  ps->ScoreTexts.emplace_back(Label(header, "TeamB", "Opp Team : 0", 22, {-500, -14, 0}, {260, 26}, pal::Muted,
+                                    engine::ui::TextAlign::Left, true));
+  ps->HighBidText = Label(header, "HighBid", "Highest Bid  : 00", 22, {-250, 0, 0}, {240, 28}, pal::Gold,
+                          engine::ui::TextAlign::Left, true);
+  Node* pot = Box(header, "Pot", {40, 0, 0}, {200, 44}, engine::Color{0, 0, 0, 0.35f}, 22);
+  ps->_collectRef = Anchor(pot, "CoinTarget", {-75, 0, 0});
+  Picture(pot, "Coin", g.coin, {-75, 0, 0}, {34, 34});
+  ps->BootAmountText = Label(pot, "Amount", "0", 24, {18, 0, 0}, {140, 40}, pal::Gold, engine::ui::TextAlign::Center, true);
+  auto header_click = [ps](const std::string& c) { ps->OnHeaderButtonClick(c); };
+  const char* commands[] = {"share", "rateUs", "settings", "exit"};
+  const char* captions[] = {"Share", "Rate", "Settings", "Exit"};
+  for (int i = 0; i < 4; ++i)
+    CommandButton(header, captions[i], captions[i], commands[i], {260.0f + 105.0f * i, 0, 0}, {96, 42}, header_click,
+                  i == 3 ? engine::Color::Rgba8(200, 90, 70) : pal::Button);
+
+  // Seats.
+  Node* seats = root->AddChild("Seats");
+  seats->size = {0, 0};
+  for (int i = 0; i < 4; ++i) ps->PlayerRendList.emplace_back(BuildSeat(seats, i));
+  ps->playerRendRef.emplace_back(nullptr);
+  ps->playerRendRef.emplace_back(seats);
+
+  // Deck, landing places, table cards.
+  Node* deck = Picture(root, "Deck", g.cardBack, {0, 40, 0}, {100, 128});
+  cd->deckCardRef = deck;
+  Node* landing = root->AddChild("Landing");
+  landing->size = {0, 0};
+  for (int i = 0; i < 4; ++i) cd->thrownCardRef.emplace_back(Anchor(landing, "Seat" + std::to_string(i), kLanding[i], kLandingTilt[i]));
+  Node* tableCards = root->AddChild("TableCards");
+  tableCards->size = {0, 0};
+  cd->DeckcardParent = tableCards;
+
+  // Hidden-card rests and the containers cards move in.
+  Node* rests = root->AddChild("HiddenRests");
+  rests->size = {0, 0};
+  for (int i = 0; i < 4; ++i) ps->AllUserHideCardRef.emplace_back(Anchor(rests, "Seat" + std::to_string(i), kHiddenRest[i]));
+  Node* hands = root->AddChild("Hands");
+  hands->size = {0, 0};
+  for (int i = 0; i < 4; ++i) {
+    Node* h = hands->AddChild(i == 0 ? "Hand" : "Seat" + std::to_string(i));
+    h->size = {0, 0};
+    if (i == 0) h->localPosition = {40, -262, 0};
+    cd->AllUserCardParent.emplace_back(h);
+  }
+  cd->userCardRef.emplace_back(Anchor(root, "HandOrientation", {40, -262, 0}));
+
+  // Trump panel, shown while the user chooses the hidden trump.
+  Node* trumpPanel = Box(root, "TrumpPanel", {0, 40, 0}, {620, 250}, engine::Color::Rgba8(10, 30, 20, 225), 26);
+  Label(trumpPanel, "Title", "Choose your hidden trump", 28, {0, 95, 0}, {600, 40}, pal::Gold, engine::ui::TextAlign::Center, true);
+  for (int i = 0; i < 4; ++i) ps->HukamCardsRef.emplace_back(Anchor(trumpPanel, "Place" + std::to_string(i), {-195.0f + 130.0f * i, -20, 0}));
+  ps->HukamSectionObj = trumpPanel;
+
+  // Trump indicator.
+  Node* indicator = Box(root, "TrumpIndicator", {560, 250, 0}, {70, 70}, engine::Color::White(), 14);
+  ps->HukumIndicator = indicator;
+  for (char s : {'K', 'L', 'F', 'S'}) {
+    auto img = std::make_shared<engine::Image>(assets::DrawSuitSymbol(s, 96));
+    ps->HukamSprites.push_back(engine::Sprite::Create(std::string("Suit_") + s, img));
+  }
+
+  // Status banner.
+  Node* banner = Box(root, "Banner", {0, 40, 0}, {520, 70}, pal::Panel, 20);
+  ps->GameTimerLabel = banner;
+  ps->GameTimerText = Label(banner, "Text", "", 30, {}, {500, 60}, pal::Text, engine::ui::TextAlign::Center, true);
+  banner->localScale = {0, 0, 0};
+
+  BuildBidPopup(root);
+  Node* layer = root->AddChild("ScreenRoot");
+  layer->size = {1280, 720};
+  ps->PlayingPrefebParent = layer;
+  BuildPreloader(root);
+}
+}  // namespace
+
+void RegisterPlaying() {
+  engine::Scenes::Register("Playing", [](Node& root) {
+    if (GameUtility::Inst) BuildPlaying(root, *GameUtility::Inst);
+  });
+}
+
+}  // namespace layouts

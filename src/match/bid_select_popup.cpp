@@ -1,0 +1,57 @@
+#include "match/bid_select_popup.hpp"
+
+#include "app/game_utility.hpp"
+#include "engine/log.hpp"
+#include "engine/tween.hpp"
+#include "match/card_distribution.hpp"
+
+void BidSelectPopup::Awake() {
+  Inst = this;
+  currentBid = 0;
+  if (popupBG) popupBG->localScale = {1, 0, 1};
+  node().SetActive(false);
+}
+
+void BidSelectPopup::DisplayBetButtons(bool isFirst) {
+  auto* cd = CardDistribution::Inst;
+  int32_t highest = cd ? cd->HighestBid : 0;
+  for (size_t i = 0; i < btnList.size() && i < bidList.size(); ++i)
+    if (btnList[i] && btnList[i]->button()) btnList[i]->button()->interactable = isFirst || bidList[i] > highest;
+  if (btnPass && btnPass->button()) btnPass->button()->interactable = !isFirst;
+}
+
+void BidSelectPopup::show(bool value) {
+  if (value) {
+    asking_ = true;
+    CancelInvoke("hidePopup");
+    node().SetActive(true);
+    if (popupBG) {
+      popupBG->localScale = {1, 0, 1};
+      engine::Tween::ScaleY(*popupBG, 1, 0.4f).Ease(engine::Ease::OutExpo);
+    }
+  } else {
+    asking_ = false;
+    if (popupBG) engine::Tween::ScaleY(*popupBG, 0, 0.4f).Ease(engine::Ease::OutExpo);
+    Invoke("hidePopup", 0.4f, [this] { hidePopup(); });
+  }
+}
+
+void BidSelectPopup::hidePopup() {
+  CancelInvoke("hidePopup");
+  node().SetActive(false);
+}
+
+void BidSelectPopup::SelectBid(int value) {
+  // A second press while the popup closes would bid twice for one turn.
+  if (!asking_) return;
+  if (value >= static_cast<int>(bidList.size())) {
+    engine::Log::Error("no bid button " + std::to_string(value));
+    return;
+  }
+  if (GameUtility::Inst) GameUtility::Inst->PlaySFX(0);
+  int32_t bid = value < 0 ? 0 : bidList[static_cast<size_t>(value)];
+  currentBid = bid;
+  asking_ = false;
+  if (CardDistribution::Inst) CardDistribution::Inst->BidSelected(bid, 0);
+  show(false);
+}

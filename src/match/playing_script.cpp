@@ -1,0 +1,296 @@
+#include "match/playing_script.hpp"
+
+#include <algorithm>
+
+#include "app/game_utility.hpp"
+#include "app/level_manager.hpp"
+#include "engine/log.hpp"
+#include "engine/random.hpp"
+#include "engine/tween.hpp"
+#include "match/card_distribution.hpp"
+#include "match/settlement.hpp"
+#include "table_ui/card_cell.hpp"
+#include "table_ui/player_rend.hpp"
+
+using engine::Tween;
+
+namespace {
+GameUtility& G() { return *GameUtility::Inst; }
+CardDistribution& CD() { return *CardDistribution::Inst; }
+void SetText(const engine::Ref<engine::Node>& n, const std::string& s) {
+  if (n && n->text()) n->text()->text = s;
+}
+}  // namespace
+
+void PlayingScript::Awake() { Inst = this; }
+
+void PlayingScript::OnDestroy() {
+  if (Inst == this) Inst = nullptr;
+}
+
+void PlayingScript::Start() {
+  if (WinnerPopup) WinnerPopup->SetActive(false);
+  if (HukamSectionObj) HukamSectionObj->SetActive(false);
+  if (HukumIndicator) HukumIndicator->SetActive(false);
+  LoadPlayingData();
+  InitPlayer();
+  StartGameTimer();
+}
+
+void PlayingScript::LoadPlayingData() {
+  auto& cd = CD();
+  cd.backCardRef.clear();
+  const int n = G().numOfPlayer;
+  for (int i = 0; i < n && i < static_cast<int>(PlayerRendList.size()); ++i) {
+    if (i < static_cast<int>(G()._playersUIInfo.size())) PlayerRendList[static_cast<size_t>(i)]->SetData(G()._playersUIInfo[static_cast<size_t>(i)]);
+    cd.backCardRef.emplace_back(&PlayerRendList[static_cast<size_t>(i)]->node());
+  }
+  size_t layout = static_cast<size_t>(std::max(0, n - 3));
+  if (layout < playerRendRef.size() && playerRendRef[layout]) playerRendRef[layout]->SetActive(true);
+  SetText(BootAmountText, GameUtility::FormatNumber(G()._tableInfo.boot_amount));
+}
+
+void PlayingScript::InitPlayer() {
+  PlayersData.clear();
+  for (int i = 0; i < 4; ++i) {
+    TablePlayerInfo t;
+    t.seatIndex = i;
+    PlayersData.push_back(std::move(t));
+  }
+}
+
+void PlayingScript::GameStart() {
+  InitPlayer();
+  StartGameTimer();
+}
+
+void PlayingScript::ResetGame() {
+  teamAScore = 0;
+  teamBScore = 0;
+  SetText(HighBidText, "Highest Bid  : 00");
+  if (ScoreTexts.size() > 0) SetText(ScoreTexts[0], "My Team : 0");
+  if (ScoreTexts.size() > 1) SetText(ScoreTexts[1], "Opp Team : 0");
+  HideBanner();
+  if (HukumIndicator) HukumIndicator->SetActive(false);
+}
+
+void PlayingScript::ShowBanner(const std::string& text) {
+  if (GameTimerLabel) GameTimerLabel->localScale = {1, 1, 1};
+  SetText(GameTimerText, text);
+}
+
+void PlayingScript::HideBanner() {
+  if (GameTimerLabel) GameTimerLabel->localScale = {0, 0, 0};
+}
+
+void PlayingScript::StartGameTimer() {
+  resultStarted_ = false;
+  ResetGame();
+  ShowBanner("Game starting ..");
+  Invoke("collectBootValue", 1.0f, [this] { collectBootValue(); });
+}
+
+void PlayingScript::collectBootValue() {
+  G().PlaySFX(2);
+  SetText(GameTimerText, "Collect Boot Value");
+  if (G()._profileInfo.myInfo->chip < G()._tableInfo.boot_amount) {
+    G().DisplayOutOfChipsAlert();
+    G().LoadNextScene("Dashboard");
+    return;
+  }
+  CollectBootAmountAndUpdateData();
+  G()._profileInfo.userStatistic.totalGamePlay += 1;
+  collectAniation();
+}
+
+void PlayingScript::CollectBootAmountAndUpdateData() {
+  auto& g = G();
+  const int64_t boot = g._tableInfo.boot_amount;
+  const int64_t before = g._profileInfo.myInfo->chip;
+  if (LevelManager::Inst) LevelManager::Inst->UpdateLevel(true);
+  for (size_t i = 0; i < g._playersUIInfo.size(); ++i) {
+    auto& info = g._playersUIInfo[i].info;
+    info->chip -= boot;
+    if (i == 0) {
+      g._profileInfo.myInfo = info;
+      if (info->highChip < info->chip) info->highChip = info->chip;
+    } else {
+      auto& robots = g._profileInfo.RoboPlayerDetails;
+      auto it = std::find(robots.begin(), robots.end(), info);
+      if (it != robots.end()) robots.erase(it);
+      robots.push_back(info);
+    }
+  }
+  if (CardDistribution::observer) CardDistribution::observer->OnMatchStart(boot, before);
+}
+
+void PlayingScript::collectAniation() {
+  for (auto& c : CoinsList)
+    if (c) engine::Destroy(c.get());
+  CoinsList.clear();
+  const size_t n = PlayerRendList.size();
+  for (size_t i = 0; i < n; ++i) {
+    engine::Node* coin = G().ChipsMc && PlayingPrefebParent ? G().ChipsMc(*PlayingPrefebParent) : nullptr;
+    if (!coin) continue;
+    coin->localScale = coin->localScale * 0.75f;
+    coin->SetPosition(PlayerRendList[i]->node().position());
+    CoinsList.emplace_back(coin);
+    bool last = i + 1 == n;
+    Tween::Move(*coin, CD().deckCardRef->position(), 1.0f).OnComplete([this, last] { OnCompletedCoinAnim(last); });
+  }
+  if (CoinsList.empty()) {
+    // Without a coin picture the collection still takes its time and reaches the deal.
+    Invoke("hideLabel", 1.0f, [this] { hideLabel(); });
+  }
+}
+
+void PlayingScript::OnCompletedCoinAnim(bool isLast) {
+  if (!isLast) return;
+  for (size_t i = 0; i < CoinsList.size(); ++i) {
+    engine::Node* coin = CoinsList[i].get();
+    if (!coin) continue;
+    int index = static_cast<int>(i);
+    Tween::Move(*coin, _collectRef->position(), 0.5f)
+        .Delay(0.1f * static_cast<float>(i + 1))
+        .OnComplete([this, index] { destoryCoin(index); });
+  }
+}
+
+void PlayingScript::destoryCoin(int index) {
+  if (index < static_cast<int>(CoinsList.size()) && CoinsList[static_cast<size_t>(index)])
+    engine::Destroy(CoinsList[static_cast<size_t>(index)].get());
+  SetText(BootAmountText, GameUtility::FormatNumber(G()._tableInfo.boot_amount * (index + 1)));
+  if (index + 1 == G().numOfPlayer) Invoke("hideLabel", 1.0f, [this] { hideLabel(); });
+}
+
+void PlayingScript::hideLabel() {
+  HideBanner();
+  CD().CardassignToPlayer();
+}
+
+void PlayingScript::StartIndicate(int index) {
+  for (size_t i = 0; i < PlayerRendList.size(); ++i)
+    if (PlayerRendList[i] && PlayerRendList[i]->glowObj) PlayerRendList[i]->glowObj->SetActive(static_cast<int>(i) == index);
+}
+
+void PlayingScript::StartNextDealing() {
+  if (HukamSectionObj) HukamSectionObj->SetActive(false);
+  if (CD().deckCardRef) CD().deckCardRef->localScale = {1, 1, 1};
+  CD().CardDistributToPlayer(4);
+}
+
+void PlayingScript::HukumSelecting(int id) {
+  auto& cd = CD();
+  SetText(HighBidText, "Highest Bid  : " + std::to_string(cd.HighestBid));
+  isSelectingMode = true;
+  if (id != 0) {
+    CardPtr card = PlayersData[static_cast<size_t>(id)].player_cards.front();
+    CardCell* cell = cd.CardPrefeb(*cd.AllUserCardParent[static_cast<size_t>(id)]);
+    cell->_card = card;
+    engine::Node& view = cell->node();
+    view.name = card->card_name;
+    view.SetPosition(cd.backCardRef[static_cast<size_t>(id)]->position());
+    view.localScale = AllUserHideCardRef[static_cast<size_t>(id)]->localScale;
+    view.size = {100, 128};
+    Tween::Move(view, cd.deckCardRef->position(), 0.5f).OnComplete([this, cell, id] { onRoboCardAnimaCom(cell, id); });
+    return;
+  }
+  if (HukamSectionObj) HukamSectionObj->SetActive(true);
+  if (cd.deckCardRef) cd.deckCardRef->localScale = {0, 0, 0};
+  for (size_t i = 0; i < cd.UserCards.size() && i < HukamCardsRef.size(); ++i) {
+    CardCell* c = cd.UserCards[i].get();
+    if (!c) continue;
+    Tween::Move(c->node(), HukamCardsRef[i]->position(), 0.5f).Delay(0.05f * static_cast<float>(i));
+  }
+  if (CardDistribution::observer) CardDistribution::observer->OnUserPrompt();
+}
+
+void PlayingScript::onRoboCardAnimaCom(CardCell* cell, int id) { HukamSelected(cell, id); }
+
+void PlayingScript::HukamSelected(CardCell* cell, int id) {
+  if (!cell || !isSelectingMode) return;  // one hidden card per match
+  auto& cd = CD();
+  isSelectingMode = false;
+  HideHukamCardCell = cell;
+  isMyTurn = false;
+  if (id == 0) {
+    std::erase_if(cd.UserCards, [cell](auto& r) { return !r || r.get() == cell; });
+    for (auto& r : cd.UserCards)
+      if (r) r->SetInteractable(false);
+  }
+  auto& hand = PlayersData[static_cast<size_t>(id)].player_cards;
+  if (auto it = std::find(hand.begin(), hand.end(), cell->_card); it != hand.end()) hand.erase(it);
+  if (id == 0) cell->closeCard();
+  if (CardDistribution::observer) CardDistribution::observer->OnHiddenTrump(id, cell->_card);
+  engine::Node& view = cell->node();
+  engine::Ref<engine::Node> rest = AllUserHideCardRef[static_cast<size_t>(id)];
+  engine::Ref<CardCell> ref(cell);
+  Tween::Move(view, rest->position(), 0.5f)
+      .Delay(0.4f)
+      .OnStart([ref, rest] {
+        if (ref && rest) ref->node().SetParent(rest.get(), true);
+      })
+      .OnComplete([this, ref, id] {
+        if (ref) ref->SetSpin(true);
+        if (id == 0) CD().SetPosition(false);
+        Invoke("StartNextDealing", 0.5f, [this] { StartNextDealing(); });
+      });
+  Tween::Scale(view, {0.55f, 0.55f, 0.55f}, 0.5f).Delay(0.4f);
+}
+
+void PlayingScript::UpdateScore(int win_id, bool isLast) {
+  int sum = 0;
+  for (auto& c : CD().DeckCardlist) sum += CardPoints(c->card_value);
+  if (isLast) sum += 1;
+  if ((win_id & ~2) == 0) {
+    teamAScore += sum;
+    if (!ScoreTexts.empty()) SetText(ScoreTexts[0], "My Team : " + std::to_string(teamAScore));
+  } else {
+    teamBScore += sum;
+    if (ScoreTexts.size() > 1) SetText(ScoreTexts[1], "Opp Team : " + std::to_string(teamBScore));
+  }
+}
+
+void PlayingScript::StartResult() {
+  if (resultStarted_) return;
+  resultStarted_ = true;
+  StartCoroutine(ShowWinPopup());
+}
+
+engine::Routine PlayingScript::ShowWinPopup() {
+  auto& cd = CD();
+  if (CardCell* hidden = HideHukamCardCell.get()) {
+    engine::Destroy(&hidden->node());
+    HideHukamCardCell = nullptr;
+  }
+  ShowBanner("Result declaring ...");
+  if (WinnerPopup) WinnerPopup->SetActive(true);
+  const bool userBid = (cd.HighestBidderId & ~2) == 0;
+  const bool won = userBid ? teamAScore >= cd.HighestBid : teamBScore < cd.HighestBid;
+  if (won && sparkleObj && PlayingPrefebParent) tempSpark = sparkleObj(*PlayingPrefebParent);
+  if (CardDistribution::observer) CardDistribution::observer->OnResult(won, teamAScore, teamBScore);
+  co_await engine::WaitForSecondsRealtime(engine::Random::Range(2.0f, 3.0f));
+  if (resultSeam) {
+    resultSeam(won);
+  } else {
+    ApplyMatchSettlement(G(), won);
+  }
+  if (CardDistribution::observer) CardDistribution::observer->OnSettled(G()._profileInfo.myInfo->chip);
+  if (CardDistribution::Inst) CardDistribution::Inst->Reset();
+  ResetGame();
+}
+
+void PlayingScript::OnHeaderButtonClick(const std::string& str) {
+  G().PlaySFX(0);
+  if (auto it = headerCommands.find(str); it != headerCommands.end() && it->second) it->second();
+}
+
+int PlayingScript::HukamSpriteIndex(CardType suit) {
+  switch (suit) {
+    case CardType::K: return 0;
+    case CardType::L: return 1;
+    case CardType::F: return 2;
+    case CardType::S: return 3;
+    default: return -1;
+  }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The match controller: binds the seats, takes the boot, runs a match's phases and declares
+// its result.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.hpp"
+#include "engine/node.hpp"
+#include "match/card.hpp"
+
+class CardCell;
+class PlayerRend;
+
+class PlayingScript : public engine::Behaviour {
+ public:
+  static inline PlayingScript* Inst = nullptr;
+  // The result popup's part, until the popup takes it: called once per match with the result.
+  static inline std::function<void(bool isWinner)> resultSeam;
+  // The header's commands (share, rateUs, settings, exit), filled by the screens that serve them.
+  static inline std::map<std::string, std::function<void()>> headerCommands;
+
+  std::vector<TablePlayerInfo> PlayersData;
+  engine::Ref<engine::Node> PlayingPrefebParent;
+  std::vector<engine::Ref<engine::Node>> ScoreTexts;
+  std::vector<engine::Ref<engine::Node>> playerRendRef;
+  bool isMyTurn = false;
+  engine::Ref<engine::Node> GameTimerLabel;
+  engine::Ref<engine::Node> _collectRef;
+  engine::Ref<engine::Node> GameTimerText;
+  engine::Ref<engine::Node> BootAmountText;
+  engine::Ref<engine::Node> HighBidText;
+  engine::Ref<engine::Node> WinnerPopup;
+  std::vector<engine::Ref<PlayerRend>> PlayerRendList;
+  engine::Ref<engine::Node> HukamSectionObj;
+  std::vector<engine::Ref<engine::Node>> HukamCardsRef;
+  std::vector<engine::Ref<engine::Node>> AllUserHideCardRef;
+  std::vector<engine::SpritePtr> HukamSprites;
+  engine::Ref<engine::Node> HukumIndicator;
+  bool isSelectingMode = false;
+  engine::Ref<CardCell> HideHukamCardCell;
+  int32_t teamAScore = 0;
+  int32_t teamBScore = 0;
+  std::function<engine::Node*(engine::Node& parent)> sparkleObj;
+  engine::Ref<engine::Node> tempSpark;
+  std::vector<engine::Ref<engine::Node>> CoinsList;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void LoadPlayingData();
+  void InitPlayer();
+  void StartGameTimer();
+  void ResetGame();
+  void GameStart();
+  void collectBootValue();
+  void CollectBootAmountAndUpdateData();
+  void collectAniation();
+  void OnCompletedCoinAnim(bool isLast);
+  void destoryCoin(int index);
+  void hideLabel();
+  void StartIndicate(int index);
+  void StartNextDealing();
+
+  void HukumSelecting(int id);
+  void HukamSelected(CardCell* cell, int id);
+  void onRoboCardAnimaCom(CardCell* cell, int id);
+
+  void UpdateScore(int win_id, bool isLast);
+  engine::Routine ShowWinPopup();
+  void StartResult();  // starts ShowWinPopup once per match
+  void OnHeaderButtonClick(const std::string& str);
+  bool resultDeclared() const { return resultStarted_; }
+
+  static int HukamSpriteIndex(CardType suit);
+
+ private:
+  void ShowBanner(const std::string& text);
+  void HideBanner();
+  bool resultStarted_ = false;
+};

@@ -1,0 +1,134 @@
+#include "table_ui/card_cell.hpp"
+
+#include <cmath>
+
+#include "app/game_utility.hpp"
+#include "engine/tween.hpp"
+#include "match/card_distribution.hpp"
+#include "match/playing_script.hpp"
+#include "screens/rotate_effect.hpp"
+
+void CardCell::OnEnable() {
+  if (CardDistribution::Inst) CardDistribution::Inst->SubscribeCardMove(this);
+}
+
+void CardCell::OnDisable() {
+  if (CardDistribution::Inst) CardDistribution::Inst->UnsubscribeCardMove(this);
+}
+
+bool CardCell::Eligible() const {
+  return Interactable() && PlayingScript::Inst && PlayingScript::Inst->isMyTurn && _card->_deckindex == 0 &&
+         !isHideCard && !isCardThrown;
+}
+
+void CardCell::OnPointerClick(engine::PointerEventData& e) {
+  if (!Eligible()) return;
+  float stamp = static_cast<float>(e.clickTime);
+  if (PlayingScript::Inst->isSelectingMode) {
+    isHideCard = true;
+    lastTimeClick = stamp;
+    SelectHukamCard();
+    return;
+  }
+  if (CardDistribution::Inst) CardDistribution::Inst->CardMove(_card);
+  bool second = std::fabs(stamp - lastTimeClick) < 0.4f;
+  lastTimeClick = stamp;
+  if (second) ThrowCard();
+}
+
+void CardCell::OnEndDrag(engine::PointerEventData&) {
+  if (!Eligible() || PlayingScript::Inst->isSelectingMode) return;
+  if (CardDistribution::Inst) CardDistribution::Inst->CardMove(_card);
+  ThrowCard();
+}
+
+void CardCell::ThrowCard() {
+  if (CardDistribution::Inst) CardDistribution::Inst->UserThrowCard(this, 0);
+  isUp = false;
+  isCardThrown = true;
+}
+
+void CardCell::SelectHukamCard() {
+  if (PlayingScript::Inst) PlayingScript::Inst->HukamSelected(this, 0);
+}
+
+void CardCell::CardMove(const CardPtr& card) {
+  if (_card->_deckindex != 0) return;
+  if (card == _card) {
+    if (isUp)
+      OnCardDown();
+    else
+      OnCardUp();
+    isUp = !isUp;
+  } else {
+    if (isUp) OnCardDown();
+    isUp = false;
+  }
+}
+
+void CardCell::OnCardUp() {
+  if (isCardThrown) return;
+  if (GameUtility::Inst) SetTint(GameUtility::Inst->Card_Color.Selected);
+  float y = node().localPosition.y;
+  engine::Tween::Value(node(), y, y + 20, 0.15f)
+      .Ease(engine::Ease::OutExpo)
+      .OnUpdate([this](float v) { updateCardPosition(v); })
+      .OnComplete([this] { onCompleteCardAnim(); });
+}
+
+void CardCell::OnCardDown() {
+  if (isCardThrown) return;
+  float y = node().localPosition.y;
+  engine::Tween::Value(node(), y, y - 20, 0.15f)
+      .Ease(engine::Ease::OutExpo)
+      .OnUpdate([this](float v) { updateCardPosition(v); })
+      .OnComplete([this] { onCompleteCardAnim(); });
+}
+
+void CardCell::updateCardPosition(float value) { node().localPosition = {node().localPosition.x, value, 0}; }
+
+void CardCell::onCompleteCardAnim() {
+  if (isUp || !GameUtility::Inst) return;
+  auto* cd = CardDistribution::Inst;
+  bool trump = cd && cd->isHukamOpen && _card->card_type == cd->hukamType;
+  SetTint(trump ? GameUtility::Inst->Card_Color.Hukam : GameUtility::Inst->Card_Color.Normal);
+}
+
+void CardCell::closeCard() {
+  engine::Tween::ScaleX(node(), 0, 0.15f).OnComplete([this] { onFlipClose(); });
+}
+
+void CardCell::onFlipClose() {
+  if (card_img && card_img->image()) card_img->image()->sprite = close_card;
+  engine::Tween::ScaleX(node(), 1, 0.15f);
+}
+
+void CardCell::OpenCard() {
+  engine::Tween::ScaleX(node(), 0, 0.15f).Ease(engine::Ease::OutExpo).OnComplete([this] { onFlip(); });
+}
+
+void CardCell::onFlip() {
+  if (card_img && card_img->image()) card_img->image()->sprite = _card->card_sprite;
+  engine::Tween::ScaleX(node(), 1, 0.15f);
+}
+
+void CardCell::SetTint(const std::string& hex) {
+  if (card_img && card_img->image()) card_img->image()->color = GameUtility::HexToColor(hex);
+}
+
+void CardCell::SetInteractable(bool value) {
+  if (card_btn && card_btn->button()) card_btn->button()->interactable = value;
+}
+
+bool CardCell::Interactable() const { return card_btn && card_btn->button() && card_btn->button()->interactable; }
+
+void CardCell::SetSpin(bool on) {
+  if (_rotate) _rotate->SetEnabled(on);
+}
+
+void CardCell::PlayClip(int index) {
+  if (!GameUtility::Inst || !GameUtility::Inst->isSound) return;
+  if (index < 0) index = 0;  // the view's own clip is the deal sound
+  if (index < static_cast<int>(_clips.size())) _sound.clip = _clips[index];
+  _sound.Play();
+}

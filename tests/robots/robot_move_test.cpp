@@ -1,0 +1,346 @@
+// The robots' card play and bidding, driven through a table that records what they ask of it.
+#include "robots/robot_move.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/image.hpp"
+#include "engine/random.hpp"
+
+namespace {
+
+class FakeTable : public RobotTable {
+ public:
+  std::array<std::vector<CardPtr>, 4> hands;
+  std::vector<CardPtr> trick;
+  CardType trump = CardType::N;
+  bool open = false;
+  int32_t highestBid = 0;
+  int32_t highestBidder = -1;
+  int32_t bidRound = 1;
+
+  std::vector<int> reveals;
+  std::vector<std::pair<int32_t, int>> bids;
+
+  std::vector<CardPtr>& Hand(int seat) override { return hands.at(static_cast<size_t>(seat)); }
+  const std::vector<CardPtr>& Trick() const override { return trick; }
+  CardType Trump() const override { return trump; }
+  bool IsHukamOpen() const override { return open; }
+  int32_t HighestBid() const override { return highestBid; }
+  int32_t HighestBidderId() const override { return highestBidder; }
+  int32_t BidRound() const override { return bidRound; }
+  void OpenHukam(int seat) override { reveals.push_back(seat); }
+  void BidSelected(int32_t bid, int seat) override { bids.emplace_back(bid, seat); }
+};
+
+CardPtr Card(const std::string& name) {
+  auto c = std::make_shared<CARD>();
+  c->card_sprite = engine::Sprite::Create(name, std::make_shared<engine::Image>(1, 1));
+  c->setCardDetail();
+  return c;
+}
+
+// "S_2 F_8" -> cards in that list order.
+std::vector<CardPtr> Hand(const std::string& faces) {
+  std::vector<CardPtr> out;
+  std::istringstream in(faces);
+  for (std::string f; in >> f;) out.push_back(Card(f));
+  return out;
+}
+
+// "S_5@1 S_7@2" -> the trick in play order, each card marked with its seat and highlighted as
+// the table does it: the best card of the led suit so far, never a card of another suit.
+std::vector<CardPtr> Trick(const std::string& plays) {
+  std::vector<CardPtr> out;
+  std::istringstream in(plays);
+  for (std::string p; in >> p;) {
+    const auto at = p.find('@');
+    CardPtr c = Card(p.substr(0, at));
+    c->_deckindex = std::stoi(p.substr(at + 1));
+    if (out.empty()) {
+      c->isHigh = true;
+    } else {
+      auto marked = std::find_if(out.begin(), out.end(), [](const CardPtr& t) { return t->isHigh; });
+      if (marked != out.end() && c->card_type == (*marked)->card_type && c->card_value >= (*marked)->card_value) {
+        for (auto& t : out) t->isHigh = false;
+        c->isHigh = true;
+      }
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string Names(const std::vector<CardPtr>& cards) {
+  std::string s;
+  for (const auto& c : cards) s += (s.empty() ? "" : " ") + c->card_name;
+  return s;
+}
+
+constexpr CardType N = CardType::N;
+constexpr CardType K = CardType::K;
+constexpr CardType S = CardType::S;
+const std::string kReveal = "reveal";
+
+struct PlayRow {
+  const char* why;
+  const char* hand;
+  const char* trick;
+  CardType trump;
+  bool open;
+  int seat;
+  std::string expect;  // the face played, or kReveal
+};
+
+const PlayRow kPlays[] = {
+    // Leading.
+    {"before the reveal the first value-8 card of any suit leads", "S_2 F_3 F_8 L_8 K_1", "", N, false, 1, "F_8"},
+    {"before the reveal without an 8 the last card leads, not the highest", "S_2 S_7 F_3 L_6 K_1 K_4", "", N, false, 2,
+     "K_4"},
+    {"after the reveal a trump 8 is no top card: the first trump leads", "S_2 S_7 K_3 K_8", "", K, true, 3, "K_3"},
+    {"after the reveal a non-trump 8 leads even after a trump 8 in the list", "S_1 S_8 F_3 L_8", "", S, true, 1,
+     "L_8"},
+    {"after the reveal a hand of trumps only leads its first card", "K_5 K_2 K_8", "", K, true, 2, "K_5"},
+    {"after the reveal with neither trump nor 8 the last card leads", "S_2 S_7 F_3", "", K, true, 3, "F_3"},
+
+    // Second to play.
+    {"second player plays the last card of the led suit", "S_2 S_5 F_8 K_1", "S_4@0", N, false, 1, "S_5"},
+    {"second player plays it even when it loses to the led card", "S_2 S_5 F_8", "S_7@0", N, false, 1, "S_5"},
+    {"the revealed trump appended at the end is the last of its suit", "S_2 K_3 K_7 K_5", "K_4@1", K, true, 2, "K_5"},
+
+    // Third to play: the partner led.
+    {"third player under the partner's high card plays low", "S_2 S_6 S_8 F_1", "S_5@1 S_3@2", N, false, 3, "S_2"},
+    {"third player under the partner's high card with nothing lower plays the first card above", "S_6 S_8 F_1",
+     "S_3@1 S_2@2", N, false, 3, "S_6"},
+    {"third player beats the higher previous card with the first card above it", "S_2 S_6 S_8 F_1", "S_5@1 S_7@2", N,
+     false, 3, "S_8"},
+    {"third player unable to beat the previous card plays the first card below it", "S_2 S_6", "S_5@1 S_7@2", N,
+     false, 3, "S_2"},
+    {"the first card above the led card in list order, not the lowest one", "S_1 K_2 K_7 K_5", "K_4@0 K_1@1 K_2@2", K,
+     true, 3, "K_7"},
+    {"an opponent's trump does not take the partner's highlight", "S_2 S_6 K_1", "S_5@1 K_3@2", K, true, 3, "S_2"},
+
+    // Fourth to play: the partner played second.
+    {"fourth player under the partner's high card plays low", "S_2 S_5 S_8", "S_3@0 S_7@1 S_4@2", N, false, 3, "S_2"},
+    {"fourth player plays the first card above the led card over a lower previous card", "S_1 S_4 S_7 S_8",
+     "S_6@0 S_2@1 S_3@2", N, false, 3, "S_7"},
+    {"fourth player beats the high previous card", "S_1 S_5 S_7 S_8", "S_4@0 S_2@1 S_6@2", N, false, 3, "S_7"},
+    {"with the led card high the robot beats only the previous card", "S_2 S_5", "S_7@0 S_1@1 S_3@2", N, false, 3,
+     "S_5"},
+    {"a trumped previous card is not compared with", "S_1 S_4", "S_5@0 S_2@1 K_3@2", K, true, 3, "S_1"},
+    {"the user's seat is judged with its own partner", "S_2 S_5 S_8", "S_3@1 S_7@2 S_4@3", N, false, 0, "S_2"},
+
+    // Without the led suit.
+    {"before the reveal a robot without the led suit asks for it", "F_2 L_8 K_1", "S_4@0", N, false, 1, kReveal},
+    {"before the reveal it asks even on the partner's winning trick", "F_2 F_8 K_1", "S_3@0 S_8@1 S_4@2", N, false, 3,
+     kReveal},
+    {"after the reveal it trumps with its first trump, not its lowest", "F_2 L_8 K_6 K_1", "S_4@0", K, true, 1, "K_6"},
+    {"after the reveal without trumps it plays its first card", "F_2 L_8", "S_4@0", K, true, 1, "F_2"},
+    {"trump called for but not yet known: the first card", "S_2 K_6", "F_3@0", N, true, 1, "S_2"},
+    {"fourth player throws its best non-trump on the partner's winning trick", "S_2 S_6 L_5 K_8", "F_3@0 F_7@1 F_4@2",
+     K, true, 3, "S_6"},
+    {"equal top values: the later suit in S, F, L, K order is thrown", "L_8 S_2 S_8 K_1", "F_3@0 F_7@1 F_4@2", K, true,
+     3, "L_8"},
+    {"with trumps only it throws its highest trump", "K_5 K_2 K_7", "F_3@0 F_7@1 F_4@2", K, true, 3, "K_7"},
+    {"fourth player trumps when the partner is not high", "S_2 K_6 K_1", "F_3@0 F_2@1 F_6@2", K, true, 3, "K_6"},
+    {"the partner still counts as winning after the previous player trumped", "S_2 S_7 K_5", "F_3@0 F_8@1 K_2@2", K,
+     true, 3, "S_7"},
+    {"third player trumps even under the partner's high card", "S_2 S_7 K_5", "F_8@1 F_2@2", K, true, 3, "K_5"},
+};
+
+TEST(RobotPlay, ChoosesByTheRules) {
+  for (const auto& r : kPlays) {
+    SCOPED_TRACE(r.why);
+    FakeTable table;
+    table.hands.at(static_cast<size_t>(r.seat)) = Hand(r.hand);
+    table.trick = Trick(r.trick);
+    table.trump = r.trump;
+    table.open = r.open;
+    const auto& hand = table.hands.at(static_cast<size_t>(r.seat));
+    const std::string highlight = [&] {
+      std::string s;
+      for (const auto& c : table.trick) s += c->isHigh ? 'H' : '-';
+      return s;
+    }();
+    RobotMove move(table);
+
+    // A seat other than the one asked about, so a choice read from CurrentRoboId would differ.
+    const int elsewhere = (r.seat + 1) % 4;
+    move.CurrentRoboId = elsewhere;
+    const CardPtr quiet = move.Choose(r.seat);
+    EXPECT_EQ(move.CurrentRoboId, elsewhere);
+    EXPECT_TRUE(table.reveals.empty());
+
+    const CardPtr played = move.RobotChooseCard(r.seat);
+    EXPECT_EQ(move.CurrentRoboId, r.seat);
+    ASSERT_NE(played, nullptr);
+    const bool fromHand = std::find(hand.begin(), hand.end(), played) != hand.end();
+    if (r.expect == kReveal) {
+      EXPECT_EQ(quiet, nullptr);
+      EXPECT_EQ(played->card_value, 0);
+      EXPECT_FALSE(fromHand);
+      EXPECT_EQ(table.reveals, std::vector<int>{r.seat});
+    } else {
+      EXPECT_TRUE(fromHand) << "the hand's own card object is played, not a copy";
+      EXPECT_EQ(played->card_name, r.expect);
+      EXPECT_EQ(quiet, played);
+      EXPECT_TRUE(table.reveals.empty());
+    }
+
+    // Choosing must leave the hand's order and the table's highlight as they were.
+    EXPECT_EQ(Names(hand), Names(Hand(r.hand)));
+    std::string after;
+    for (const auto& c : table.trick) after += c->isHigh ? 'H' : '-';
+    EXPECT_EQ(after, highlight);
+    EXPECT_TRUE(table.bids.empty());
+  }
+}
+
+// The boundaries the play rules never reach: the trick's own card can have no equal in the hand,
+// and the partner is always present by the time the discard is considered.
+TEST(RobotPlay, SelectionHelpersAtTheirEdges) {
+  const auto hand = Hand("S_2 S_5 F_8");
+  const auto early = Trick("F_3@0");
+  const std::string none = "none";
+  struct Row {
+    const char* what;
+    CardPtr got;
+    std::string expect;  // a face, "none" for nullptr, or "" for an empty card
+  } rows[] = {
+      {"at or above includes the equal card", RobotMove::NextHighCard(*Card("S_5"), hand), "S_5"},
+      {"at or below includes the equal card", RobotMove::NextLowCard(*Card("S_2"), hand), "S_2"},
+      {"at or below takes the first in list order", RobotMove::NextLowCard(*Card("S_5"), hand), "S_2"},
+      {"nothing of the suit at or above", RobotMove::NextHighCard(*Card("S_6"), hand), none},
+      {"nothing of the suit at or below", RobotMove::NextLowCard(*Card("S_1"), hand), none},
+      {"no card of the suit at all", RobotMove::HighCardOfSameSuit(*Card("K_3"), hand), none},
+      {"an empty hand has no trump card to give", RobotMove::GetHukamCard({}, K), none},
+      {"a partner who has not played is an empty card", RobotMove::GetPartnerCard(early, 1), ""},
+      {"no discard before the partner has played", RobotMove::GetLastTurnCard(hand, early, K, 1), ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.expect == none) {
+      EXPECT_EQ(r.got, nullptr);
+      continue;
+    }
+    ASSERT_NE(r.got, nullptr);
+    EXPECT_EQ(r.got->card_name, r.expect);
+    if (r.expect.empty()) {
+      EXPECT_EQ(r.got->card_value, 0);
+      EXPECT_FALSE(r.got->isHigh);
+    } else {
+      EXPECT_NE(std::find(hand.begin(), hand.end(), r.got), hand.end());
+    }
+  }
+  EXPECT_TRUE(RobotMove::isCardExist(hand, CardType::F));
+  EXPECT_FALSE(RobotMove::isCardExist(hand, CardType::L));
+}
+
+// Range draws min plus an offset below the span, so for three-value bands the offset a seed
+// yields does not depend on the band's base.
+uint64_t SeedDrawing(int offset) {
+  for (uint64_t seed = 1;; ++seed) {
+    engine::Random::InitState(seed);
+    if (engine::Random::Range(0, 3) == offset) return seed;
+  }
+}
+
+// First halves: 20, 21, 25, 26; the second halves are strong so that counting them would show.
+const char* const kTotal20 = "S_8 S_7 F_3 F_2 L_8 L_7 K_8 K_7";
+const char* const kTotal21 = "S_8 S_7 F_4 F_2 L_8 L_7 K_8 K_7";
+const char* const kTotal25 = "S_8 S_7 F_6 F_4 L_8 L_7 K_8 K_7";
+const char* const kTotal26 = "S_8 S_7 F_6 F_5 L_1 L_2 K_1 K_2";
+
+struct BidRow {
+  const char* why;
+  const char* hand;
+  int32_t total;
+  int32_t round;
+  int32_t highest;
+  int32_t bidder;
+  int seat;
+  int offset;  // which of the band's three values is drawn
+  int32_t expect;
+};
+
+const BidRow kBids[] = {
+    {"20 is the low band; the first bidder always bids", kTotal20, 20, 1, 0, -1, 1, 0, 16},
+    {"the low band's top draw", kTotal20, 20, 1, 0, -1, 1, 2, 18},
+    {"21 is the middle band", kTotal21, 21, 1, 0, -1, 2, 0, 19},
+    {"25 is still the middle band", kTotal25, 25, 1, 0, -1, 3, 2, 21},
+    {"26 is the top band", kTotal26, 26, 1, 0, -1, 1, 0, 22},
+    {"the top band's top draw", kTotal26, 26, 1, 0, -1, 1, 2, 24},
+    {"an odd hand counts its first half rounded down", "S_8 S_7 F_6 F_5 K_8", 15, 1, 0, -1, 2, 1, 17},
+    {"the second lap passes whatever the hand", kTotal26, 26, 2, 0, -1, 1, 2, 0},
+    {"the partner holds the highest bid: pass", kTotal26, 26, 1, 16, 3, 1, 0, 0},
+    {"an opponent holds it: bid", kTotal26, 26, 1, 16, 2, 1, 0, 22},
+    {"the user is the partner of seat 2", kTotal26, 26, 1, 16, 0, 2, 2, 0},
+    {"drawn 16 below 18: pass", kTotal20, 20, 1, 18, 0, 1, 0, 0},
+    {"drawn 17 below 18: pass", kTotal20, 20, 1, 18, 0, 1, 1, 0},
+    {"drawn 18 equal to 18: one more", kTotal20, 20, 1, 18, 0, 1, 2, 19},
+    {"drawn 18 above 16: the drawn value", kTotal20, 20, 1, 16, 2, 3, 2, 18},
+    {"drawn 24 equal to 24: the highest robot bid", kTotal26, 26, 1, 24, 0, 3, 2, 25},
+};
+
+TEST(RobotBid, DecidesByBandAndTable) {
+  for (const auto& r : kBids) {
+    SCOPED_TRACE(r.why);
+    FakeTable table;
+    table.hands.at(static_cast<size_t>(r.seat)) = Hand(r.hand);
+    table.bidRound = r.round;
+    table.highestBid = r.highest;
+    table.highestBidder = r.bidder;
+    RobotMove move(table);
+    EXPECT_EQ(move.getCardValueTotal(r.seat), r.total);
+
+    const uint64_t seed = SeedDrawing(r.offset);
+    engine::Random::InitState(seed);
+    EXPECT_EQ(move.DecideBid(r.seat), r.expect);
+    EXPECT_TRUE(table.bids.empty());
+
+    engine::Random::InitState(seed);
+    move.MadeBet(r.seat);
+    const std::vector<std::pair<int32_t, int>> reported{{r.expect, r.seat}};
+    EXPECT_EQ(table.bids, reported);
+    EXPECT_TRUE(table.reveals.empty());
+  }
+}
+
+TEST(RobotBid, DrawsCoverTheBandAndNothingElse) {
+  struct Row {
+    const char* hand;
+    int32_t highest;
+    int32_t bidder;
+    std::set<int32_t> expect;
+  } rows[] = {
+      {kTotal20, 0, -1, {16, 17, 18}},
+      {kTotal21, 0, -1, {19, 20, 21}},
+      {kTotal26, 0, -1, {22, 23, 24}},
+      {kTotal20, 18, 0, {0, 19}},
+      {kTotal21, 19, 2, {20, 21}},
+      {kTotal26, 24, 0, {0, 25}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.hand) + " against " + std::to_string(r.highest));
+    FakeTable table;
+    table.hands[1] = Hand(r.hand);
+    table.highestBid = r.highest;
+    table.highestBidder = r.bidder;
+    RobotMove move(table);
+    std::set<int32_t> seen;
+    for (uint64_t seed = 0; seed < 300; ++seed) {
+      engine::Random::InitState(seed);
+      seen.insert(move.DecideBid(1));
+    }
+    EXPECT_EQ(seen, r.expect);
+  }
+}
+
+}  // namespace
