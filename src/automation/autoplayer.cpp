@@ -1,5 +1,6 @@
 #include "automation/autoplayer.hpp"
 
+
 #include "automation/driver.hpp"
 #include "engine/input.hpp"
 #include "engine/time.hpp"

@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "automation/driver.hpp"
+#include "automation/simulate.hpp"
 #include "cli/options.hpp"
 #include "cli/window.hpp"
 #include "engine/log.hpp"
@@ -56,5 +57,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.command == "automate") return RunAutomate(o);
+  if (o.command == "simulate") {
+    automation::SimulateOptions s;
+    s.matches = o.matches;
+    s.seed = o.seed.value_or(1);
+    s.boot = o.boot;
+    s.chips = o.chips;
+    s.logPath = o.log;
+    s.dataDir = o.dataDir;
+    engine::Log::SetEchoLevel(engine::LogLevel::Error);
+    auto r = automation::Simulate(s, std::cout, std::cerr);
+    return r.stalled ? 1 : 0;
+  }
   return cli::RunGameWindow(o);
 }

@@ -1,6 +1,7 @@
 #include "cli/options.hpp"
 
 #include <charconv>
+#include <algorithm>
 #include <filesystem>
 
 namespace cli {
@@ -11,6 +12,8 @@ std::string Usage() {
          "      play in a window\n"
          "  tarnwick automate [--data-dir DIR] [--seed N] [SCRIPT]\n"
          "      run headless, reading commands from SCRIPT or standard input\n"
+         "  tarnwick simulate --matches N --seed S [--boot B] [--chips C] [--log FILE] [--data-dir DIR]\n"
+         "      play N matches headless: three robots and an autoplayer in your seat\n"
          "  tarnwick --help | --version\n";
 }
 
@@ -50,7 +53,23 @@ Options Parse(const std::vector<std::string>& args) {
           o.error = "--after needs a number of seconds";
         }
       }
-    } else if (o.command.empty() && (a == "automate")) {
+    } else if (a == "--matches" || a == "--boot" || a == "--chips") {
+      std::string flag = a;
+      if (auto v = value(a.c_str())) {
+        int64_t n = 0;
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+        if (ec != std::errc() || p != v->data() + v->size() || n < 0 || (flag != "--chips" && n == 0))
+          o.error = flag + " needs a positive whole number";
+        else if (flag == "--matches")
+          o.matches = static_cast<int>(std::min<int64_t>(n, 100000000));
+        else if (flag == "--boot")
+          o.boot = n;
+        else
+          o.chips = n;
+      }
+    } else if (a == "--log") {
+      if (auto v = value("--log")) o.log = *v;
+    } else if (o.command.empty() && (a == "automate" || a == "simulate")) {
       o.command = a;
     } else if (o.command == "automate" && o.script.empty() && !a.empty() && a[0] != '-') {
       o.script = a;

@@ -7,12 +7,16 @@
 namespace cli {
 
 struct Options {
-  std::string command;  // "", "automate"
+  std::string command;  // "", "automate", "simulate"
   std::string dataDir;
   std::optional<uint64_t> seed;
   std::string script;
   std::string screenshot;
   double screenshotAfter = -1;
+  int matches = 1;
+  int64_t boot = 100;
+  std::optional<int64_t> chips;
+  std::string log;
   bool help = false;
   bool version = false;
   std::string error;  // set when the arguments cannot be used

@@ -58,6 +58,28 @@ struct Frame {
   }
 };
 
+constexpr int64_t kFrameTicks = Time::kTicksPerSecond / 60;
+
+void UpdateTweens() {
+  auto& s = S();
+  s.lastTweenSweep = s.realNow;
+  auto& list = s.runningTweens;
+  size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto t = list[i];
+    if (t->cancelled || t->phase != TweenState::Phase::Running) continue;
+    if (!t->node) {
+      t->cancelled = true;
+      continue;
+    }
+    int64_t elapsed = detail::Now(t->clock) - t->startedAt;
+    if (t->duration <= 0 || elapsed >= t->duration) continue;  // its end event finishes it
+    float frac = static_cast<float>(double(elapsed) / double(t->duration));
+    t->Apply(Evaluate(t->ease, frac));
+  }
+  std::erase_if(list, [](auto& t) { return t->cancelled || t->phase == TweenState::Phase::Done; });
+}
+
 void RunTimeline(const Frame& f) {
   auto& s = S();
   auto& tl = s.timeline;
@@ -83,6 +105,9 @@ void RunTimeline(const Frame& f) {
       s.gameNow = f.GameOf(item.due);
     }
     Publish();
+    // A callback reads positions and sizes as they are at its instant; when a jump has left
+    // the tweens more than a frame behind, bring them up first.
+    if (s.realNow - s.lastTweenSweep > kFrameTicks) UpdateTweens();
     int64_t next = item.task->Fire(item.due);
     if (next != TimedTask::kNoRepeat && !item.task->cancelled)
       tl.Schedule(pickGame ? Clock::Game : Clock::Real, next, item.task);
@@ -122,25 +147,6 @@ void RunNextFrameRoutines() {
   auto waiting = std::move(s.nextFrame);
   s.nextFrame.clear();
   for (auto& st : waiting) detail::Resume(st);
-}
-
-void UpdateTweens() {
-  auto& s = S();
-  auto& list = s.runningTweens;
-  size_t n = list.size();
-  for (size_t i = 0; i < n; ++i) {
-    auto t = list[i];
-    if (t->cancelled || t->phase != TweenState::Phase::Running) continue;
-    if (!t->node) {
-      t->cancelled = true;
-      continue;
-    }
-    int64_t elapsed = detail::Now(t->clock) - t->startedAt;
-    if (t->duration <= 0 || elapsed >= t->duration) continue;  // its end event finishes it
-    float frac = static_cast<float>(double(elapsed) / double(t->duration));
-    t->Apply(Evaluate(t->ease, frac));
-  }
-  std::erase_if(list, [](auto& t) { return t->cancelled || t->phase == TweenState::Phase::Done; });
 }
 
 void ApplyDestroys() {
@@ -266,6 +272,7 @@ void Reset() {
   s.currentRoutine = nullptr;
   s.gameNow = s.realNow = 0;
   s.realAccum = 0;
+  s.lastTweenSweep = 0;
   Time::time = Time::deltaTime = Time::unscaledDeltaTime = Time::realtimeSinceStartup = 0;
   Time::timeScale = 1.0f;
   Time::frameCount = 0;

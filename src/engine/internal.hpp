@@ -92,6 +92,7 @@ struct State {
   Timeline timeline;
   int64_t gameNow = 0, realNow = 0;  // the instant callbacks see
   double realAccum = 0;              // requested real seconds, summed, for exact rounding
+  int64_t lastTweenSweep = 0;        // real instant the running tweens were last brought up
   std::vector<std::shared_ptr<RoutineState>> nextFrame;
   std::vector<std::shared_ptr<TweenState>> runningTweens;
   std::vector<Ref<Node>> pendingDestroy;

@@ -1,5 +1,7 @@
 #include "engine/random.hpp"
 
+#include <algorithm>
+
 namespace engine {
 
 void Pcg32::Seed(uint64_t seed, uint64_t stream) {
@@ -44,7 +46,13 @@ int Range(int min, int maxExclusive) {
 
 float value() { return static_cast<float>(Generator().Next() >> 8) / 16777215.0f; }
 
-float Range(float min, float max) { return min + (max - min) * value(); }
+float Range(float min, float max) {
+  float f = value();
+  // min + (max - min) * f rounds: at f = 1 it can miss max either way, and near it overshoot.
+  if (f >= 1.0f) return max;
+  float r = min + (max - min) * f;
+  return min <= max ? std::clamp(r, min, max) : std::clamp(r, max, min);
+}
 
 double Fraction() { return static_cast<double>(Generator().Next() >> 8) / 16777216.0; }
 

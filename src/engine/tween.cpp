@@ -68,12 +68,14 @@ void TweenState::Apply(float eased) {
       target -= seg;
     }
     if (path.size() == 1) p = path[0];
+    if (eased == 1.0f) p = path.back();  // the walk's float sums can stop an ulp short
     n->SetPosition(p);
     if (onUpdate) onUpdate(p.x);
     return;
   }
   V v{};
-  for (int i = 0; i < components; ++i) v[i] = from[i] + (to[i] - from[i]) * eased;
+  // from + (to - from) * 1 can round away from `to`; the end must be the target exactly.
+  for (int i = 0; i < components; ++i) v[i] = eased == 1.0f ? to[i] : from[i] + (to[i] - from[i]) * eased;
   if (set) set(*n, v);
   if (onUpdate) onUpdate(v[0]);
 }

@@ -142,6 +142,12 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   tableCards->size = {0, 0};
   cd->DeckcardParent = tableCards;
 
+  // Trump panel, shown while the user chooses the hidden trump; under the cards it holds.
+  Node* trumpPanel = Box(root, "TrumpPanel", {0, 40, 0}, {620, 250}, engine::Color::Rgba8(10, 30, 20, 225), 26);
+  Label(trumpPanel, "Title", "Choose your hidden trump", 28, {0, 95, 0}, {600, 40}, pal::Gold, engine::ui::TextAlign::Center, true);
+  for (int i = 0; i < 4; ++i) ps->HukamCardsRef.emplace_back(Anchor(trumpPanel, "Place" + std::to_string(i), {-195.0f + 130.0f * i, -20, 0}));
+  ps->HukamSectionObj = trumpPanel;
+
   // Hidden-card rests and the containers cards move in.
   Node* rests = root->AddChild("HiddenRests");
   rests->size = {0, 0};
@@ -155,12 +161,6 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
     cd->AllUserCardParent.emplace_back(h);
   }
   cd->userCardRef.emplace_back(Anchor(root, "HandOrientation", {40, -262, 0}));
-
-  // Trump panel, shown while the user chooses the hidden trump.
-  Node* trumpPanel = Box(root, "TrumpPanel", {0, 40, 0}, {620, 250}, engine::Color::Rgba8(10, 30, 20, 225), 26);
-  Label(trumpPanel, "Title", "Choose your hidden trump", 28, {0, 95, 0}, {600, 40}, pal::Gold, engine::ui::TextAlign::Center, true);
-  for (int i = 0; i < 4; ++i) ps->HukamCardsRef.emplace_back(Anchor(trumpPanel, "Place" + std::to_string(i), {-195.0f + 130.0f * i, -20, 0}));
-  ps->HukamSectionObj = trumpPanel;
 
   // Trump indicator.
   Node* indicator = Box(root, "TrumpIndicator", {560, 250, 0}, {70, 70}, engine::Color::White(), 14);

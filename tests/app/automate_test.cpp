@@ -42,12 +42,12 @@ TEST_F(AutomateTest, TapsReachButtonsAndDumpShowsTheScreen) {
   auto tap = Ask(driver, "tap Dashboard/PlayNow");
   EXPECT_TRUE(tap["ok"]);
   EXPECT_EQ(tap["hit"], "Dashboard/PlayNow");  // a caption takes no touches of its own
-  EXPECT_TRUE(Ask(driver, "wait_for Playing/Seat3 2")["ok"]);
+  EXPECT_TRUE(Ask(driver, "wait_for Playing/Seats/Seat3 2")["ok"]);
   EXPECT_TRUE(Ask(driver, "wait 0.1")["ok"]);
   auto dump = Ask(driver, "dump");
   EXPECT_EQ(dump["scene"], "Playing");
   bool sawSeat = false;
-  for (auto& n : dump["nodes"]) sawSeat |= n["path"] == "Playing/Seat1/Name" && !n["text"].get<std::string>().empty();
+  for (auto& n : dump["nodes"]) sawSeat |= n["path"] == "Playing/Seats/Seat1/Name" && !n["text"].get<std::string>().empty();
   EXPECT_TRUE(sawSeat);
   EXPECT_EQ(dump["profile"]["myInfo"]["username"], "Guest");
 }

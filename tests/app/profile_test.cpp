@@ -16,7 +16,7 @@ std::string FreshProfileText(const std::string& picturePath) {
   return R"({"myInfo":{"id":0,"username":"Guest","chip":150000,"highChip":0,"isFBLogin":false,"FBUrl":"","profileUrl":")" +
          picturePath +
          R"("},"userStatistic":{"totalGamePlay":0,"totalGameWon":0,"highestChipsLevel":0,"highestHandWon":0,)"
-         R"("currentLevel":{"Level":0,"TotalPoint":0,"ReachedPoint":0}},"RoboPlayerDetails":[)"
+         R"("currentLevel":{"Level":1,"TotalPoint":100,"ReachedPoint":0}},"RoboPlayerDetails":[)"
          R"({"id":7,"username":"Ada","chip":3000000,"highChip":0,"isFBLogin":false,"FBUrl":"","profileUrl":""},)"
          R"({"id":8,"username":"Bram","chip":4000000,"highChip":0,"isFBLogin":false,"FBUrl":"","profileUrl":""},)"
          R"({"id":9,"username":"Cleo","chip":5000000,"highChip":0,"isFBLogin":false,"FBUrl":"","profileUrl":""}]})";

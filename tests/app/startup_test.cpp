@@ -138,9 +138,8 @@ TEST_F(StartupTest, LaunchWaitsInRealTimeThenLoadsTheTable) {
   EXPECT_EQ(engine::Scenes::activeScene(), "Dashboard");
   engine::Engine::FastForward(0.22);
   EXPECT_EQ(engine::Scenes::activeScene(), "Playing");
-  EXPECT_EQ(engine::Engine::Find("Playing/Seat0/Name")->text()->text, "Guest");
-  EXPECT_EQ(engine::Engine::Find("Playing/Seat2/Chips")->text()->text,
-            GameUtility::FormatNumber(G()._playersUIInfo[2].info->chip));
+  EXPECT_EQ(engine::Engine::Find("Playing/Seats/Seat0/Name")->text()->text, "Guest");
+  EXPECT_EQ(engine::Engine::Find("Playing/Seats/Seat2/Name")->text()->text, G()._playersUIInfo[2].info->username);
 }
 
 TEST_F(StartupTest, OutOfChipsAlertFollowsFourSecondsLaterOverTheLobby) {

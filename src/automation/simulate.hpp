@@ -1,0 +1,30 @@
+#pragma once
+// Whole matches at one table in fast-forward: three robots and the autoplayer in the user's
+// seat, launched and continued exactly as a player launches and continues them.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace automation {
+
+struct SimulateOptions {
+  int matches = 1;
+  uint64_t seed = 1;
+  int64_t boot = 100;
+  std::optional<int64_t> chips;  // the user's balance before the first match
+  std::string logPath;           // JSON lines, one per match
+  std::string dataDir;           // empty: a throwaway folder
+};
+
+struct SimulateResult {
+  int matches = 0;
+  int userTeamWins = 0;
+  bool stoppedForChips = false;
+  bool stalled = false;
+};
+
+// Runs the matches and prints a summary to `out`; problems go to `err`.
+SimulateResult Simulate(const SimulateOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace automation

@@ -1,0 +1,68 @@
+#pragma once
+// The desktop host: a resizable HiDPI window, the frame loop that steps the engine and draws
+// it, and screenshots for runs without a person watching.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/image.hpp"
+#include "frontend/sdl/input_mapper.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace frontend {
+
+// What RunWindowed returns.
+inline constexpr int kRunOk = 0;
+inline constexpr int kRunFailed = 1;            // the options cannot be run as given
+inline constexpr int kRunNoDisplay = 3;         // no video subsystem or no window could be made
+inline constexpr int kRunScreenshotFailed = 4;  // the picture could not be rendered or written
+
+inline constexpr double kDefaultScreenshotAfter = 3.0;
+
+struct WindowOptions {
+  std::string screenshotPath;    // set: render one frame to this PNG, then end the run
+  double screenshotAfter = -1;   // game seconds before that frame; negative: the default
+  bool offscreen = false;        // no window or sound at all: frames step at 60 a second, as fast as possible
+  std::string title = "Tarnwick";
+  std::shared_ptr<const engine::Image> icon;
+  std::function<void(bool paused)> onPause;  // focus lost or minimised (true), and back (false)
+  std::function<bool()> shouldQuit;          // asked after every frame: the game ended itself
+  std::function<void()> onQuit;              // once, when the run ends for any reason
+};
+
+class Window {
+ public:
+  static constexpr int kWidth = 1280, kHeight = 720;
+
+  // Null when there is no display or no window or renderer can be made; `error` says why.
+  static std::unique_ptr<Window> Open(const std::string& title, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  SDL_Window* sdl() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  bool vsync() const { return vsync_; }
+  bool minimized() const;
+  bool fullscreen() const;
+  void ToggleFullscreen();
+  void SetIcon(const engine::Image& icon);
+  // The output in pixels and the window in points, as pointer input needs them.
+  ScreenGeometry Geometry() const;
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool vsync_ = false;
+};
+
+// Runs the frame loop until the window closes, the game quits or the screenshot is taken.
+int RunWindowed(const WindowOptions& options);
+
+// The current frame through the software renderer at 1280 x 720, written as PNG.
+bool WriteScreenshot(const std::string& path);
+
+}  // namespace frontend

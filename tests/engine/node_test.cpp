@@ -1,0 +1,264 @@
+// The node tree: transforms, opacity, order, lookup, and the life of the behaviours on it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/engine_fixture.hpp"
+
+using namespace engine;
+using testsupport::EngineTest;
+using testsupport::Probe;
+using Events = std::vector<std::string>;
+
+namespace {
+// Notes its first Update as well, so the order of Start and Update shows.
+struct Recorder : Probe {
+  int updates = 0;
+  void Update() override {
+    if (updates++ == 0) Note("Update");
+  }
+};
+
+struct Wired : Behaviour {
+  Node* target = nullptr;
+  bool sawTarget = false;
+  int awakes = 0;
+  void Awake() override {
+    ++awakes;
+    sawTarget = target != nullptr;
+  }
+};
+
+std::vector<std::string> ChildNames(const Node& n) {
+  std::vector<std::string> out;
+  for (auto& c : n.children()) out.push_back(c->name);
+  return out;
+}
+}  // namespace
+
+// The log outlives the tree, which tears down after the test body.
+class NodeTest : public EngineTest {
+ protected:
+  Events ev;
+};
+
+TEST_F(NodeTest, ChildUnderRotatedScaledParentSitsWhereTheMathSays) {
+  Node* parent = NewNode("parent");
+  parent->localPosition = {100, 50, 0};
+  parent->localEulerAngles = {0, 0, 90};
+  parent->localScale = {2, 2, 1};
+  Node* child = NewNode("child", parent);
+  child->localPosition = {10, 0, 3};
+  // A quarter turn maps (x, y) to (-y, x); then twice the size; then the parent's offset.
+  Vec3 p = child->position();
+  EXPECT_NEAR(p.x, 100, 1e-4);
+  EXPECT_NEAR(p.y, 70, 1e-4);
+  EXPECT_EQ(p.z, 3);
+
+  child->SetPosition({30, -20, 0});
+  // Undo the offset (-70, -70), the turn (x, y) -> (y, -x), then the scale.
+  EXPECT_NEAR(child->localPosition.x, -35, 1e-4);
+  EXPECT_NEAR(child->localPosition.y, 35, 1e-4);
+}
+
+TEST_F(NodeTest, SetPositionRoundTripsUnderNestedTransforms) {
+  struct Case {
+    Vec3 parentPos, parentAngles, parentScale, grandPos, grandAngles, grandScale;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+      {{-40, 12, 0}, {0, 0, 30}, {1, 0.5f, 1}, {200, -100, 0}, {0, 0, -45}, {3, 3, 1}},
+      {{5, 5, 0}, {0, 60, 0}, {1.5f, 1, 1}, {-300, 20, 0}, {20, 0, 170}, {0.8f, 1.2f, 1}},
+  };
+  const Vec3 targets[] = {{0, 0, 0}, {123.5f, -77.25f, 4}, {-640, 360, -1}};
+  for (const auto& c : cases) {
+    Engine::Reset();
+    Node* grand = NewNode("grand");
+    grand->localPosition = c.grandPos;
+    grand->localEulerAngles = c.grandAngles;
+    grand->localScale = c.grandScale;
+    Node* parent = NewNode("parent", grand);
+    parent->localPosition = c.parentPos;
+    parent->localEulerAngles = c.parentAngles;
+    parent->localScale = c.parentScale;
+    Node* n = NewNode("n", parent);
+    for (Vec3 t : targets) {
+      n->SetPosition(t);
+      Vec3 back = n->position();
+      EXPECT_NEAR(back.x, t.x, 2e-3);
+      EXPECT_NEAR(back.y, t.y, 2e-3);
+      EXPECT_EQ(back.z, t.z);
+    }
+  }
+}
+
+TEST_F(NodeTest, GroupOpacityMultipliesDownTheTree) {
+  Node* a = NewNode("a");
+  Node* b = NewNode("b", a);
+  Node* c = NewNode("c", b);
+  Node* sibling = NewNode("sibling", a);
+  a->opacity = 0.5f;
+  b->opacity = 0.5f;
+  c->opacity = 0.8f;
+  EXPECT_FLOAT_EQ(c->WorldOpacity(), 0.2f);
+  EXPECT_FLOAT_EQ(b->WorldOpacity(), 0.25f);
+  EXPECT_FLOAT_EQ(sibling->WorldOpacity(), 0.5f);
+  a->opacity = 0;
+  EXPECT_EQ(c->WorldOpacity(), 0.0f);
+}
+
+TEST_F(NodeTest, SiblingOrderMoves) {
+  Node* root = NewNode("root");
+  for (const char* n : {"a", "b", "c", "d"}) NewNode(n, root);
+  root->Find("b")->SetAsLastSibling();
+  EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"a", "c", "d", "b"}));
+  root->Find("d")->SetSiblingIndex(0);
+  EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"d", "a", "c", "b"}));
+  root->Find("d")->SetSiblingIndex(2);
+  EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"a", "c", "d", "b"}));
+  root->Find("a")->SetSiblingIndex(99);  // past the end is the end
+  EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"c", "d", "b", "a"}));
+  root->Find("b")->SetAsFirstSibling();
+  EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"b", "c", "d", "a"}));
+  EXPECT_EQ(root->Find("d")->GetSiblingIndex(), 2);
+}
+
+TEST_F(NodeTest, FindFollowsPathsAndPathNamesTheWay) {
+  Node* table = NewNode("Playing");
+  Node* hand = NewNode("Hand", table);
+  Node* card = NewNode("S_8", hand);
+  Node* hidden = NewNode("Hidden", hand);
+  hidden->SetActive(false);
+  Node* kept = NewNode("Controller");
+  DontDestroyOnLoad(kept);
+  Node* keptChild = NewNode("Child", kept);
+
+  EXPECT_EQ(card->Path(), "Playing/Hand/S_8");
+  EXPECT_EQ(keptChild->Path(), "Controller/Child");
+  for (Node* n : {table, hand, card, hidden, kept, keptChild}) EXPECT_EQ(Engine::Find(n->Path()), n) << n->Path();
+  EXPECT_EQ(table->Find("Hand/S_8"), card);
+  EXPECT_EQ(Engine::Find("Playing/Hand/Hidden"), hidden);  // inactive nodes are found too
+  EXPECT_EQ(Engine::Find("Playing/Hand/S_9"), nullptr);
+  EXPECT_EQ(Engine::Find("Playing/S_8"), nullptr);
+  EXPECT_EQ(Engine::Find("Hand"), nullptr);
+}
+
+TEST_F(NodeTest, LifecycleRunsEachMessageInItsPlace) {
+  Node* n = NewNode("n");
+  auto* r = n->AddComponent<Recorder>();
+  r->events = &ev;
+  // Awake and OnEnable ran inside AddComponent, before `events` was set.
+  EXPECT_TRUE(r->awoken());
+  EXPECT_FALSE(r->started());
+  Frames(2);
+  EXPECT_EQ(ev, (Events{"Start", "Update"}));
+  ev.clear();
+  n->SetActive(false);
+  n->SetActive(false);
+  n->SetActive(true);
+  r->SetEnabled(false);
+  r->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(ev, (Events{"OnDisable", "OnEnable", "OnDisable", "OnEnable"}));  // never a second Awake or Start
+  ev.clear();
+  Destroy(n);
+  EXPECT_EQ(ev, (Events{"OnDisable"}));
+  Frames(1);
+  EXPECT_EQ(ev, (Events{"OnDisable", "OnDestroy"}));
+}
+
+TEST_F(NodeTest, BehaviourUnderAnInactiveParentWaitsUntilItIsActivated) {
+  Node* parent = NewNode("parent");
+  parent->SetActive(false);
+  Node* child = NewNode("child", parent);
+  Node* grandchildOff = NewNode("off", child);
+  grandchildOff->SetActive(false);
+  {
+    BuildScope scope;  // lets the hooks be wired before anything could run
+    auto* a = child->AddComponent<Recorder>();
+    a->events = &ev;
+    a->tag = "child.";
+    auto* b = grandchildOff->AddComponent<Recorder>();
+    b->events = &ev;
+    b->tag = "off.";
+  }
+  Frames(3);
+  EXPECT_TRUE(ev.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(ev, (Events{"child.Awake", "child.OnEnable"}));
+  Frames(1);
+  EXPECT_EQ(ev, (Events{"child.Awake", "child.OnEnable", "child.Start", "child.Update"}));
+  ev.clear();
+  grandchildOff->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(ev, (Events{"off.Awake", "off.OnEnable", "off.Start", "off.Update"}));
+}
+
+TEST_F(NodeTest, BuildScopeHoldsAwakeUntilTheTemplateIsWired) {
+  Node* target = NewNode("target");
+  Wired* early;
+  {
+    BuildScope outer;
+    Node* n = NewNode("n");
+    early = n->AddComponent<Wired>();
+    {
+      BuildScope inner;
+      Node* m = NewNode("m", n);
+      m->AddComponent<Wired>()->target = target;
+    }
+    EXPECT_EQ(early->awakes, 0);  // only the outermost scope releases
+    early->target = target;
+  }
+  EXPECT_EQ(early->awakes, 1);
+  EXPECT_TRUE(early->sawTarget);
+  auto* inner = Engine::Find("n/m")->GetComponent<Wired>();
+  EXPECT_EQ(inner->awakes, 1);
+  EXPECT_TRUE(inner->sawTarget);
+
+  // Without a scope, Awake runs inside AddComponent, before the caller can wire anything.
+  auto* bare = NewNode("bare")->AddComponent<Wired>();
+  bare->target = target;
+  EXPECT_FALSE(bare->sawTarget);
+}
+
+TEST_F(NodeTest, RefReadsNullOnceTheNodeIsGoneAtTheEndOfTheFrame) {
+  Node* n = NewNode("n");
+  Node* child = NewNode("child", n);
+  auto* b = child->AddComponent<Probe>();
+  Ref<Node> rn(n), rc(child);
+  Ref<Probe> rb(b);
+  Ref<Behaviour> rbase(rb);
+  Destroy(n);
+  // Still there for the rest of this frame, already marked.
+  EXPECT_EQ(rn.get(), n);
+  EXPECT_TRUE(rc);
+  EXPECT_TRUE(child->IsDestroying());
+  EXPECT_EQ(Engine::Find("n/child"), child);
+  Frames(1);
+  EXPECT_FALSE(rn);
+  EXPECT_FALSE(rc);
+  EXPECT_FALSE(rb);
+  EXPECT_FALSE(rbase);
+  EXPECT_EQ(rn.get(), nullptr);
+  EXPECT_EQ(Engine::Find("n"), nullptr);
+}
+
+TEST_F(NodeTest, DelayedDestroyWaitsItsTimeAndStopsTheNodesCalls) {
+  Node* n = NewNode("n");
+  auto* b = n->AddComponent<Probe>();
+  Ref<Node> ref(n);
+  std::vector<double> calls;
+  b->InvokeRepeating("tick", 0.1f, 0.1f, [&] { calls.push_back(Time::time); });
+  Destroy(n, 0.35f);
+  Engine::Step(0.2);
+  Engine::Step(0.1);  // t = 0.3
+  EXPECT_TRUE(ref);
+  EXPECT_FALSE(n->IsDestroying());
+  Engine::Step(0.1);  // t = 0.4: destroyed at 0.35
+  EXPECT_FALSE(ref);
+  Frames(60);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_NEAR(calls.back(), 0.3, 1e-9);
+}

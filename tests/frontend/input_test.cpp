@@ -1,0 +1,264 @@
+#include "frontend/sdl/input_mapper.hpp"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.hpp"
+#include "engine/input.hpp"
+#include "frontend_fixture.hpp"
+
+namespace {
+
+using engine::KeyCode;
+using engine::Vec2;
+using frontend::EngineInput;
+using frontend::ScreenGeometry;
+using Kind = EngineInput::Kind;
+
+// Records what pointer input reaches its node.
+class PointerLog : public engine::Behaviour,
+                   public engine::IPointerClickHandler,
+                   public engine::IBeginDragHandler,
+                   public engine::IDragHandler,
+                   public engine::IEndDragHandler {
+ public:
+  std::vector<double> clicks;
+  std::vector<Vec2> clickPositions;
+  int begins = 0, drags = 0, ends = 0;
+  void OnPointerClick(engine::PointerEventData& e) override {
+    clicks.push_back(e.clickTime);
+    clickPositions.push_back(e.position);
+  }
+  void OnBeginDrag(engine::PointerEventData&) override { ++begins; }
+  void OnDrag(engine::PointerEventData&) override { ++drags; }
+  void OnEndDrag(engine::PointerEventData&) override { ++ends; }
+};
+
+SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 ms, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  e.button.timestamp = ms;
+  e.button.which = which;
+  e.button.button = button;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event MouseMove(int x, int y, Uint32 ms, Uint32 which = 0) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_MOUSEMOTION;
+  e.motion.timestamp = ms;
+  e.motion.which = which;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+SDL_Event Finger(Uint32 type, float x, float y, Uint32 ms, SDL_FingerID id = 1) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  e.tfinger.timestamp = ms;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+SDL_Event Key(SDL_Keycode sym, bool repeat = false) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.sym = sym;
+  return e;
+}
+
+SDL_Event Text(const char* utf8) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+  return e;
+}
+
+class InputTest : public fetest::FrontendTest {
+ protected:
+  // A 200 x 200 target at the canvas centre, which is window point (640, 360) at 1280 x 720.
+  PointerLog* Target() {
+    engine::Node* n = Rect(nullptr, "Target", {200, 200}, engine::Color::White());
+    return n->AddComponent<PointerLog>();
+  }
+  void Send(std::initializer_list<SDL_Event> events) {
+    for (const auto& e : events) mapper.Handle(e, geometry);
+    engine::Engine::Step(1.0 / 60);
+  }
+  frontend::InputMapper mapper;
+  ScreenGeometry geometry = ScreenGeometry::ForOutput(1280, 720);
+};
+
+TEST_F(InputTest, ATapIsAClickAtTheEventsOwnTime) {
+  PointerLog* log = Target();
+  Send({MouseButton(SDL_MOUSEBUTTONDOWN, 650, 350, 1500), MouseButton(SDL_MOUSEBUTTONUP, 650, 350, 1620)});
+  ASSERT_EQ(log->clicks.size(), 1u);
+  EXPECT_DOUBLE_EQ(log->clicks[0], 1.620);
+  EXPECT_FLOAT_EQ(log->clickPositions[0].x, 10);
+  EXPECT_FLOAT_EQ(log->clickPositions[0].y, 10);
+}
+
+TEST_F(InputTest, TwoTapsKeepTheirTimesEvenInOneFrame) {
+  PointerLog* log = Target();
+  Send({MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 2000), MouseButton(SDL_MOUSEBUTTONUP, 640, 360, 2050),
+        MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 2180), MouseButton(SDL_MOUSEBUTTONUP, 640, 360, 2230)});
+  EXPECT_EQ(log->clicks, (std::vector<double>{2.050, 2.230}));
+}
+
+TEST_F(InputTest, MovementDecidesBetweenClickAndDrag) {
+  struct Case {
+    const char* name;
+    int moveX;  // window points = canvas units at 1280 x 720
+    size_t clicks;
+    int begins, ends;
+    bool touch;
+  } cases[] = {
+      {"still press clicks", 0, 1, 0, 0, false},
+      {"drift under the threshold still clicks", 6, 1, 0, 0, false},
+      {"beyond the threshold drags", 40, 0, 1, 1, false},
+      {"a finger drifting a little clicks", 6, 1, 0, 0, true},
+      {"a finger sliding far drags", 40, 0, 1, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine::Reset();
+    mapper.Reset();
+    PointerLog* log = Target();
+    if (c.touch) {
+      Send({Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 100)});
+      Send({Finger(SDL_FINGERMOTION, (640.0f + c.moveX / 2) / 1280, 0.5f, 110)});
+      Send({Finger(SDL_FINGERMOTION, (640.0f + c.moveX) / 1280, 0.5f, 120)});
+      Send({Finger(SDL_FINGERUP, (640.0f + c.moveX) / 1280, 0.5f, 130)});
+    } else {
+      Send({MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 100)});
+      Send({MouseMove(640 + c.moveX / 2, 360, 110)});
+      Send({MouseMove(640 + c.moveX, 360, 120)});
+      Send({MouseButton(SDL_MOUSEBUTTONUP, 640 + c.moveX, 360, 130)});
+    }
+    EXPECT_EQ(log->clicks.size(), c.clicks);
+    EXPECT_EQ(log->begins, c.begins);
+    EXPECT_EQ(log->ends, c.ends);
+    if (c.begins) EXPECT_GE(log->drags, 1);
+    else EXPECT_EQ(log->drags, 0);
+  }
+}
+
+TEST_F(InputTest, TouchCopiesAndOtherButtonsAreIgnored) {
+  PointerLog* log = Target();
+  // A touch arrives twice: as a finger and as SDL's mouse copy. Only the finger counts.
+  Send({Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 300), MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 300, 1, SDL_TOUCH_MOUSEID),
+        MouseMove(700, 360, 305, SDL_TOUCH_MOUSEID), Finger(SDL_FINGERUP, 0.5f, 0.5f, 310),
+        MouseButton(SDL_MOUSEBUTTONUP, 640, 360, 310, 1, SDL_TOUCH_MOUSEID)});
+  EXPECT_EQ(log->clicks, (std::vector<double>{0.310}));
+  EXPECT_EQ(log->begins, 0);
+  Send({MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 400, SDL_BUTTON_RIGHT),
+        MouseButton(SDL_MOUSEBUTTONUP, 640, 360, 450, SDL_BUTTON_RIGHT)});
+  EXPECT_EQ(log->clicks.size(), 1u) << "the right button does nothing";
+}
+
+TEST_F(InputTest, OnlyTheFirstFingerDrivesThePointer) {
+  PointerLog* log = Target();
+  Send({Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 100, 7), Finger(SDL_FINGERDOWN, 0.9f, 0.9f, 105, 8),
+        Finger(SDL_FINGERMOTION, 0.1f, 0.1f, 108, 8), Finger(SDL_FINGERUP, 0.1f, 0.1f, 110, 8),
+        Finger(SDL_FINGERUP, 0.5f, 0.5f, 120, 7)});
+  EXPECT_EQ(log->clicks, (std::vector<double>{0.120}));
+  EXPECT_EQ(log->begins, 0);
+}
+
+TEST_F(InputTest, PositionsGoThroughTheLetterboxAndPointScale) {
+  struct Case {
+    const char* name;
+    int outW, outH;
+    float pixelsPerPoint;
+    int px, py;
+    Vec2 canvas;
+  } cases[] = {
+      {"same size", 1280, 720, 1, 640, 360, {0, 0}},
+      {"top-left corner", 1280, 720, 1, 0, 0, {-640, 360}},
+      {"1920 x 1080", 1920, 1080, 1, 1920, 0, {640, 360}},
+      {"1000 x 1000 bars above and below", 1000, 1000, 1, 500, 218, {0, 360}},
+      {"HiDPI: a point is two pixels", 2560, 1440, 2, 320, 180, {-320, 180}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenGeometry g = ScreenGeometry::ForOutput(c.outW, c.outH);
+    g.pixelsPerPointX = g.pixelsPerPointY = c.pixelsPerPoint;
+    EngineInput in = frontend::MapEvent(MouseButton(SDL_MOUSEBUTTONDOWN, c.px, c.py, 5), g);
+    EXPECT_EQ(in.kind, Kind::PointerDown);
+    EXPECT_NEAR(in.position.x, c.canvas.x, 1e-3);
+    EXPECT_NEAR(in.position.y, c.canvas.y, 1e-3);
+    EXPECT_DOUBLE_EQ(in.timestamp, 0.005);
+  }
+  ScreenGeometry wide = ScreenGeometry::ForOutput(1920, 1080);
+  EngineInput f = frontend::MapEvent(Finger(SDL_FINGERMOTION, 0.25f, 0.75f, 9), wide);
+  EXPECT_EQ(f.kind, Kind::PointerMove);
+  EXPECT_NEAR(f.position.x, -320, 1e-3);
+  EXPECT_NEAR(f.position.y, -180, 1e-3);
+}
+
+TEST_F(InputTest, KeysMapToEngineKeys) {
+  struct Case {
+    SDL_Keycode sym;
+    bool repeat;
+    Kind kind;
+    KeyCode key;
+  } cases[] = {
+      {SDLK_ESCAPE, false, Kind::Key, KeyCode::Escape},
+      {SDLK_AC_BACK, false, Kind::Key, KeyCode::Escape},
+      {SDLK_RETURN, false, Kind::Key, KeyCode::Return},
+      {SDLK_KP_ENTER, false, Kind::Key, KeyCode::Return},
+      {SDLK_SPACE, false, Kind::Key, KeyCode::Space},
+      {SDLK_BACKSPACE, false, Kind::Key, KeyCode::Backspace},
+      {SDLK_TAB, false, Kind::Key, KeyCode::Tab},
+      {SDLK_LEFT, false, Kind::Key, KeyCode::Left},
+      {SDLK_DOWN, false, Kind::Key, KeyCode::Down},
+      {SDLK_0, false, Kind::Key, KeyCode::Alpha0},
+      {SDLK_7, false, Kind::Key, KeyCode::Alpha7},
+      {SDLK_a, false, Kind::Key, KeyCode::A},
+      {SDLK_p, false, Kind::Key, KeyCode::P},
+      {SDLK_z, false, Kind::Key, KeyCode::Z},
+      {SDLK_F11, false, Kind::ToggleFullscreen, KeyCode::None},
+      {SDLK_F5, false, Kind::None, KeyCode::None},
+      {SDLK_ESCAPE, true, Kind::None, KeyCode::None},  // a held back key goes back once
+      {SDLK_BACKSPACE, true, Kind::Key, KeyCode::Backspace},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << SDL_GetKeyName(c.sym) << (c.repeat ? " repeat" : ""));
+    EngineInput in = frontend::MapEvent(Key(c.sym, c.repeat), geometry);
+    EXPECT_EQ(in.kind, c.kind);
+    EXPECT_EQ(in.key, c.key);
+  }
+}
+
+TEST_F(InputTest, KeysAndTextReachTheEngine) {
+  engine::Node* field = Rect(nullptr, "Field", {300, 60}, engine::Color::White());
+  auto& input = field->AddInputField();
+  Send({MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 10), MouseButton(SDL_MOUSEBUTTONUP, 640, 360, 20)});
+  ASSERT_TRUE(input.focused);
+  Send({Text("Ab"), Text("é"), Key(SDLK_BACKSPACE)});
+  EXPECT_EQ(input.text, "Ab");
+  Send({Key(SDLK_ESCAPE)});
+  EXPECT_TRUE(engine::Input::GetKeyDown(KeyCode::Escape));
+  Send({Key(SDLK_F11)});
+  EXPECT_FALSE(engine::Input::GetKeyDown(KeyCode::F11)) << "fullscreen is the host's, not the game's";
+}
+
+}  // namespace
