@@ -1,11 +1,15 @@
 // The cost of one frame of the runtime under a steady load: N pending timed calls spread over
 // the next few frames (the ones that fire reschedule themselves, so N stays constant) and
 // 1,000 tweens that restart as they finish. The figure that matters is the time per processed
-// event, which a heap-ordered timeline keeps growing no faster than log N.
+// event (every call fired, tween update and tween completion), which a heap-ordered timeline
+// keeps growing no faster than log N.
+//
+// BM_Frame is that frame. Its mix of events shifts with N (a hundred pending calls fire about
+// ten a frame next to a thousand tween updates), so BM_Calls runs the calls alone as well: its
+// time per event is the cost of one timed call against N pending.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/behaviour.hpp"
 #include "engine/engine.hpp"
@@ -19,8 +23,7 @@ using namespace engine;
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-constexpr double kHorizon = 10 * kFrame;  // about a tenth of the calls fire each frame
-constexpr int kTweens = 1000;
+constexpr double kHorizon = 10 * kFrame;  // a tenth of the calls fire each frame
 
 struct Load : Behaviour {
   int64_t events = 0;
@@ -44,14 +47,13 @@ struct Load : Behaviour {
   }
 };
 
-void BM_Frame(benchmark::State& state) {
+void RunFrames(benchmark::State& state, int pending, int tweens) {
   Log::SetEchoEnabled(false);
   Engine::Reset();
   Random::InitState(7);
   auto* load = Engine::SceneRoot().AddChild("load")->AddComponent<Load>();
-  const int pending = static_cast<int>(state.range(0));
   for (int i = 0; i < pending; ++i) load->Call(Random::Range(0.0f, static_cast<float>(kHorizon)));
-  for (int i = 0; i < kTweens; ++i) load->Animate(*Engine::SceneRoot().AddChild("tweened"));
+  for (int i = 0; i < tweens; ++i) load->Animate(*Engine::SceneRoot().AddChild("tweened"));
   // Past the start-up transient: every tween running, calls spread evenly.
   for (int i = 0; i < 120; ++i) Engine::Step(kFrame);
 
@@ -63,10 +65,13 @@ void BM_Frame(benchmark::State& state) {
   // Seconds per event, printed with an SI prefix (n = nanoseconds).
   state.counters["time/event"] =
       benchmark::Counter(static_cast<double>(load->events), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["pending"] = static_cast<double>(Engine::PendingEventCount());
   Engine::Reset();
 }
+
+void BM_Frame(benchmark::State& state) { RunFrames(state, static_cast<int>(state.range(0)), 1000); }
+void BM_Calls(benchmark::State& state) { RunFrames(state, static_cast<int>(state.range(0)), 0); }
 
 }  // namespace
 
 BENCHMARK(BM_Frame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Calls)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

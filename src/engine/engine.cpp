@@ -114,31 +114,40 @@ void RunTimeline(const Frame& f) {
   }
 }
 
-void CollectActive(Node& n, std::vector<Ref<Behaviour>>& out) {
-  if (!n.activeSelf() || n.IsDestroying()) return;
-  for (auto& b : n.behaviours()) out.emplace_back(b.get());
-  for (auto& c : n.children()) CollectActive(*c, out);
-}
-
+// Start before the first Update, then Update of every active behaviour that has one, in the
+// order they were attached (a template built top-down attaches in tree order).
 void RunBehaviours() {
   auto& s = S();
-  static std::vector<Ref<Behaviour>> list;
-  list.clear();
-  // The objects that outlive scenes (the application controller) run first: scene code
-  // relies on them, never the other way round.
-  CollectActive(*s.persistentRoot, list);
-  CollectActive(*s.sceneRoot, list);
   s.lifecycleDirty = false;
-  for (auto& r : list) {
-    Behaviour* b = r.get();
-    if (!b || !b->isActiveAndEnabled() || b->started()) continue;
-    b->MarkStarted();
-    b->Start();
+  if (!s.startPending.empty()) {
+    auto pending = std::move(s.startPending);
+    s.startPending.clear();
+    std::vector<Ref<Behaviour>> waiting;
+    for (auto& r : pending) {
+      Behaviour* b = r.get();
+      if (!b || b->started()) continue;
+      if (!b->isActiveAndEnabled()) {
+        waiting.push_back(r);  // starts when it first runs active
+        continue;
+      }
+      b->MarkStarted();
+      b->Start();
+    }
+    // Behaviours attached during these Starts are already in the fresh list.
+    waiting.insert(waiting.end(), s.startPending.begin(), s.startPending.end());
+    s.startPending = std::move(waiting);
   }
-  for (auto& r : list) {
-    Behaviour* b = r.get();
-    if (b && b->started() && b->isActiveAndEnabled()) b->Update();
+  auto& list = s.updaters;
+  bool dead = false;
+  for (size_t i = 0, n = list.size(); i < n; ++i) {
+    Behaviour* b = list[i].get();
+    if (!b) {
+      dead = true;
+      continue;
+    }
+    if (b->started() && b->isActiveAndEnabled()) b->Update();
   }
+  if (dead) std::erase_if(list, [](auto& r) { return !r; });
 }
 
 void RunNextFrameRoutines() {
@@ -267,6 +276,8 @@ void Reset() {
   s.runningTweens.clear();
   s.pendingDestroy.clear();
   s.buildPending.clear();
+  s.startPending.clear();
+  s.updaters.clear();
   s.buildDepth = 0;
   s.lifecycleDirty = false;
   s.currentRoutine = nullptr;

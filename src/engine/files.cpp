@@ -43,7 +43,6 @@ bool WriteLoop(int fd, const char* data, size_t size) {
       return false;
     }
     done += static_cast<size_t>(n);
-    if (done >= size / 2 && done < size) Step("partial");
   }
   return true;
 }
@@ -101,7 +100,12 @@ bool WriteAtomic(const std::string& path, const std::string& bytes) {
     return false;
   }
   Step("open");
-  bool ok = WriteLoop(fd, bytes.data(), bytes.size());
+  // Two halves, so a test can stop the process with the temporary half written; one write()
+  // of a regular file would never leave that state to observe.
+  size_t half = bytes.size() / 2;
+  bool ok = WriteLoop(fd, bytes.data(), half);
+  Step("partial");
+  ok = ok && WriteLoop(fd, bytes.data() + half, bytes.size() - half);
   Step("written");
   ok = ok && ::fsync(fd) == 0;
   Step("synced");

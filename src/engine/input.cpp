@@ -79,10 +79,19 @@ Node* FindDragTarget(Node* n) {
   return nullptr;
 }
 
-void RaycastInto(Node& n, Vec2 p, Node*& best) {
+// Walks in drawing order with each node's world transform built once from its parent's.
+void RaycastInto(Node& n, Vec2 p, const Affine& parentWorld, Node*& best) {
   if (!n.activeSelf() || n.IsDestroying()) return;
-  if (n.parent() && n.IsRaycastTarget() && n.ContainsWorldPoint(p)) best = &n;
-  for (auto& c : n.children()) RaycastInto(*c, p, best);
+  Affine world = n.parent() ? parentWorld * n.LocalMatrix() : n.LocalMatrix();
+  if (n.parent() && n.IsRaycastTarget()) {
+    Affine inv;
+    if (world.Invert(inv)) {
+      Vec2 l = inv.Apply(p);
+      float x0 = -n.pivot.x * n.size.x, y0 = -n.pivot.y * n.size.y;
+      if (l.x >= x0 && l.x <= x0 + n.size.x && l.y >= y0 && l.y <= y0 + n.size.y) best = &n;
+    }
+  }
+  for (auto& c : n.children()) RaycastInto(*c, p, world, best);
 }
 
 float LocalFraction(Node& n, Vec2 p) {
@@ -258,8 +267,8 @@ bool HasPending() { return !S().queue.empty(); }
 
 Node* Raycast(Vec2 p) {
   Node* best = nullptr;
-  RaycastInto(Engine::SceneRoot(), p, best);
-  RaycastInto(Engine::PersistentRoot(), p, best);
+  RaycastInto(Engine::SceneRoot(), p, Affine{}, best);
+  RaycastInto(Engine::PersistentRoot(), p, Affine{}, best);
   return best;
 }
 

@@ -97,6 +97,8 @@ struct State {
   std::vector<std::shared_ptr<TweenState>> runningTweens;
   std::vector<Ref<Node>> pendingDestroy;
   std::vector<Ref<Behaviour>> buildPending;  // awaiting the end of a BuildScope
+  std::vector<Ref<Behaviour>> startPending;  // attached, Start not yet run
+  std::vector<Ref<Behaviour>> updaters;      // those with an Update of their own, in attach order
   int buildDepth = 0;
   bool lifecycleDirty = false;
   RoutineState* currentRoutine = nullptr;

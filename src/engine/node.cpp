@@ -191,11 +191,14 @@ void Node::OnHierarchyDeactivated() {
   }
 }
 
-void Node::Attach(std::unique_ptr<Behaviour> b) {
+void Node::Attach(std::unique_ptr<Behaviour> b, bool updates) {
   Behaviour* raw = b.get();
   raw->node_ = this;
   behaviours_.push_back(std::move(b));
-  detail::S().lifecycleDirty = true;
+  auto& s = detail::S();
+  s.lifecycleDirty = true;
+  s.startPending.emplace_back(raw);
+  if (updates) s.updaters.emplace_back(raw);
   if (!destroying_ && activeInHierarchy()) detail::Awaken(raw);
 }
 

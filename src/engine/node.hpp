@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/object.hpp"
@@ -82,7 +83,9 @@ class Node : public Object {
   T* AddComponent(Args&&... args) {
     auto b = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = b.get();
-    Attach(std::move(b));
+    // Only behaviours that define Update are visited every frame.
+    constexpr bool updates = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+    Attach(std::move(b), updates);
     return raw;
   }
   template <class T>
@@ -109,7 +112,7 @@ class Node : public Object {
 
  private:
   friend class Behaviour;
-  void Attach(std::unique_ptr<Behaviour> b);
+  void Attach(std::unique_ptr<Behaviour> b, bool updates);
   void OnHierarchyActivated();
   void OnHierarchyDeactivated();
   void CollectBehaviours(std::vector<Behaviour*>& out, bool onlyActive);

@@ -98,6 +98,7 @@ void CardDistribution::CardassignToPlayer() {
   auto& deck = G().OneDeckCard;
   if (deck.size() != 32) Log::Error("the deck holds " + std::to_string(deck.size()) + " faces instead of 32");
   GameUtility::Shuffle(deck);
+  if (stackDeck) stackDeck(deck);
   UserCards.clear();
   size_t seat = 0;
   for (const auto& face : deck) {

@@ -54,6 +54,9 @@ class CardDistribution : public engine::Behaviour {
  public:
   static inline CardDistribution* Inst = nullptr;
   static inline MatchObserver* observer = nullptr;
+  // Rearranges the shuffled deck before it is dealt: replays of a logged deal and scripted
+  // scenarios use it; empty in play.
+  static inline std::function<void(std::vector<engine::SpritePtr>& deck)> stackDeck;
 
   std::function<CardCell*(engine::Node& parent)> CardPrefeb;
   std::vector<engine::Ref<engine::Node>> userCardRef;

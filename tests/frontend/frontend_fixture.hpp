@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -28,15 +29,16 @@ inline bool Near(Rgb a, Rgb b, int tolerance = 3) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-// The pixel of a picture at (x, y), rows from the top.
+// The pixel of a picture at (x, y), rows from the top; off the picture reads as (-1, -1, -1).
 inline Rgb PixelAt(const engine::Image& img, int x, int y) {
+  if (x < 0 || y < 0 || x >= img.width || y >= img.height) return {-1, -1, -1};
   const uint8_t* p = img.At(x, y);
   return {p[0], p[1], p[2]};
 }
 
 // The pixel under a canvas point in a 1280 x 720 picture (canvas origin at the centre, y up).
 inline Rgb CanvasPixel(const engine::Image& img, float x, float y) {
-  return PixelAt(img, static_cast<int>(x + 640), static_cast<int>(360 - y));
+  return PixelAt(img, static_cast<int>(std::floor(x + 640)), static_cast<int>(std::floor(360 - y)));
 }
 
 // A clean runtime and no leftover toasts or shakes for every test.

@@ -156,8 +156,11 @@ TEST_F(InputTest, MovementDecidesBetweenClickAndDrag) {
     EXPECT_EQ(log->clicks.size(), c.clicks);
     EXPECT_EQ(log->begins, c.begins);
     EXPECT_EQ(log->ends, c.ends);
-    if (c.begins) EXPECT_GE(log->drags, 1);
-    else EXPECT_EQ(log->drags, 0);
+    if (c.begins) {
+      EXPECT_GE(log->drags, 1);
+    } else {
+      EXPECT_EQ(log->drags, 0);
+    }
   }
 }
 

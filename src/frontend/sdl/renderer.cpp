@@ -9,6 +9,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
+#include "frontend/sdl/geometry.hpp"
 #include "frontend/sdl/shake.hpp"
 #include "frontend/sdl/toast.hpp"
 
@@ -40,69 +41,33 @@ int WrapAlign(int align) {
   }
 }
 
-// A convex outline in pixels, anticlockwise or clockwise, as the fan plus (optionally) a ring
-// one pixel wide straddling the edge whose alpha falls to zero outwards: the edge then covers
-// each pixel by about its true share, at any angle.
-void AppendConvex(const std::vector<Vec2>& raw, SDL_Color color, bool antialias, std::vector<SDL_Vertex>& v,
-                  std::vector<int>& idx) {
-  std::vector<Vec2> p;
-  p.reserve(raw.size());
-  for (Vec2 q : raw)
-    if (p.empty() || (q - p.back()).Length() > 0.01f) p.push_back(q);
-  while (p.size() > 1 && (p.front() - p.back()).Length() <= 0.01f) p.pop_back();
-  const int n = static_cast<int>(p.size());
-  if (n < 3) return;
-
-  float area = 0;
-  for (int i = 0; i < n; ++i) {
-    Vec2 a = p[i], b = p[(i + 1) % n];
-    area += a.x * b.y - b.x * a.y;
-  }
-  if (std::fabs(area) < 1e-6f) return;
-  const float outward = area > 0 ? 1.0f : -1.0f;
-
-  Vec2 centre;
-  for (Vec2 q : p) centre = centre + q;
-  centre = centre * (1.0f / n);
-
-  const int base = static_cast<int>(v.size());
-  SDL_FPoint noTex{0, 0};
-  if (!antialias) {
-    v.push_back({ToPoint(centre), color, noTex});
-    for (Vec2 q : p) v.push_back({ToPoint(q), color, noTex});
-    for (int i = 0; i < n; ++i) {
-      idx.insert(idx.end(), {base, base + 1 + i, base + 1 + (i + 1) % n});
+// SDL's software rasteriser has put vertices on whole pixels by dropping the fraction; a
+// one-off probe tells whether this SDL still does, rather than trusting a version number.
+bool SoftwareTruncatesVertices() {
+  static const bool truncates = [] {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    bool result = false;
+    if (r) {
+      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+      SDL_RenderClear(r);
+      SDL_Color white{255, 255, 255, 255};
+      // Spans x 0.6 to 2.4: only pixel 1 has its centre inside.
+      SDL_Vertex v[4] = {{{0.6f, -1}, white, {0, 0}}, {{2.4f, -1}, white, {0, 0}}, {{2.4f, 2}, white, {0, 0}},
+                         {{0.6f, 2}, white, {0, 0}}};
+      int idx[6] = {0, 1, 2, 0, 2, 3};
+      SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
+      SDL_RenderFlush(r);
+      SDL_LockSurface(s);
+      result = (static_cast<const Uint32*>(s->pixels)[0] & 0xFFFFFF) != 0;
+      SDL_UnlockSurface(s);
+      SDL_DestroyRenderer(r);
     }
-    return;
-  }
-
-  std::vector<Vec2> normal(n);  // outward normal of edge i -> i+1
-  for (int i = 0; i < n; ++i) {
-    Vec2 e = p[(i + 1) % n] - p[i];
-    float len = e.Length();
-    normal[i] = len > 0 ? Vec2{e.y / len * outward, -e.x / len * outward} : Vec2{0, 0};
-  }
-  SDL_Color clear = color;
-  clear.a = 0;
-  v.push_back({ToPoint(centre), color, noTex});
-  for (int i = 0; i < n; ++i) {
-    Vec2 a = normal[(i + n - 1) % n], b = normal[i];
-    Vec2 m = a + b;
-    float ml = m.Length();
-    m = ml > 1e-6f ? m * (1.0f / ml) : b;
-    // Mitred so both edges move by half a pixel; capped so sharp corners do not spike.
-    float k = std::max(0.25f, m.x * b.x + m.y * b.y);
-    Vec2 off = m * (0.5f / k);
-    v.push_back({ToPoint(p[i] - off), color, noTex});
-    v.push_back({ToPoint(p[i] + off), clear, noTex});
-  }
-  auto inner = [&](int i) { return base + 1 + 2 * (i % n); };
-  auto outer = [&](int i) { return base + 2 + 2 * (i % n); };
-  for (int i = 0; i < n; ++i) {
-    idx.insert(idx.end(), {base, inner(i), inner(i + 1)});
-    idx.insert(idx.end(), {inner(i), outer(i), outer(i + 1)});
-    idx.insert(idx.end(), {inner(i), outer(i + 1), inner(i + 1)});
-  }
+    SDL_FreeSurface(s);
+    return result;
+  }();
+  return truncates;
 }
 
 }  // namespace
@@ -113,6 +78,10 @@ bool Renderer::TextKey::operator<(const TextKey& o) const {
 }
 
 Renderer::Renderer(SDL_Renderer* renderer, std::string fontDir) : sdl_(renderer), fontDir_(std::move(fontDir)) {
+  SDL_RendererInfo info;
+  software_ = sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0 &&
+              ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0);
+  truncates_ = software_ && SoftwareTruncatesVertices();
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) engine::Log::Warning(std::string("text cannot be drawn: ") + TTF_GetError());
   int w = 0, h = 0;
@@ -347,6 +316,12 @@ const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelS
   if (!font || text.empty()) return e;
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* surface = nullptr;
+  // A wrapped render is as wide as the wrap width; a line that fits is rendered as a line, so
+  // its texture (and a toast's box around it) is only as wide as the words.
+  int lineWidth = 0;
+  if (multiline && text.find('\n') == std::string::npos && TTF_SizeUTF8(font, text.c_str(), &lineWidth, nullptr) == 0 &&
+      lineWidth <= wrapPixels)
+    multiline = false;
   if (multiline) {
     TTF_SetFontWrappedAlign(font, WrapAlign(align));
     surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrapPixels));
@@ -369,46 +344,41 @@ void Renderer::TexturedQuad(SDL_Texture* texture, const Affine& m, float x0, flo
                             float vTop, float u1, float vBottom, Color color) {
   SDL_Color c = ToSdl(color);
   if (c.a == 0) return;
-  SDL_Vertex v[4] = {
+  vertices_.assign({
       {ToPoint(m.Apply({x0, y0 + h})), c, {u0, vTop}},
       {ToPoint(m.Apply({x0 + w, y0 + h})), c, {u1, vTop}},
       {ToPoint(m.Apply({x0 + w, y0})), c, {u1, vBottom}},
       {ToPoint(m.Apply({x0, y0})), c, {u0, vBottom}},
-  };
-  static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(sdl_, texture, v, 4, kQuad, 6);
+  });
+  indices_.assign({0, 1, 2, 0, 2, 3});
+  Submit(texture);
 }
 
 void Renderer::SolidRect(const Affine& m, float x0, float y0, float w, float h, float radius, Color color) {
   SDL_Color c = ToSdl(color);
   if (c.a == 0 || w <= 0 || h <= 0) return;
   float sx = AxisLength(m.a, m.b), sy = AxisLength(m.c, m.d);
-  float r = std::clamp(radius, 0.0f, std::min(w, h) / 2);
-  float rPixels = r * std::min(sx, sy);
-
-  std::vector<Vec2> outline;
-  if (rPixels < 0.5f) {
-    outline = {m.Apply({x0, y0}), m.Apply({x0 + w, y0}), m.Apply({x0 + w, y0 + h}), m.Apply({x0, y0 + h})};
-  } else {
-    int steps = std::clamp(static_cast<int>(std::ceil(std::sqrt(rPixels) * 1.5f)), 2, 16);
-    const Vec2 centres[4] = {{x0 + w - r, y0 + r}, {x0 + w - r, y0 + h - r}, {x0 + r, y0 + h - r}, {x0 + r, y0 + r}};
-    const float kQuarter = std::numbers::pi_v<float> / 2;
-    for (int corner = 0; corner < 4; ++corner) {
-      float start = -kQuarter + corner * kQuarter;
-      for (int i = 0; i <= steps; ++i) {
-        float a = start + kQuarter * i / steps;
-        outline.push_back(m.Apply({centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)}));
-      }
-    }
-  }
   vertices_.clear();
   indices_.clear();
-  // Below two pixels across, a half-pixel inset would turn the shape inside out.
-  bool antialias = w * sx >= 2.0f && h * sy >= 2.0f;
-  AppendConvex(outline, c, antialias, vertices_, indices_);
-  if (!indices_.empty())
-    SDL_RenderGeometry(sdl_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
+  // Below two pixels across, a half-pixel inset would turn the shape inside out. SDL's
+  // software rasteriser puts vertices on whole pixels, where a one-pixel ring only smears.
+  bool antialias = !software_ && w * sx >= 2.0f && h * sy >= 2.0f;
+  AppendConvexFill(RoundedRectOutline(m, x0, y0, w, h, radius), c, antialias, vertices_, indices_);
+  Submit(nullptr);
+}
+
+void Renderer::Submit(SDL_Texture* texture) {
+  if (indices_.empty()) return;
+  if (truncates_) {
+    // The rasteriser truncates vertex positions; half a pixel more makes that rounding, so
+    // shapes cover the pixels whose centres they contain, as GPU renderers do.
+    for (auto& vx : vertices_) {
+      vx.position.x += 0.5f;
+      vx.position.y += 0.5f;
+    }
+  }
+  SDL_RenderGeometry(sdl_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
 }
 
 void Renderer::TextBlock(const TextEntry& e, const Affine& m, float x0, float y0, float w, float h, int align,

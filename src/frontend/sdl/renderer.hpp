@@ -83,11 +83,15 @@ class Renderer {
                     float u0, float vTop, float u1, float vBottom, engine::Color color);
   void SolidRect(const engine::Affine& toPixels, float x0, float y0, float w, float h, float radius,
                  engine::Color color);
+  // Draws vertices_/indices_.
+  void Submit(SDL_Texture* texture);
   void TextBlock(const TextEntry& entry, const engine::Affine& toPixels, float x0, float y0, float w, float h,
                  int align, engine::Color color);
 
   SDL_Renderer* sdl_;
   std::string fontDir_;
+  bool software_ = false;
+  bool truncates_ = false;
   bool ttfReady_ = false;
   bool fontWarned_ = false;
   Letterbox letterbox_;

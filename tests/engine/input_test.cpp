@@ -1,0 +1,279 @@
+// Pointer and key input as the frame delivers it: clicks, drags, hits, polling and typing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/input.hpp"
+#include "support/engine_fixture.hpp"
+
+using namespace engine;
+using testsupport::EngineTest;
+using Events = std::vector<std::string>;
+
+namespace {
+
+struct Clicks : Behaviour, IPointerClickHandler {
+  Events* log = nullptr;
+  std::vector<double> times;
+  void OnPointerClick(PointerEventData& e) override {
+    times.push_back(e.clickTime);
+    if (log) log->push_back(node().name + ".click");
+  }
+};
+
+struct Drags : Clicks, IBeginDragHandler, IDragHandler, IEndDragHandler {
+  Events events;
+  Vec2 dragged;
+  void OnPointerClick(PointerEventData& e) override {
+    Clicks::OnPointerClick(e);
+    events.push_back("click");
+  }
+  void OnBeginDrag(PointerEventData&) override { events.push_back("begin"); }
+  void OnDrag(PointerEventData& e) override {
+    events.push_back("drag");
+    dragged = dragged + e.delta;
+  }
+  void OnEndDrag(PointerEventData&) override { events.push_back("end"); }
+};
+
+// Samples the polling flags in its Update, the place game code reads them.
+struct Poller : Behaviour {
+  Events seen;
+  void Update() override {
+    std::string f = std::to_string(Time::frameCount);
+    if (Input::GetMouseButtonDown(0)) seen.push_back("down@" + f);
+    if (Input::GetMouseButtonUp(0)) seen.push_back("up@" + f);
+    if (Input::GetKeyDown(KeyCode::Escape)) seen.push_back("escape@" + f);
+  }
+};
+
+// A hit target: a plain image, 100 x 100 about its position.
+Node* Target(Node* n, Vec3 at = {}) {
+  n->localPosition = at;
+  n->AddImage();
+  return n;
+}
+
+}  // namespace
+
+class InputTest : public EngineTest {
+ protected:
+  void Tap(Vec2 p, double down, double up) {
+    Input::QueuePointerDown(p, down);
+    Input::QueuePointerUp(p, up);
+    Engine::Step(1.0 / 60);
+  }
+};
+
+TEST_F(InputTest, PressAndReleaseOnOneNodeIsAClickStampedWithTheRelease) {
+  Node* n = Target(NewNode("n"));
+  auto* c = n->AddComponent<Clicks>();
+  Engine::Step(1.0 / 60);
+  Input::QueuePointerDown({10, 10}, 3.25);
+  Engine::Step(1.0 / 60);
+  EXPECT_TRUE(c->times.empty());  // a press alone is not a click
+  Input::QueuePointerUp({12, 9}, 3.75);
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(c->times, (std::vector<double>{3.75}));
+
+  // Released somewhere else: no click.
+  Input::QueuePointerDown({0, 0}, 4.0);
+  Input::QueuePointerUp({300, 0}, 4.1);
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(c->times.size(), 1u);
+}
+
+TEST_F(InputTest, MovementPastTheThresholdIsADragNeverAClick) {
+  struct Case {
+    float distance;
+    Events expected;
+    float draggedFraction;  // of the whole move, summed over the drag events' deltas
+  };
+  // Input::dragThreshold is 10 and movement must go beyond it. The move comes in two equal
+  // steps: at 40 the first step is already past it, at 10.5 only the second.
+  const Case cases[] = {
+      {0, {"click"}, 0},     {5, {"click"}, 0},
+      {9.9f, {"click"}, 0},  {10, {"click"}, 0},
+      {10.5f, {"begin", "drag", "end"}, 0.5f},
+      {40, {"begin", "drag", "drag", "end"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("distance " + std::to_string(c.distance));
+    Engine::Reset();
+    Node* n = Target(NewNode("n"));
+    n->size = {200, 200};
+    auto* d = n->AddComponent<Drags>();
+    Engine::Step(1.0 / 60);
+    // Diagonal, so the distance is the length of the move and not one coordinate.
+    Vec2 start{-20, -20}, end{-20 + c.distance * 0.6f, -20 + c.distance * 0.8f};
+    Input::QueuePointerDown(start, 1.0);
+    Engine::Step(1.0 / 60);
+    Input::QueuePointerMove(start + (end - start) * 0.5f, 1.1);
+    Engine::Step(1.0 / 60);
+    Input::QueuePointerMove(end, 1.2);
+    Engine::Step(1.0 / 60);
+    Input::QueuePointerUp(end, 1.3);
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(d->events, c.expected);
+    EXPECT_EQ(d->times, c.draggedFraction > 0 ? std::vector<double>{} : std::vector<double>{1.3});
+    EXPECT_NEAR(d->dragged.x, (end - start).x * c.draggedFraction, 1e-4);
+    EXPECT_NEAR(d->dragged.y, (end - start).y * c.draggedFraction, 1e-4);
+  }
+}
+
+TEST_F(InputTest, TopmostLiveNodeTakesTheHit) {
+  // Each way of taking the top node out of reach, and whether it still takes the hit.
+  struct Case {
+    const char* name;
+    std::function<void(Node& top, Node& topParent, Node& bottom)> change;
+    bool topHit;
+  };
+  const Case cases[] = {
+      {"as built", [](Node&, Node&, Node&) {}, true},
+      {"inactive", [](Node& t, Node&, Node&) { t.SetActive(false); }, false},
+      {"parent inactive", [](Node&, Node& p, Node&) { p.SetActive(false); }, false},
+      {"scaled to zero", [](Node& t, Node&, Node&) { t.localScale = {0, 0, 1}; }, false},
+      {"parent flattened", [](Node&, Node& p, Node&) { p.localScale = {0, 1, 1}; }, false},
+      {"being destroyed", [](Node& t, Node&, Node&) { Destroy(&t); }, false},
+      {"moved below", [](Node&, Node& p, Node&) { p.SetAsFirstSibling(); }, false},
+      {"bottom moved up", [](Node&, Node&, Node& b) { b.SetAsLastSibling(); }, false},
+      {"invisible but live", [](Node& t, Node&, Node&) { t.opacity = 0; }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine::Reset();
+    Events log;
+    Node* bottom = Target(NewNode("bottom"));
+    Node* topParent = NewNode("topParent");
+    Node* top = Target(NewNode("top", topParent), {20, 0, 0});
+    bottom->AddComponent<Clicks>()->log = &log;
+    top->AddComponent<Clicks>()->log = &log;
+    Engine::Step(1.0 / 60);
+    c.change(*top, *topParent, *bottom);
+    EXPECT_EQ(Input::Raycast({10, 0}), c.topHit ? top : bottom);
+    Tap({10, 0}, 1.0, 1.1);
+    EXPECT_EQ(log, (Events{c.topHit ? "top.click" : "bottom.click"}));
+  }
+}
+
+TEST_F(InputTest, ObjectsKeptAcrossLoadsDrawAboveTheScene) {
+  Node* scene = Target(NewNode("scene"));
+  Node* kept = Target(NewNode("kept"));
+  DontDestroyOnLoad(kept);
+  Node* later = Target(NewNode("later"));  // added to the scene after, still below
+  EXPECT_EQ(Input::Raycast({0, 0}), kept);
+  kept->SetActive(false);
+  EXPECT_EQ(Input::Raycast({0, 0}), later);
+  later->SetActive(false);
+  EXPECT_EQ(Input::Raycast({0, 0}), scene);
+  EXPECT_EQ(Input::Raycast({400, 0}), nullptr);
+}
+
+TEST_F(InputTest, ButtonRunsOnlyWhileInteractable) {
+  Node* n = NewNode("button");
+  int clicks = 0;
+  auto& b = n->AddButton("go");
+  b.onClick = [&] { ++clicks; };
+  Tap({0, 0}, 1.0, 1.05);
+  EXPECT_EQ(clicks, 1);
+  b.interactable = false;
+  Tap({0, 0}, 2.0, 2.05);
+  EXPECT_EQ(clicks, 1);
+  b.interactable = true;
+  Tap({0, 0}, 3.0, 3.05);
+  EXPECT_EQ(clicks, 2);
+
+  // A handler may destroy its own button.
+  b.onClick = [&] {
+    ++clicks;
+    Destroy(n);
+  };
+  Ref<Node> ref(n);
+  Tap({0, 0}, 4.0, 4.05);
+  EXPECT_EQ(clicks, 3);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(InputTest, PollingFlagsHoldOnlyForTheFrameThatDeliveredTheEvent) {
+  auto* p = NewNode("poller")->AddComponent<Poller>();
+  Engine::Step(1.0 / 60);                 // frame 1
+  Input::QueuePointerDown({0, 0}, 0.02);  // frame 2
+  Engine::Step(1.0 / 60);
+  Engine::Step(1.0 / 60);  // frame 3: held, neither down nor up
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  Input::QueuePointerUp({0, 0}, 0.06);  // frame 4
+  Input::QueueKey(KeyCode::Escape);
+  Engine::Step(1.0 / 60);
+  Engine::Step(1.0 / 60);  // frame 5
+  Input::QueuePointerDown({0, 0}, 0.1);  // frame 6: both in one frame
+  Input::QueuePointerUp({0, 0}, 0.11);
+  Engine::Step(1.0 / 60);
+  Engine::Step(1.0 / 60);  // frame 7
+  EXPECT_EQ(p->seen, (Events{"down@2", "up@4", "escape@4", "down@6", "up@6"}));
+  EXPECT_FALSE(Input::GetMouseButtonDown(0));
+  EXPECT_FALSE(Input::GetMouseButtonUp(0));
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
+  EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
+TEST_F(InputTest, TypingReachesTheFocusedFieldWithinItsLimit) {
+  struct Case {
+    int limit;
+    std::string typed, expected;
+  };
+  const Case cases[] = {
+      {0, "Zoë 👍", "Zoë 👍"},
+      {3, "héllo", "hél"},
+      {2, "👍👍👍", "👍👍"},
+      {4, "ab\tc\nd", "abcd"},  // control characters never reach a field
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Engine::Reset();
+    Node* n = NewNode("field");
+    auto& f = n->AddInputField();
+    f.characterLimit = c.limit;
+    Input::QueueText("ignored");  // nothing has focus yet
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(f.text, "");
+    Tap({0, 0}, 1.0, 1.05);
+    ASSERT_EQ(Input::FocusedField(), n);
+    EXPECT_TRUE(f.focused);
+    // One event per character, as a host delivers typing.
+    for (size_t i = 0; i < c.typed.size();) {
+      size_t len = 1;
+      while (i + len < c.typed.size() && (static_cast<unsigned char>(c.typed[i + len]) & 0xC0) == 0x80) ++len;
+      Input::QueueText(c.typed.substr(i, len));
+      i += len;
+    }
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(f.text, c.expected);
+  }
+}
+
+TEST_F(InputTest, BackspaceRemovesOneWholeCharacter) {
+  Node* n = NewNode("field");
+  auto& f = n->AddInputField();
+  std::vector<std::string> changes;
+  f.onValueChanged = [&](const std::string& t) { changes.push_back(t); };
+  Tap({0, 0}, 1.0, 1.05);
+  Input::QueueText("aé👍");
+  Engine::Step(1.0 / 60);
+  for (int i = 0; i < 4; ++i) Input::QueueKey(KeyCode::Backspace);
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(changes, (std::vector<std::string>{"aé👍", "aé", "a", ""}));
+  EXPECT_EQ(f.text, "");
+
+  // Return ends the edit; typing then goes nowhere.
+  std::string ended;
+  f.onEndEdit = [&](const std::string& t) { ended = t + "|"; };
+  Input::QueueText("ok");
+  Input::QueueKey(KeyCode::Return);
+  Input::QueueText("lost");
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(ended, "ok|");
+  EXPECT_EQ(f.text, "ok");
+  EXPECT_EQ(Input::FocusedField(), nullptr);
+}
