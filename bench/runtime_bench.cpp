@@ -73,5 +73,6 @@ void BM_Calls(benchmark::State& state) { RunFrames(state, static_cast<int>(state
 
 }  // namespace
 
-BENCHMARK(BM_Frame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Calls)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// BM_Frame/0 is the tweens alone, the baseline the calls add to.
+BENCHMARK(BM_Frame)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Calls)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -193,6 +193,14 @@ std::string Driver::Execute(const std::string& raw) {
     return Ok().dump();
   }
   if (cmd == "dump") return Dump().dump();
+  if (cmd == "screenshot") {
+    if (args.size() != 1) return Error("usage: screenshot FILE").dump();
+    if (!screenshot) return Error("this build cannot draw").dump();
+    if (!screenshot(args[0])) return Error("the screenshot could not be written to " + args[0]).dump();
+    Json j = Ok();
+    j["file"] = args[0];
+    return j.dump();
+  }
   if (cmd == "pref") {
     if (args.size() != 1) return Error("usage: pref KEY").dump();
     Json j = Ok();

@@ -1,6 +1,7 @@
 #pragma once
 // Drives the headless game one command line at a time, answering each with one line of JSON:
 // the way scenario tests and outside checks play the game as a person would.
+#include <functional>
 #include <string>
 
 namespace automation {
@@ -10,6 +11,8 @@ class Driver {
   // One command; returns its JSON answer. Blank lines and lines starting with '#' return "".
   std::string Execute(const std::string& line);
   bool quitRequested() const { return quit_; }
+  // Renders the current frame to a PNG; set by a host that can draw.
+  static inline std::function<bool(const std::string& path)> screenshot;
 
  private:
   std::string Tap(const std::string& path);

@@ -10,6 +10,9 @@
 #include "cli/options.hpp"
 #include "cli/window.hpp"
 #include "engine/log.hpp"
+#ifdef TARNWICK_HAVE_FRONTEND
+#include "frontend/sdl/window.hpp"
+#endif
 
 namespace {
 
@@ -19,6 +22,9 @@ int RunAutomate(const cli::Options& o) {
   boot.seed = o.seed;
   app::Boot(boot);
   automation::Driver driver;
+#ifdef TARNWICK_HAVE_FRONTEND
+  automation::Driver::screenshot = [](const std::string& path) { return frontend::WriteScreenshot(path); };
+#endif
   std::ifstream file;
   std::istream* in = &std::cin;
   if (!o.script.empty()) {

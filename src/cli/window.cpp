@@ -2,11 +2,45 @@
 
 #include <iostream>
 
+#ifdef TARNWICK_HAVE_FRONTEND
+#include "app/app.hpp"
+#include "app/game_utility.hpp"
+#include "frontend/sdl/device_service.hpp"
+#include "frontend/sdl/window.hpp"
+#include "platform/services.hpp"
+#endif
+
 namespace cli {
 
-#ifndef TARNWICK_HAVE_FRONTEND
+namespace {
+const char* kNoWindow =
+    "There is no display to open the game window on; play headless with \"tarnwick automate\" or "
+    "\"tarnwick simulate\" instead.";
+}
+
+#ifdef TARNWICK_HAVE_FRONTEND
+int RunGameWindow(const Options& o) {
+  app::BootOptions boot;
+  boot.dataDir = o.dataDir;
+  boot.seed = o.seed;
+  app::Boot(boot);
+  platform::Services services = platform::Current();
+  services.device = std::make_shared<frontend::SdlDeviceService>();
+  platform::Install(services);
+  frontend::WindowOptions w;
+  w.screenshotPath = o.screenshot;
+  w.screenshotAfter = o.screenshotAfter;
+  if (GameUtility::Inst) w.icon = GameUtility::Inst->gameIcon;
+  w.onPause = app::Pause;
+  w.shouldQuit = app::HasQuit;
+  w.onQuit = app::Quit;
+  int rc = frontend::RunWindowed(w);
+  if (rc == frontend::kRunNoDisplay) std::cerr << kNoWindow << "\n";
+  return rc;
+}
+#else
 int RunGameWindow(const Options&) {
-  std::cerr << "This build of tarnwick has no window; use \"tarnwick automate\" to play headless.\n";
+  std::cerr << kNoWindow << "\n";
   return 3;
 }
 #endif

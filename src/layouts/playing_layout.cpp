@@ -23,10 +23,10 @@ namespace layouts {
 
 namespace {
 // Seat views around the table; the user sits at the bottom, play goes anticlockwise.
-constexpr Vec3 kSeatPos[4] = {{-470, -262, 0}, {555, 40, 0}, {0, 250, 0}, {-555, 40, 0}};
-constexpr Vec3 kLanding[4] = {{0, -50, 0}, {105, 40, 0}, {0, 130, 0}, {-105, 40, 0}};
+constexpr Vec3 kSeatPos[4] = {{-470, -262, 0}, {555, 30, 0}, {0, 212, 0}, {-555, 30, 0}};
+constexpr Vec3 kLanding[4] = {{0, -50, 0}, {105, 30, 0}, {0, 110, 0}, {-105, 30, 0}};
 constexpr float kLandingTilt[4] = {0, -6, 4, 8};
-constexpr Vec3 kHiddenRest[4] = {{-330, -262, 0}, {555, -90, 0}, {140, 250, 0}, {-555, -90, 0}};
+constexpr Vec3 kHiddenRest[4] = {{-330, -262, 0}, {555, -100, 0}, {140, 212, 0}, {-555, -100, 0}};
 constexpr Vec3 kBidTag[4] = {{0, 100, 0}, {-110, 60, 0}, {0, -100, 0}, {110, 60, 0}};
 
 CardCell* MakeCardView(Node& parent, const GameUtility& g) {
@@ -133,7 +133,7 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   ps->playerRendRef.emplace_back(seats);
 
   // Deck, landing places, table cards.
-  Node* deck = Picture(root, "Deck", g.cardBack, {0, 40, 0}, {100, 128});
+  Node* deck = Picture(root, "Deck", g.cardBack, {0, 30, 0}, {100, 128});
   cd->deckCardRef = deck;
   Node* landing = root->AddChild("Landing");
   landing->size = {0, 0};

@@ -1,16 +1,16 @@
-#include "frontend/sdl/audio_device.hpp"
+#include "engine/audio.hpp"
 
 #include <SDL.h>
 
 #include <cmath>
 #include <memory>
 
-#include "engine/audio.hpp"
+#include "frontend/sdl/audio_device.hpp"
 #include "frontend_fixture.hpp"
 
 namespace {
 
-class AudioTest : public fetest::FrontendTest {};
+class SdlAudio : public fetest::FrontendTest {};
 
 engine::AudioClipPtr Clip(const std::string& name, double seconds, int rate = 22050) {
   auto c = std::make_shared<engine::AudioClip>();
@@ -26,14 +26,15 @@ size_t BytesPerFrame(const frontend::SdlAudioDevice& d) {
   return static_cast<size_t>(SDL_AUDIO_BITSIZE(d.format()) / 8) * d.channels();
 }
 
-TEST_F(AudioTest, ConvertsEachClipOnceToTheDeviceFormat) {
+TEST_F(SdlAudio, ConvertsEachClipOnceToTheDeviceFormat) {
   frontend::SdlAudioDevice device;
   ASSERT_FALSE(device.silent()) << "the dummy driver opens";
   struct Case {
     const char* name;
     int rate;
     double seconds;
-  } cases[] = {{"half the device rate", 22050, 1.0}, {"the device rate", 44100, 0.5}, {"an odd rate", 16000, 0.25}};
+  } cases[] = {
+      {"half the device rate", 22050, 1.0}, {"the device rate", 44100, 0.5}, {"an odd rate", 16000, 0.25}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto clip = Clip(c.name, c.seconds, c.rate);
@@ -46,7 +47,7 @@ TEST_F(AudioTest, ConvertsEachClipOnceToTheDeviceFormat) {
   EXPECT_EQ(device.cachedClipCount(), 3u);
 }
 
-TEST_F(AudioTest, EachPlayerHasItsOwnChannelAndANewClipCutsTheOldOff) {
+TEST_F(SdlAudio, EachPlayerHasItsOwnChannelAndANewClipCutsTheOldOff) {
   frontend::SdlAudioDevice device;
   ASSERT_FALSE(device.silent());
   auto longA = Clip("a", 5.0), longB = Clip("b", 4.0), music = Clip("m", 5.0);
@@ -67,7 +68,7 @@ TEST_F(AudioTest, EachPlayerHasItsOwnChannelAndANewClipCutsTheOldOff) {
   EXPECT_TRUE(device.IsPlaying(2));
 }
 
-TEST_F(AudioTest, ManyPlayersOverTimeDoNotExhaustTheChannels) {
+TEST_F(SdlAudio, ManyPlayersOverTimeDoNotExhaustTheChannels) {
   frontend::SdlAudioDevice device;
   ASSERT_FALSE(device.silent());
   auto clip = Clip("tick", 5.0);
@@ -84,7 +85,7 @@ TEST_F(AudioTest, ManyPlayersOverTimeDoNotExhaustTheChannels) {
   }
 }
 
-TEST_F(AudioTest, WithoutADeviceTheGameGoesOnSilently) {
+TEST_F(SdlAudio, WithoutADeviceTheGameGoesOnSilently) {
   fetest::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   frontend::SdlAudioDevice device;
   EXPECT_TRUE(device.silent());
@@ -96,7 +97,7 @@ TEST_F(AudioTest, WithoutADeviceTheGameGoesOnSilently) {
   EXPECT_EQ(device.ChunkFor(clip), nullptr);
 }
 
-TEST_F(AudioTest, EmptyAndMissingClipsStopThePlayer) {
+TEST_F(SdlAudio, EmptyAndMissingClipsStopThePlayer) {
   frontend::SdlAudioDevice device;
   ASSERT_FALSE(device.silent());
   auto clip = Clip("a", 5.0);

@@ -26,7 +26,8 @@ inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 }
 
 inline bool Near(Rgb a, Rgb b, int tolerance = 3) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
 }
 
 // The pixel of a picture at (x, y), rows from the top; off the picture reads as (-1, -1, -1).
@@ -57,8 +58,8 @@ class FrontendTest : public ::testing::Test {
     engine::Engine::Reset();
   }
 
-  static engine::Node* Rect(engine::Node* parent, const std::string& name, engine::Vec2 size, engine::Color color,
-                            engine::Vec3 position = {}) {
+  static engine::Node* Rect(engine::Node* parent, const std::string& name, engine::Vec2 size,
+                            engine::Color color, engine::Vec3 position = {}) {
     engine::Node* n = (parent ? parent : &engine::Engine::SceneRoot())->AddChild(name);
     n->size = size;
     n->localPosition = position;

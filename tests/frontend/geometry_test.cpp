@@ -15,13 +15,14 @@ double Coverage(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
   for (size_t t = 0; t + 2 < idx.size(); t += 3) {
     const SDL_Vertex &a = v[idx[t]], &b = v[idx[t + 1]], &c = v[idx[t + 2]];
     double area = std::fabs((b.position.x - a.position.x) * (c.position.y - a.position.y) -
-                            (c.position.x - a.position.x) * (b.position.y - a.position.y)) / 2;
+                            (c.position.x - a.position.x) * (b.position.y - a.position.y)) /
+                  2;
     total += area * (a.color.a + b.color.a + c.color.a) / (3.0 * 255);
   }
   return total;
 }
 
-TEST(Geometry, RoundedOutlineFollowsTheArcs) {
+TEST(SdlGeometry, RoundedOutlineFollowsTheArcs) {
   struct Case {
     const char* name;
     Affine m;
@@ -46,10 +47,11 @@ TEST(Geometry, RoundedOutlineFollowsTheArcs) {
       EXPECT_NEAR((l - centre).Length(), r, 1e-3) << l.x << "," << l.y;
     }
   }
-  EXPECT_EQ(frontend::RoundedRectOutline(Affine{}, 0, 0, 10, 10, 0).size(), 4u) << "square corners: four points";
+  EXPECT_EQ(frontend::RoundedRectOutline(Affine{}, 0, 0, 10, 10, 0).size(), 4u)
+      << "square corners: four points";
 }
 
-TEST(Geometry, AntialiasedFillHasTheShapesAreaAndFadingEdges) {
+TEST(SdlGeometry, AntialiasedFillHasTheShapesAreaAndFadingEdges) {
   struct Case {
     const char* name;
     std::vector<Vec2> outline;
@@ -57,9 +59,7 @@ TEST(Geometry, AntialiasedFillHasTheShapesAreaAndFadingEdges) {
   } cases[] = {
       {"axis-aligned, clockwise on screen", {{10, 10}, {110, 10}, {110, 60}, {10, 60}}, 5000},
       {"the other winding", {{10, 60}, {110, 60}, {110, 10}, {10, 10}}, 5000},
-      {"rotated 30 degrees",
-       {{0, 0}, {86.6025f, 50}, {61.6025f, 93.3013f}, {-25, 43.3013f}},
-       100.0 * 50},
+      {"rotated 30 degrees", {{0, 0}, {86.6025f, 50}, {61.6025f, 93.3013f}, {-25, 43.3013f}}, 100.0 * 50},
   };
   SDL_Color red{255, 0, 0, 255};
   for (const auto& c : cases) {
@@ -81,12 +81,13 @@ TEST(Geometry, AntialiasedFillHasTheShapesAreaAndFadingEdges) {
     for (size_t i = 1; i < smooth.size(); ++i) {
       float x = smooth[i].position.x, y = smooth[i].position.y;
       float dx = x - c.outline[(i - 1) / 2].x, dy = y - c.outline[(i - 1) / 2].y;
-      EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), std::sqrt(0.5), 1e-3) << "mitred half-pixel offset at a right angle";
+      EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), std::sqrt(0.5), 1e-3)
+          << "mitred half-pixel offset at a right angle";
     }
   }
 }
 
-TEST(Geometry, DegenerateOutlinesAddNothing) {
+TEST(SdlGeometry, DegenerateOutlinesAddNothing) {
   SDL_Color c{1, 2, 3, 255};
   std::vector<SDL_Vertex> v;
   std::vector<int> idx;

@@ -1,4 +1,4 @@
-#include "frontend/sdl/input_mapper.hpp"
+#include "engine/input.hpp"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/behaviour.hpp"
-#include "engine/input.hpp"
+#include "frontend/sdl/input_mapper.hpp"
 #include "frontend_fixture.hpp"
 
 namespace {
@@ -37,7 +37,8 @@ class PointerLog : public engine::Behaviour,
   void OnEndDrag(engine::PointerEventData&) override { ++ends; }
 };
 
-SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 ms, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+SDL_Event MouseButton(Uint32 type, int x, int y, Uint32 ms, Uint8 button = SDL_BUTTON_LEFT,
+                      Uint32 which = 0) {
   SDL_Event e;
   std::memset(&e, 0, sizeof e);
   e.type = type;
@@ -92,7 +93,7 @@ SDL_Event Text(const char* utf8) {
   return e;
 }
 
-class InputTest : public fetest::FrontendTest {
+class SdlInput : public fetest::FrontendTest {
  protected:
   // A 200 x 200 target at the canvas centre, which is window point (640, 360) at 1280 x 720.
   PointerLog* Target() {
@@ -107,7 +108,7 @@ class InputTest : public fetest::FrontendTest {
   ScreenGeometry geometry = ScreenGeometry::ForOutput(1280, 720);
 };
 
-TEST_F(InputTest, ATapIsAClickAtTheEventsOwnTime) {
+TEST_F(SdlInput, ATapIsAClickAtTheEventsOwnTime) {
   PointerLog* log = Target();
   Send({MouseButton(SDL_MOUSEBUTTONDOWN, 650, 350, 1500), MouseButton(SDL_MOUSEBUTTONUP, 650, 350, 1620)});
   ASSERT_EQ(log->clicks.size(), 1u);
@@ -116,14 +117,14 @@ TEST_F(InputTest, ATapIsAClickAtTheEventsOwnTime) {
   EXPECT_FLOAT_EQ(log->clickPositions[0].y, 10);
 }
 
-TEST_F(InputTest, TwoTapsKeepTheirTimesEvenInOneFrame) {
+TEST_F(SdlInput, TwoTapsKeepTheirTimesEvenInOneFrame) {
   PointerLog* log = Target();
   Send({MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 2000), MouseButton(SDL_MOUSEBUTTONUP, 640, 360, 2050),
         MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 2180), MouseButton(SDL_MOUSEBUTTONUP, 640, 360, 2230)});
   EXPECT_EQ(log->clicks, (std::vector<double>{2.050, 2.230}));
 }
 
-TEST_F(InputTest, MovementDecidesBetweenClickAndDrag) {
+TEST_F(SdlInput, MovementDecidesBetweenClickAndDrag) {
   struct Case {
     const char* name;
     int moveX;  // window points = canvas units at 1280 x 720
@@ -164,10 +165,11 @@ TEST_F(InputTest, MovementDecidesBetweenClickAndDrag) {
   }
 }
 
-TEST_F(InputTest, TouchCopiesAndOtherButtonsAreIgnored) {
+TEST_F(SdlInput, TouchCopiesAndOtherButtonsAreIgnored) {
   PointerLog* log = Target();
   // A touch arrives twice: as a finger and as SDL's mouse copy. Only the finger counts.
-  Send({Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 300), MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 300, 1, SDL_TOUCH_MOUSEID),
+  Send({Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 300),
+        MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 300, 1, SDL_TOUCH_MOUSEID),
         MouseMove(700, 360, 305, SDL_TOUCH_MOUSEID), Finger(SDL_FINGERUP, 0.5f, 0.5f, 310),
         MouseButton(SDL_MOUSEBUTTONUP, 640, 360, 310, 1, SDL_TOUCH_MOUSEID)});
   EXPECT_EQ(log->clicks, (std::vector<double>{0.310}));
@@ -177,7 +179,7 @@ TEST_F(InputTest, TouchCopiesAndOtherButtonsAreIgnored) {
   EXPECT_EQ(log->clicks.size(), 1u) << "the right button does nothing";
 }
 
-TEST_F(InputTest, OnlyTheFirstFingerDrivesThePointer) {
+TEST_F(SdlInput, OnlyTheFirstFingerDrivesThePointer) {
   PointerLog* log = Target();
   Send({Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 100, 7), Finger(SDL_FINGERDOWN, 0.9f, 0.9f, 105, 8),
         Finger(SDL_FINGERMOTION, 0.1f, 0.1f, 108, 8), Finger(SDL_FINGERUP, 0.1f, 0.1f, 110, 8),
@@ -186,7 +188,7 @@ TEST_F(InputTest, OnlyTheFirstFingerDrivesThePointer) {
   EXPECT_EQ(log->begins, 0);
 }
 
-TEST_F(InputTest, PositionsGoThroughTheLetterboxAndPointScale) {
+TEST_F(SdlInput, PositionsGoThroughTheLetterboxAndPointScale) {
   struct Case {
     const char* name;
     int outW, outH;
@@ -217,7 +219,7 @@ TEST_F(InputTest, PositionsGoThroughTheLetterboxAndPointScale) {
   EXPECT_NEAR(f.position.y, -180, 1e-3);
 }
 
-TEST_F(InputTest, KeysMapToEngineKeys) {
+TEST_F(SdlInput, KeysMapToEngineKeys) {
   struct Case {
     SDL_Keycode sym;
     bool repeat;
@@ -251,7 +253,7 @@ TEST_F(InputTest, KeysMapToEngineKeys) {
   }
 }
 
-TEST_F(InputTest, KeysAndTextReachTheEngine) {
+TEST_F(SdlInput, KeysAndTextReachTheEngine) {
   engine::Node* field = Rect(nullptr, "Field", {300, 60}, engine::Color::White());
   auto& input = field->AddInputField();
   Send({MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 10), MouseButton(SDL_MOUSEBUTTONUP, 640, 360, 20)});

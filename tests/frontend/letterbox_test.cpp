@@ -9,7 +9,7 @@ using engine::Vec2;
 using fetest::PixelAt;
 using fetest::Rgb;
 
-TEST(Letterbox, FitsTheCanvasKeepingItsShape) {
+TEST(SdlLetterbox, FitsTheCanvasKeepingItsShape) {
   struct Case {
     int w, h;
     float scale, offsetX, offsetY;
@@ -29,7 +29,7 @@ TEST(Letterbox, FitsTheCanvasKeepingItsShape) {
   }
 }
 
-TEST(Letterbox, MapsCanvasToPixelsAndBack) {
+TEST(SdlLetterbox, MapsCanvasToPixelsAndBack) {
   struct Case {
     int w, h;
     Vec2 canvas, pixel;
@@ -58,14 +58,17 @@ TEST(Letterbox, MapsCanvasToPixelsAndBack) {
   }
 }
 
-class LetterboxRender : public fetest::FrontendTest {};
+class SdlLetterboxRender : public fetest::FrontendTest {};
 
-TEST_F(LetterboxRender, DrawsTheCanvasInsideBlackBars) {
+TEST_F(SdlLetterboxRender, DrawsTheCanvasInsideBlackBars) {
   struct Case {
     int w, h;
     std::vector<std::pair<int, int>> bars, canvas;
   } cases[] = {
-      {1000, 1000, {{500, 100}, {500, 216}, {10, 900}, {500, 783}}, {{500, 220}, {500, 500}, {2, 500}, {998, 779}}},
+      {1000,
+       1000,
+       {{500, 100}, {500, 216}, {10, 900}, {500, 783}},
+       {{500, 220}, {500, 500}, {2, 500}, {998, 779}}},
       {1920, 1080, {}, {{0, 0}, {1919, 1079}, {960, 540}}},
       {1600, 720, {{100, 360}, {1550, 10}}, {{162, 360}, {1438, 700}}},
   };
@@ -80,11 +83,12 @@ TEST_F(LetterboxRender, DrawsTheCanvasInsideBlackBars) {
     ASSERT_EQ(img.width, c.w);
     ASSERT_EQ(img.height, c.h);
     for (auto [x, y] : c.bars) EXPECT_EQ(PixelAt(img, x, y), (Rgb{0, 0, 0})) << "bar at " << x << "," << y;
-    for (auto [x, y] : c.canvas) EXPECT_EQ(PixelAt(img, x, y), (Rgb{0, 120, 0})) << "canvas at " << x << "," << y;
+    for (auto [x, y] : c.canvas)
+      EXPECT_EQ(PixelAt(img, x, y), (Rgb{0, 120, 0})) << "canvas at " << x << "," << y;
   }
 }
 
-TEST_F(LetterboxRender, ScalesNodesWithTheOutput) {
+TEST_F(SdlLetterboxRender, ScalesNodesWithTheOutput) {
   Backdrop(engine::Color::Rgba8(0, 0, 0));
   Rect(nullptr, "Square", {100, 100}, engine::Color::Rgba8(255, 255, 255), {200, 100, 0});
   auto img = frontend::RenderToImage(1920, 1080);

@@ -5,8 +5,8 @@
 
 #include "canvas.hpp"
 #include "engine/node.hpp"
-#include "frontend_fixture.hpp"
 #include "frontend/sdl/renderer.hpp"
+#include "frontend_fixture.hpp"
 
 namespace {
 
@@ -16,7 +16,7 @@ using fetest::CanvasPixel;
 using fetest::Near;
 using fetest::Rgb;
 
-class RenderTest : public fetest::FrontendTest {};
+class SdlRender : public fetest::FrontendTest {};
 
 std::shared_ptr<engine::Image> Filled(int w, int h, Rgb c, int alpha = 255) {
   auto img = std::make_shared<engine::Image>(w, h);
@@ -56,7 +56,7 @@ Node* SpriteNode(const std::string& name, std::shared_ptr<engine::Image> img, en
 constexpr Rgb kGrey{60, 60, 60};
 const Color kGreyColor = Color::Rgba8(60, 60, 60);
 
-TEST_F(RenderTest, TintedSpriteDrawsTextureTimesTint) {
+TEST_F(SdlRender, TintedSpriteDrawsTextureTimesTint) {
   struct Case {
     const char* name;
     Rgb texel;
@@ -80,7 +80,7 @@ TEST_F(RenderTest, TintedSpriteDrawsTextureTimesTint) {
   }
 }
 
-TEST_F(RenderTest, OpacityBlendsOverWhatIsBelow) {
+TEST_F(SdlRender, OpacityBlendsOverWhatIsBelow) {
   // Red over blue: the red share of the result is the effective alpha.
   struct Case {
     const char* name;
@@ -110,7 +110,7 @@ TEST_F(RenderTest, OpacityBlendsOverWhatIsBelow) {
   }
 }
 
-TEST_F(RenderTest, TransformsMoveTheCoveredPixels) {
+TEST_F(SdlRender, TransformsMoveTheCoveredPixels) {
   struct Probe {
     float x, y;
     bool inside;
@@ -122,10 +122,14 @@ TEST_F(RenderTest, TransformsMoveTheCoveredPixels) {
   } cases[] = {
       {"unrotated", [](Node&) {}, {{180, 0, true}, {0, 40, true}, {0, 80, false}, {220, 0, false}}},
       {"rotated 90 degrees stands upright",
-       [](Node& n) { n.localEulerAngles = {0, 0, 90}; },
+       [](Node& n) {
+         n.localEulerAngles = {0, 0, 90};
+       },
        {{0, 180, true}, {0, -180, true}, {40, 0, true}, {180, 0, false}, {80, 0, false}, {0, 220, false}}},
       {"rotated 45 degrees lies on the diagonal",
-       [](Node& n) { n.localEulerAngles = {0, 0, 45}; },
+       [](Node& n) {
+         n.localEulerAngles = {0, 0, 45};
+       },
        {{120, 120, true}, {-120, -120, true}, {120, -120, false}, {-120, 120, false}}},
       {"moved and scaled",
        [](Node& n) {
@@ -134,10 +138,14 @@ TEST_F(RenderTest, TransformsMoveTheCoveredPixels) {
        },
        {{300 + 90, -200, true}, {300, -200 + 90, true}, {300 + 110, -200, false}, {300, -200 + 110, false}}},
       {"tilted about y shows foreshortened",
-       [](Node& n) { n.localEulerAngles = {0, 60, 0}; },
+       [](Node& n) {
+         n.localEulerAngles = {0, 60, 0};
+       },
        {{90, 0, true}, {-90, 0, true}, {110, 0, false}, {-110, 0, false}}},
       {"pivot at the bottom-left corner",
-       [](Node& n) { n.pivot = {0, 0}; },
+       [](Node& n) {
+         n.pivot = {0, 0};
+       },
        {{10, 10, true}, {390, 90, true}, {-10, 10, false}, {10, -10, false}}},
   };
   for (const auto& c : cases) {
@@ -157,15 +165,27 @@ TEST_F(RenderTest, TransformsMoveTheCoveredPixels) {
   }
 }
 
-TEST_F(RenderTest, HiddenNodesDrawNothing) {
+TEST_F(SdlRender, HiddenNodesDrawNothing) {
   struct Case {
     const char* name;
     std::function<void(Node& parent, Node& child)> hide;
   } cases[] = {
-      {"scale x zero", [](Node&, Node& c) { c.localScale = {0, 1, 1}; }},
-      {"scale y zero", [](Node&, Node& c) { c.localScale = {1, 0, 1}; }},
-      {"parent scale zero", [](Node& p, Node&) { p.localScale = {0, 0, 1}; }},
-      {"tilted edge-on", [](Node&, Node& c) { c.localEulerAngles = {90, 0, 0}; }},
+      {"scale x zero",
+       [](Node&, Node& c) {
+         c.localScale = {0, 1, 1};
+       }},
+      {"scale y zero",
+       [](Node&, Node& c) {
+         c.localScale = {1, 0, 1};
+       }},
+      {"parent scale zero",
+       [](Node& p, Node&) {
+         p.localScale = {0, 0, 1};
+       }},
+      {"tilted edge-on",
+       [](Node&, Node& c) {
+         c.localEulerAngles = {90, 0, 0};
+       }},
       {"inactive", [](Node&, Node& c) { c.SetActive(false); }},
       {"parent inactive", [](Node& p, Node&) { p.SetActive(false); }},
   };
@@ -183,7 +203,7 @@ TEST_F(RenderTest, HiddenNodesDrawNothing) {
   }
 }
 
-TEST_F(RenderTest, DrawingOrderFollowsTheTree) {
+TEST_F(SdlRender, DrawingOrderFollowsTheTree) {
   Backdrop(kGreyColor);
   Rect(nullptr, "First", {200, 200}, Color::Rgba8(255, 0, 0), {-100, 0, 0});
   Node* second = Rect(nullptr, "Second", {200, 200}, Color::Rgba8(0, 255, 0), {0, 0, 0});
@@ -203,7 +223,7 @@ TEST_F(RenderTest, DrawingOrderFollowsTheTree) {
   for (const auto& p : probes) EXPECT_EQ(CanvasPixel(img, p.x, p.y), p.expected) << p.what;
 }
 
-TEST_F(RenderTest, FillCropsTheQuadAndItsTexture) {
+TEST_F(SdlRender, FillCropsTheQuadAndItsTexture) {
   struct Case {
     const char* name;
     engine::ui::FillMethod method;
@@ -227,7 +247,11 @@ TEST_F(RenderTest, FillCropsTheQuadAndItsTexture) {
        0.5f,
        true,
        {{{-190, 0}, {255, 0, 0}}, {{-10, 0}, {255, 0, 0}}, {{10, 0}, kGrey}}},
-      {"nothing at zero", engine::ui::FillMethod::Horizontal, 0.0f, false, {{{-190, 0}, kGrey}, {{0, 0}, kGrey}}},
+      {"nothing at zero",
+       engine::ui::FillMethod::Horizontal,
+       0.0f,
+       false,
+       {{{-190, 0}, kGrey}, {{0, 0}, kGrey}}},
       {"no method ignores the amount",
        engine::ui::FillMethod::None,
        0.1f,
@@ -248,7 +272,7 @@ TEST_F(RenderTest, FillCropsTheQuadAndItsTexture) {
   }
 }
 
-TEST_F(RenderTest, PreserveAspectLetterboxesTheSpriteInItsRect) {
+TEST_F(SdlRender, PreserveAspectLetterboxesTheSpriteInItsRect) {
   struct Case {
     const char* name;
     engine::Vec2 size;
@@ -271,7 +295,7 @@ TEST_F(RenderTest, PreserveAspectLetterboxesTheSpriteInItsRect) {
   }
 }
 
-TEST_F(RenderTest, SpriteRectSelectsPartOfTheTexture) {
+TEST_F(SdlRender, SpriteRectSelectsPartOfTheTexture) {
   Backdrop(kGreyColor);
   auto sheet = Halves(16, 8, {255, 0, 0}, {0, 0, 255});
   Node* n = engine::Engine::SceneRoot().AddChild("Right");
@@ -284,14 +308,14 @@ TEST_F(RenderTest, SpriteRectSelectsPartOfTheTexture) {
   for (float x : {-95.0f, 0.0f, 95.0f}) EXPECT_EQ(CanvasPixel(img, x, 0), (Rgb{0, 0, 255})) << x;
 }
 
-TEST_F(RenderTest, TextureAlphaBlendsStraight) {
+TEST_F(SdlRender, TextureAlphaBlendsStraight) {
   Backdrop(Color::Rgba8(0, 0, 0));
   SpriteNode("Half", Filled(4, 4, {255, 255, 255}, 128), {100, 100}, Color::White());
   auto img = frontend::RenderToImage(1280, 720);
   EXPECT_TRUE(Near(CanvasPixel(img, 0, 0), {128, 128, 128})) << CanvasPixel(img, 0, 0);
 }
 
-TEST_F(RenderTest, RoundedCornersLeaveTheCornersOut) {
+TEST_F(SdlRender, RoundedCornersLeaveTheCornersOut) {
   Backdrop(kGreyColor);
   Node* n = Rect(nullptr, "Panel", {300, 200}, Color::Rgba8(255, 255, 255));
   n->image()->cornerRadius = 50;
@@ -300,9 +324,9 @@ TEST_F(RenderTest, RoundedCornersLeaveTheCornersOut) {
     float x, y;
     bool inside;
   } probes[] = {
-      {0, 0, true},        {145, 0, true},       {0, 95, true},        {-145, 0, true},
-      {120, 70, true},     {147, 97, false},     {-147, 97, false},    {147, -97, false},
-      {-147, -97, false},  {140, 90, false},     {160, 0, false},
+      {0, 0, true},       {145, 0, true},   {0, 95, true},     {-145, 0, true},
+      {120, 70, true},    {147, 97, false}, {-147, 97, false}, {147, -97, false},
+      {-147, -97, false}, {140, 90, false}, {160, 0, false},
   };
   for (auto p : probes) {
     Rgb got = CanvasPixel(img, p.x, p.y);
@@ -310,7 +334,7 @@ TEST_F(RenderTest, RoundedCornersLeaveTheCornersOut) {
   }
 }
 
-TEST_F(RenderTest, DisabledButtonMultipliesItsTint) {
+TEST_F(SdlRender, DisabledButtonMultipliesItsTint) {
   Backdrop(kGreyColor);
   Node* on = Rect(nullptr, "On", {100, 100}, Color::Rgba8(200, 200, 200), {-100, 0, 0});
   on->AddButton("on").disabledTint = Color{0.5f, 0.5f, 0.5f, 1};
@@ -323,7 +347,7 @@ TEST_F(RenderTest, DisabledButtonMultipliesItsTint) {
   EXPECT_TRUE(Near(CanvasPixel(img, 100, 0), {100, 100, 100})) << CanvasPixel(img, 100, 0);
 }
 
-TEST_F(RenderTest, RawImageDrawsItsTextureOrItsColour) {
+TEST_F(SdlRender, RawImageDrawsItsTextureOrItsColour) {
   Backdrop(kGreyColor);
   Node* tex = engine::Engine::SceneRoot().AddChild("Tex");
   tex->localPosition = {-100, 0, 0};
@@ -345,7 +369,7 @@ int InkIn(const engine::Image& img, float x0, float y0, float x1, float y1) {
   return n;
 }
 
-TEST_F(RenderTest, TextDrawsInsideItsRectWithItsAlignment) {
+TEST_F(SdlRender, TextDrawsInsideItsRectWithItsAlignment) {
   struct Case {
     const char* name;
     engine::ui::TextAlign align;
@@ -376,7 +400,7 @@ TEST_F(RenderTest, TextDrawsInsideItsRectWithItsAlignment) {
   }
 }
 
-TEST_F(RenderTest, TextTakesItsColourAndWraps) {
+TEST_F(SdlRender, TextTakesItsColourAndWraps) {
   Backdrop(Color::Rgba8(0, 0, 0));
   Node* n = engine::Engine::SceneRoot().AddChild("Para");
   n->size = {200, 300};
@@ -404,7 +428,7 @@ TEST_F(RenderTest, TextTakesItsColourAndWraps) {
   EXPECT_EQ(InkIn(img, 100, -360, 640, 360), 0) << "no line runs past the rect";
 }
 
-TEST_F(RenderTest, ImageEditsReachTheScreenAndOldTexturesAreDropped) {
+TEST_F(SdlRender, ImageEditsReachTheScreenAndOldTexturesAreDropped) {
   fetest::SoftwareCanvas canvas;
   Node* backdrop = Backdrop(kGreyColor);
   auto pic = Filled(4, 4, {255, 0, 0});
@@ -425,7 +449,7 @@ TEST_F(RenderTest, ImageEditsReachTheScreenAndOldTexturesAreDropped) {
   EXPECT_EQ(canvas.renderer().cachedImageCount(), 0u);
 }
 
-TEST_F(RenderTest, TextTexturesAreSharedAndDroppedWhenUnused) {
+TEST_F(SdlRender, TextTexturesAreSharedAndDroppedWhenUnused) {
   fetest::SoftwareCanvas canvas;
   for (int i = 0; i < 3; ++i) {
     Node* n = engine::Engine::SceneRoot().AddChild("Same" + std::to_string(i));

@@ -10,9 +10,9 @@ namespace {
 using fetest::CanvasPixel;
 using fetest::Rgb;
 
-class ToastTest : public fetest::FrontendTest {};
+class SdlToast : public fetest::FrontendTest {};
 
-TEST(ToastLayer, ShowsOneAtATimeInOrder) {
+TEST(SdlToastLayer, ShowsOneAtATimeInOrder) {
   frontend::ToastLayer layer;
   layer.Show("first", 2.0, 10.0);
   layer.Show("second", 1.0, 10.5);  // waits for the first
@@ -31,7 +31,7 @@ TEST(ToastLayer, ShowsOneAtATimeInOrder) {
   EXPECT_EQ(layer.pending(), 0u);
 }
 
-TEST(ToastLayer, TimesFromWhenTheLastEndedNotWhenAFrameLooked) {
+TEST(SdlToastLayer, TimesFromWhenTheLastEndedNotWhenAFrameLooked) {
   frontend::ToastLayer layer;
   layer.Show("a", 1.0, 0.0);
   layer.Show("b", 1.0, 0.0);
@@ -43,13 +43,16 @@ TEST(ToastLayer, TimesFromWhenTheLastEndedNotWhenAFrameLooked) {
   EXPECT_FALSE(layer.Visible(3.0));
 }
 
-TEST(ToastLayer, FadesAtBothEnds) {
+TEST(SdlToastLayer, FadesAtBothEnds) {
   frontend::ToastLayer layer;
   layer.Show("hello", 2.0, 0.0);
   struct Probe {
     double now;
     float opacity;
-  } probes[] = {{0.0, 0.0f}, {frontend::ToastLayer::kFadeSeconds / 2, 0.5f}, {1.0, 1.0f}, {2.0 - frontend::ToastLayer::kFadeSeconds / 2, 0.5f}};
+  } probes[] = {{0.0, 0.0f},
+                {frontend::ToastLayer::kFadeSeconds / 2, 0.5f},
+                {1.0, 1.0f},
+                {2.0 - frontend::ToastLayer::kFadeSeconds / 2, 0.5f}};
   for (const auto& p : probes) {
     auto shown = layer.Visible(p.now);
     ASSERT_TRUE(shown) << p.now;
@@ -57,7 +60,7 @@ TEST(ToastLayer, FadesAtBothEnds) {
   }
 }
 
-TEST_F(ToastTest, DrawsADarkBoxWithTextNearTheBottomAboveEverything) {
+TEST_F(SdlToast, DrawsADarkBoxWithTextNearTheBottomAboveEverything) {
   Backdrop(engine::Color::Rgba8(0, 200, 0));
   Rect(&engine::Engine::PersistentRoot(), "Top", {1280, 720}, engine::Color::Rgba8(0, 200, 0));
   frontend::ShowToast("Saved", 1.0);
@@ -77,10 +80,11 @@ TEST_F(ToastTest, DrawsADarkBoxWithTextNearTheBottomAboveEverything) {
   engine::Engine::Step(0.6);
   auto after = frontend::RenderToImage(1280, 720);
   for (int y = -359; y < -150; y += 4)
-    for (int x = -300; x < 300; x += 4) ASSERT_EQ(CanvasPixel(after, x, y), (Rgb{0, 200, 0})) << x << "," << y;
+    for (int x = -300; x < 300; x += 4)
+      ASSERT_EQ(CanvasPixel(after, x, y), (Rgb{0, 200, 0})) << x << "," << y;
 }
 
-TEST_F(ToastTest, ShakeShiftsTheCanvasForItsTime) {
+TEST_F(SdlToast, ShakeShiftsTheCanvasForItsTime) {
   EXPECT_EQ(frontend::ShakeOffset(engine::Time::realtimeSinceStartup), (engine::Vec2{0, 0}));
   engine::Engine::Step(1.0);
   frontend::Shake(0.15);

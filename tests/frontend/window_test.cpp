@@ -14,7 +14,7 @@ namespace {
 using fetest::PixelAt;
 using fetest::Rgb;
 
-class WindowTest : public fetest::FrontendTest {
+class SdlWindow : public fetest::FrontendTest {
  protected:
   void SetUp() override {
     FrontendTest::SetUp();
@@ -36,7 +36,7 @@ engine::Image ReadPng(const std::string& path) {
   return img ? *img : engine::Image();
 }
 
-TEST_F(WindowTest, OffscreenScreenshotIsTakenAfterTheGameTime) {
+TEST_F(SdlWindow, OffscreenScreenshotIsTakenAfterTheGameTime) {
   Backdrop(engine::Color::Rgba8(20, 110, 40));
   frontend::WindowOptions o;
   o.offscreen = true;
@@ -55,7 +55,7 @@ TEST_F(WindowTest, OffscreenScreenshotIsTakenAfterTheGameTime) {
   EXPECT_EQ(PixelAt(img, 0, 0), (Rgb{20, 110, 40}));
 }
 
-TEST_F(WindowTest, WindowedScreenshotMatchesTheSoftwareRender) {
+TEST_F(SdlWindow, WindowedScreenshotMatchesTheSoftwareRender) {
   // The offscreen driver would load Mesa's EGL, whose allocations outlive its unloading and
   // read as leaks under LeakSanitizer; the window and its renderer come up the same without it.
   fetest::ScopedEnv egl("SDL_VIDEO_EGL_DRIVER", "none");
@@ -71,7 +71,7 @@ TEST_F(WindowTest, WindowedScreenshotMatchesTheSoftwareRender) {
   EXPECT_EQ(PixelAt(img, 100, 100), (Rgb{200, 30, 30}));
 }
 
-TEST_F(WindowTest, TheGameCanEndTheRun) {
+TEST_F(SdlWindow, TheGameCanEndTheRun) {
   int asked = 0, quits = 0;
   frontend::WindowOptions o;
   o.offscreen = true;
@@ -83,7 +83,7 @@ TEST_F(WindowTest, TheGameCanEndTheRun) {
   EXPECT_EQ(engine::Time::frameCount, 10u);
 }
 
-TEST_F(WindowTest, FailuresHaveTheirOwnCodes) {
+TEST_F(SdlWindow, FailuresHaveTheirOwnCodes) {
   {
     SCOPED_TRACE("no display");
     fetest::ScopedEnv video("SDL_VIDEODRIVER", "no-such-driver");
@@ -91,6 +91,7 @@ TEST_F(WindowTest, FailuresHaveTheirOwnCodes) {
     frontend::WindowOptions o;
     o.onQuit = [&] { ++quits; };
     EXPECT_EQ(frontend::RunWindowed(o), frontend::kRunNoDisplay);
+    EXPECT_TRUE(engine::Log::Contains("no window")) << "the reason is kept for the log";
     EXPECT_EQ(quits, 0) << "a run that never started does not quit the game";
   }
   {

@@ -89,7 +89,8 @@ class MatchTest : public AppTest {
     }
     G()._tableInfo.boot_amount = boot;
     ASSERT_TRUE(G().LoadGameWithTableInfo());
-    engine::Engine::FastForward(0.71);
+    // Stops at the frame that loads the screen, so that its Start runs in the step below.
+    RunUntil([] { return engine::Scenes::activeScene() == "Playing"; }, 0.71);
     ASSERT_EQ(engine::Scenes::activeScene(), "Playing");
     engine::Engine::Step(0);  // the match screen's Start: the match begins now
   }

@@ -12,18 +12,18 @@ namespace frontend {
 
 SdlAudioDevice::SdlAudioDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    engine::Log::Warning(std::string("no sound: ") + SDL_GetError());
+    engine::Log::Info(std::string("no sound: ") + SDL_GetError());
     return;
   }
   subsystem_ = true;
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    engine::Log::Warning(std::string("no sound: ") + Mix_GetError());
+    engine::Log::Info(std::string("no sound: ") + Mix_GetError());
     return;
   }
   int freq = 0, chans = 0;
   Uint16 fmt = 0;
   if (Mix_QuerySpec(&freq, &fmt, &chans) == 0) {
-    engine::Log::Warning(std::string("no sound: ") + Mix_GetError());
+    engine::Log::Info(std::string("no sound: ") + Mix_GetError());
     Mix_CloseAudio();
     return;
   }
@@ -122,7 +122,8 @@ int SdlAudioDevice::ChannelFor(int player) {
     for (int ch = 1; ch < allocated_; ++ch)
       if (lastPlay_[ch] < lastPlay_[pick]) pick = ch;
   }
-  if (auto old = playerOfChannel_.find(pick); old != playerOfChannel_.end()) channelOfPlayer_.erase(old->second);
+  if (auto old = playerOfChannel_.find(pick); old != playerOfChannel_.end())
+    channelOfPlayer_.erase(old->second);
   playerOfChannel_[pick] = player;
   channelOfPlayer_[player] = pick;
   return pick;

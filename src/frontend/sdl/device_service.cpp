@@ -13,6 +13,8 @@ void SdlDeviceService::SetScreenSleepAllowed(bool allowed) {
     SDL_DisableScreenSaver();
 }
 
-void SdlDeviceService::Vibrate() { Shake(kVibrateSeconds); }
+void SdlDeviceService::Vibrate() {
+  Shake(kVibrateSeconds);
+}
 
 }  // namespace frontend

@@ -9,17 +9,24 @@ namespace frontend {
 using engine::Vec2;
 
 namespace {
-float AxisLength(float x, float y) { return std::sqrt(x * x + y * y); }
-SDL_FPoint ToPoint(Vec2 p) { return SDL_FPoint{p.x, p.y}; }
+float AxisLength(float x, float y) {
+  return std::sqrt(x * x + y * y);
+}
+SDL_FPoint ToPoint(Vec2 p) {
+  return SDL_FPoint{p.x, p.y};
+}
 }  // namespace
 
-std::vector<Vec2> RoundedRectOutline(const engine::Affine& m, float x0, float y0, float w, float h, float radius) {
+std::vector<Vec2> RoundedRectOutline(const engine::Affine& m, float x0, float y0, float w, float h,
+                                     float radius) {
   float r = std::clamp(radius, 0.0f, std::min(w, h) / 2);
   float rPixels = r * std::min(AxisLength(m.a, m.b), AxisLength(m.c, m.d));
-  if (rPixels < 0.5f) return {m.Apply({x0, y0}), m.Apply({x0 + w, y0}), m.Apply({x0 + w, y0 + h}), m.Apply({x0, y0 + h})};
+  if (rPixels < 0.5f)
+    return {m.Apply({x0, y0}), m.Apply({x0 + w, y0}), m.Apply({x0 + w, y0 + h}), m.Apply({x0, y0 + h})};
   // Enough points that no chord strays more than about a fifth of a pixel from the arc.
   int steps = std::clamp(static_cast<int>(std::ceil(std::sqrt(rPixels) * 1.5f)), 2, 16);
-  const Vec2 centres[4] = {{x0 + w - r, y0 + r}, {x0 + w - r, y0 + h - r}, {x0 + r, y0 + h - r}, {x0 + r, y0 + r}};
+  const Vec2 centres[4] = {
+      {x0 + w - r, y0 + r}, {x0 + w - r, y0 + h - r}, {x0 + r, y0 + h - r}, {x0 + r, y0 + r}};
   const float kQuarter = std::numbers::pi_v<float> / 2;
   std::vector<Vec2> outline;
   outline.reserve(4 * (steps + 1));
@@ -33,8 +40,8 @@ std::vector<Vec2> RoundedRectOutline(const engine::Affine& m, float x0, float y0
   return outline;
 }
 
-void AppendConvexFill(const std::vector<Vec2>& raw, SDL_Color color, bool antialias, std::vector<SDL_Vertex>& v,
-                      std::vector<int>& idx) {
+void AppendConvexFill(const std::vector<Vec2>& raw, SDL_Color color, bool antialias,
+                      std::vector<SDL_Vertex>& v, std::vector<int>& idx) {
   // Arcs that meet (a radius of half the side) repeat a point; a zero-length edge has no normal.
   std::vector<Vec2> p;
   p.reserve(raw.size());

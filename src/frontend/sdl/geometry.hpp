@@ -10,8 +10,8 @@ namespace frontend {
 
 // The outline of a rect (local x0, y0, size w x h, y up) with corners rounded by `radius`
 // local units, mapped through `toPixels`. Arcs get more points the larger they show.
-std::vector<engine::Vec2> RoundedRectOutline(const engine::Affine& toPixels, float x0, float y0, float w, float h,
-                                             float radius);
+std::vector<engine::Vec2> RoundedRectOutline(const engine::Affine& toPixels, float x0, float y0, float w,
+                                             float h, float radius);
 
 // A convex outline (either winding) as a triangle fan. With `antialias`, the fan is inset by
 // half a pixel and a one-pixel ring straddles the edge, fading to transparent outwards, so an

@@ -7,7 +7,9 @@ namespace {
 using engine::KeyCode;
 using Kind = EngineInput::Kind;
 
-double Seconds(Uint32 milliseconds) { return milliseconds / 1000.0; }
+double Seconds(Uint32 milliseconds) {
+  return milliseconds / 1000.0;
+}
 
 EngineInput Pointer(Kind kind, engine::Vec2 position, Uint32 timestamp) {
   EngineInput in;
@@ -41,24 +43,37 @@ engine::Vec2 ScreenGeometry::NormalizedToCanvas(float x, float y) const {
 }
 
 KeyCode KeyFor(SDL_Keycode key) {
-  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
-  if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
+  if (key >= SDLK_a && key <= SDLK_z)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
   if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
     return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + (key - SDLK_KP_1));
   switch (key) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return KeyCode::Escape;
+    case SDLK_AC_BACK:
+      return KeyCode::Escape;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_LEFT: return KeyCode::Left;
-    case SDLK_RIGHT: return KeyCode::Right;
-    case SDLK_UP: return KeyCode::Up;
-    case SDLK_DOWN: return KeyCode::Down;
-    case SDLK_KP_0: return KeyCode::Alpha0;
-    default: return KeyCode::None;
+    case SDLK_KP_ENTER:
+      return KeyCode::Return;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_LEFT:
+      return KeyCode::Left;
+    case SDLK_RIGHT:
+      return KeyCode::Right;
+    case SDLK_UP:
+      return KeyCode::Up;
+    case SDLK_DOWN:
+      return KeyCode::Down;
+    case SDLK_KP_0:
+      return KeyCode::Alpha0;
+    default:
+      return KeyCode::None;
   }
 }
 
@@ -74,12 +89,15 @@ EngineInput MapEvent(const SDL_Event& e, const ScreenGeometry& g) {
     }
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return {};
-      return Pointer(Kind::PointerMove, g.PointToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+      return Pointer(Kind::PointerMove,
+                     g.PointToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
                      e.motion.timestamp);
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      Kind k = e.type == SDL_FINGERDOWN ? Kind::PointerDown : e.type == SDL_FINGERUP ? Kind::PointerUp : Kind::PointerMove;
+      Kind k = e.type == SDL_FINGERDOWN ? Kind::PointerDown
+               : e.type == SDL_FINGERUP ? Kind::PointerUp
+                                        : Kind::PointerMove;
       return Pointer(k, g.NormalizedToCanvas(e.tfinger.x, e.tfinger.y), e.tfinger.timestamp);
     }
     case SDL_KEYDOWN: {
@@ -105,19 +123,31 @@ EngineInput MapEvent(const SDL_Event& e, const ScreenGeometry& g) {
       if (in.text.empty()) return {};
       return in;
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
 void QueueInput(const EngineInput& in) {
   switch (in.kind) {
-    case Kind::PointerDown: engine::Input::QueuePointerDown(in.position, in.timestamp); break;
-    case Kind::PointerMove: engine::Input::QueuePointerMove(in.position, in.timestamp); break;
-    case Kind::PointerUp: engine::Input::QueuePointerUp(in.position, in.timestamp); break;
-    case Kind::Key: engine::Input::QueueKey(in.key); break;
-    case Kind::Text: engine::Input::QueueText(in.text); break;
+    case Kind::PointerDown:
+      engine::Input::QueuePointerDown(in.position, in.timestamp);
+      break;
+    case Kind::PointerMove:
+      engine::Input::QueuePointerMove(in.position, in.timestamp);
+      break;
+    case Kind::PointerUp:
+      engine::Input::QueuePointerUp(in.position, in.timestamp);
+      break;
+    case Kind::Key:
+      engine::Input::QueueKey(in.key);
+      break;
+    case Kind::Text:
+      engine::Input::QueueText(in.text);
+      break;
     case Kind::None:
-    case Kind::ToggleFullscreen: break;
+    case Kind::ToggleFullscreen:
+      break;
   }
 }
 

@@ -31,8 +31,8 @@ struct ScreenGeometry {
 struct EngineInput {
   enum class Kind { None, PointerDown, PointerMove, PointerUp, Key, Text, ToggleFullscreen };
   Kind kind = Kind::None;
-  engine::Vec2 position;   // canvas units
-  double timestamp = 0;    // seconds
+  engine::Vec2 position;  // canvas units
+  double timestamp = 0;   // seconds
   engine::KeyCode key = engine::KeyCode::None;
   std::string text;
 };

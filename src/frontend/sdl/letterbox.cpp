@@ -25,8 +25,8 @@ engine::Vec2 Letterbox::PixelToCanvas(engine::Vec2 p) const {
 }
 
 engine::Affine Letterbox::CanvasToPixelMatrix() const {
-  return engine::Affine{scale, 0, 0, -scale, offsetX + kCanvasWidth / 2 * scale,
-                        offsetY + kCanvasHeight / 2 * scale};
+  return engine::Affine{
+      scale, 0, 0, -scale, offsetX + kCanvasWidth / 2 * scale, offsetY + kCanvasHeight / 2 * scale};
 }
 
 engine::RectI Letterbox::Viewport() const {

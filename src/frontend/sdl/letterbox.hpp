@@ -11,8 +11,8 @@ inline constexpr float kCanvasHeight = 720.0f;
 struct Letterbox {
   int outputWidth = 1280;  // output pixels (the drawable, not window points)
   int outputHeight = 720;
-  float scale = 1.0f;      // output pixels per canvas unit
-  float offsetX = 0.0f;    // output pixel of the canvas's top-left corner
+  float scale = 1.0f;    // output pixels per canvas unit
+  float offsetX = 0.0f;  // output pixel of the canvas's top-left corner
   float offsetY = 0.0f;
 
   // Whole-pixel offsets keep the canvas edges and bars crisp.

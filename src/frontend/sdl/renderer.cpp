@@ -25,19 +25,30 @@ constexpr float kToastTextSize = 24;
 constexpr float kToastMaxTextWidth = 860;
 constexpr float kToastBottomGap = 70;  // canvas units from the bottom edge to the box's bottom
 
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-SDL_Color ToSdl(Color c) { return SDL_Color{Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+SDL_Color ToSdl(Color c) {
+  return SDL_Color{Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
 
-SDL_FPoint ToPoint(Vec2 p) { return SDL_FPoint{p.x, p.y}; }
+SDL_FPoint ToPoint(Vec2 p) {
+  return SDL_FPoint{p.x, p.y};
+}
 
-float AxisLength(float x, float y) { return std::sqrt(x * x + y * y); }
+float AxisLength(float x, float y) {
+  return std::sqrt(x * x + y * y);
+}
 
 int WrapAlign(int align) {
   switch (static_cast<engine::ui::TextAlign>(align)) {
-    case engine::ui::TextAlign::Left: return TTF_WRAPPED_ALIGN_LEFT;
-    case engine::ui::TextAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
-    default: return TTF_WRAPPED_ALIGN_CENTER;
+    case engine::ui::TextAlign::Left:
+      return TTF_WRAPPED_ALIGN_LEFT;
+    case engine::ui::TextAlign::Right:
+      return TTF_WRAPPED_ALIGN_RIGHT;
+    default:
+      return TTF_WRAPPED_ALIGN_CENTER;
   }
 }
 
@@ -54,7 +65,9 @@ bool SoftwareTruncatesVertices() {
       SDL_RenderClear(r);
       SDL_Color white{255, 255, 255, 255};
       // Spans x 0.6 to 2.4: only pixel 1 has its centre inside.
-      SDL_Vertex v[4] = {{{0.6f, -1}, white, {0, 0}}, {{2.4f, -1}, white, {0, 0}}, {{2.4f, 2}, white, {0, 0}},
+      SDL_Vertex v[4] = {{{0.6f, -1}, white, {0, 0}},
+                         {{2.4f, -1}, white, {0, 0}},
+                         {{2.4f, 2}, white, {0, 0}},
                          {{0.6f, 2}, white, {0, 0}}};
       int idx[6] = {0, 1, 2, 0, 2, 3};
       SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
@@ -77,7 +90,8 @@ bool Renderer::TextKey::operator<(const TextKey& o) const {
          std::tie(o.text, o.pixelSize, o.bold, o.wrapPixels, o.align);
 }
 
-Renderer::Renderer(SDL_Renderer* renderer, std::string fontDir) : sdl_(renderer), fontDir_(std::move(fontDir)) {
+Renderer::Renderer(SDL_Renderer* renderer, std::string fontDir)
+    : sdl_(renderer), fontDir_(std::move(fontDir)) {
   SDL_RendererInfo info;
   software_ = sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0 &&
               ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0);
@@ -109,7 +123,9 @@ void Renderer::DrawFrame() {
   EndFrame();
 }
 
-void Renderer::DrawTree(const engine::Node& root) { DrawNode(root, Affine{}, 1.0f); }
+void Renderer::DrawTree(const engine::Node& root) {
+  DrawNode(root, Affine{}, 1.0f);
+}
 
 void Renderer::BeginFrame() {
   ++frame_;
@@ -236,7 +252,8 @@ void Renderer::DrawTextPart(const engine::Node& node, const Affine& toPixels, Co
   float s = letterbox_.scale;
   // Rasterised at output resolution, so a larger window gets sharper glyphs, not blurrier.
   int pixelSize = std::max(1, static_cast<int>(std::lround(t.fontSize * s)));
-  int wrapPixels = t.wrap ? std::max(1, static_cast<int>(std::lround(node.size.x * s))) : 0;
+  int wrapPixels =
+      t.wrap && node.size.x > 0 ? std::max(1, static_cast<int>(std::lround(node.size.x * s))) : 0;
   int align = static_cast<int>(t.alignment);
   const TextEntry& e = TextFor(t.text, pixelSize, t.bold, wrapPixels, align);
   float x0 = -node.pivot.x * node.size.x, y0 = -node.pivot.y * node.size.y;
@@ -271,7 +288,8 @@ SDL_Texture* Renderer::TextureFor(const engine::Image& image) {
   }
   bool fresh = !e.texture;
   if (fresh) {
-    e.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    e.texture =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!e.texture) return nullptr;
     SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
@@ -303,8 +321,8 @@ TTF_Font* Renderer::FontFor(int pixelSize, bool bold) {
   return font;
 }
 
-const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelSize, bool bold, int wrapPixels,
-                                             int align) {
+const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelSize, bool bold,
+                                             int wrapPixels, int align) {
   bool multiline = wrapPixels > 0 || text.find('\n') != std::string::npos;
   // Single lines look the same whatever the line alignment, so they share one entry.
   TextKey key{text, pixelSize, bold, wrapPixels, multiline ? align : 0};
@@ -319,8 +337,8 @@ const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelS
   // A wrapped render is as wide as the wrap width; a line that fits is rendered as a line, so
   // its texture (and a toast's box around it) is only as wide as the words.
   int lineWidth = 0;
-  if (multiline && text.find('\n') == std::string::npos && TTF_SizeUTF8(font, text.c_str(), &lineWidth, nullptr) == 0 &&
-      lineWidth <= wrapPixels)
+  if (multiline && text.find('\n') == std::string::npos &&
+      TTF_SizeUTF8(font, text.c_str(), &lineWidth, nullptr) == 0 && lineWidth <= wrapPixels)
     multiline = false;
   if (multiline) {
     TTF_SetFontWrappedAlign(font, WrapAlign(align));
@@ -340,8 +358,8 @@ const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelS
   return e;
 }
 
-void Renderer::TexturedQuad(SDL_Texture* texture, const Affine& m, float x0, float y0, float w, float h, float u0,
-                            float vTop, float u1, float vBottom, Color color) {
+void Renderer::TexturedQuad(SDL_Texture* texture, const Affine& m, float x0, float y0, float w, float h,
+                            float u0, float vTop, float u1, float vBottom, Color color) {
   SDL_Color c = ToSdl(color);
   if (c.a == 0) return;
   vertices_.assign({
@@ -397,8 +415,8 @@ void Renderer::TextBlock(const TextEntry& e, const Affine& m, float x0, float y0
     Vec2 tl = m.Apply({lx, ly + th});
     float px = std::round(tl.x), py = std::round(tl.y);
     Affine pixels{1, 0, 0, -1, px, py + e.height};
-    TexturedQuad(e.texture, pixels, 0, 0, static_cast<float>(e.width), static_cast<float>(e.height), 0, 0, 1, 1,
-                 color);
+    TexturedQuad(e.texture, pixels, 0, 0, static_cast<float>(e.width), static_cast<float>(e.height), 0, 0, 1,
+                 1, color);
     return;
   }
   TexturedQuad(e.texture, m, lx, ly, tw, th, 0, 0, 1, 1, color);

@@ -2,6 +2,9 @@
 // Draws the engine's node tree onto an SDL renderer: the scene, then the objects kept across
 // loads, then toasts, each subtree parent first and siblings in order, into the letterboxed
 // 1280 x 720 canvas.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,9 +17,6 @@
 #include "engine/node.hpp"
 #include "engine/types.hpp"
 #include "frontend/sdl/letterbox.hpp"
-
-#include <SDL.h>
-#include <SDL_ttf.h>
 
 #ifndef TARNWICK_FONT_DIR
 #define TARNWICK_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -68,10 +68,12 @@ class Renderer {
   void BeginFrame();
   void EndFrame();
   void DrawNode(const engine::Node& node, const engine::Affine& parentWorld, float parentOpacity);
-  void DrawImagePart(const engine::Node& node, const engine::Affine& toPixels, engine::Color tint, float opacity);
+  void DrawImagePart(const engine::Node& node, const engine::Affine& toPixels, engine::Color tint,
+                     float opacity);
   void DrawRawImagePart(const engine::Node& node, const engine::Affine& toPixels, engine::Color tint,
                         float opacity);
-  void DrawTextPart(const engine::Node& node, const engine::Affine& toPixels, engine::Color tint, float opacity);
+  void DrawTextPart(const engine::Node& node, const engine::Affine& toPixels, engine::Color tint,
+                    float opacity);
   void DrawToast();
 
   SDL_Texture* TextureFor(const engine::Image& image);
@@ -79,8 +81,8 @@ class Renderer {
   TTF_Font* FontFor(int pixelSize, bool bold);
 
   // Local rect (x0, y0) size (w, h), y up, through `toPixels`.
-  void TexturedQuad(SDL_Texture* texture, const engine::Affine& toPixels, float x0, float y0, float w, float h,
-                    float u0, float vTop, float u1, float vBottom, engine::Color color);
+  void TexturedQuad(SDL_Texture* texture, const engine::Affine& toPixels, float x0, float y0, float w,
+                    float h, float u0, float vTop, float u1, float vBottom, engine::Color color);
   void SolidRect(const engine::Affine& toPixels, float x0, float y0, float w, float h, float radius,
                  engine::Color color);
   // Draws vertices_/indices_.

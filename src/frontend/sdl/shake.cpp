@@ -33,7 +33,9 @@ void Shake(double seconds) {
   }
 }
 
-void StopShake() { S() = ShakeState{}; }
+void StopShake() {
+  S() = ShakeState{};
+}
 
 engine::Vec2 ShakeOffset(double now) {
   auto& s = S();

@@ -1,5 +1,5 @@
 #pragma once
-// A brief jolt of the whole canvas, the desktop stand-in for a phone's vibration. Driven by
+// A short jolt of the whole canvas, the desktop stand-in for a phone's vibration. Driven by
 // the engine's real clock, so virtual time reproduces it exactly.
 #include "engine/types.hpp"
 

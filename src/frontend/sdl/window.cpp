@@ -59,7 +59,8 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
     return nullptr;  // the destructor closes the window and the subsystem
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(w->renderer_, &info) == 0) w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
+    w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   return w;
 }
 
@@ -69,17 +70,24 @@ Window::~Window() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool Window::minimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+bool Window::minimized() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
 
-bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
 
-void Window::ToggleFullscreen() { SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); }
+void Window::ToggleFullscreen() {
+  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
 
 void Window::SetIcon(const engine::Image& icon) {
   if (icon.Empty() || icon.pixels.size() < static_cast<size_t>(icon.width) * icon.height * 4) return;
   // SDL copies the icon; the const_cast is only for its untyped pixel pointer.
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.pixels.data()), icon.width,
-                                                      icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.pixels.data()), icon.width, icon.height,
+                                         32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) return;
   SDL_SetWindowIcon(window_, s);
   SDL_FreeSurface(s);
@@ -121,7 +129,7 @@ int RunWindowed(const WindowOptions& o) {
     std::string error;
     window = Window::Open(o.title, error);
     if (!window) {
-      engine::Log::Warning("no window: " + error);
+      engine::Log::Info("no window: " + error);
       return kRunNoDisplay;
     }
     if (o.icon) window->SetIcon(*o.icon);
@@ -156,10 +164,15 @@ int RunWindowed(const WindowOptions& o) {
           switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN: setPaused(true); break;
+            case SDL_WINDOWEVENT_HIDDEN:
+              setPaused(true);
+              break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-            case SDL_WINDOWEVENT_RESTORED: setPaused(false); break;
-            default: break;
+            case SDL_WINDOWEVENT_RESTORED:
+              setPaused(false);
+              break;
+            default:
+              break;
           }
         } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
           setPaused(true);

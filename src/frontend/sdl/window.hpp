@@ -22,9 +22,9 @@ inline constexpr int kRunScreenshotFailed = 4;  // the picture could not be rend
 inline constexpr double kDefaultScreenshotAfter = 3.0;
 
 struct WindowOptions {
-  std::string screenshotPath;    // set: render one frame to this PNG, then end the run
-  double screenshotAfter = -1;   // game seconds before that frame; negative: the default
-  bool offscreen = false;        // no window or sound at all: frames step at 60 a second, as fast as possible
+  std::string screenshotPath;   // set: render one frame to this PNG, then end the run
+  double screenshotAfter = -1;  // game seconds before that frame; negative: the default
+  bool offscreen = false;       // no window or sound at all: frames step at 60 a second, as fast as possible
   std::string title = "Tarnwick";
   std::shared_ptr<const engine::Image> icon;
   std::function<void(bool paused)> onPause;  // focus lost or minimised (true), and back (false)

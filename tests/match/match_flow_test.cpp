@@ -1,0 +1,643 @@
+// A match as its phases hand over to one another: the deal, the bidding, the hidden trump, the
+// reveal, the tricks and the result, on stacked deals whose outcome the rules force. The user's
+// seat is played through taps on the screen, as a person would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/level_manager.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scenes.hpp"
+#include "engine/time.hpp"
+#include "screens/rotate_effect.hpp"
+#include "support/match_harness.hpp"
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Deals, seat 0 first. Each comment says what the deal forces.
+//
+// Seats 1 and 3 hold weak openings (their first four sorted values total 8 and 15), so a bid of 19
+// by the user stands alone. Seat 1 holds no F, so the user's F lead in the second trick makes it
+// ask for the trump.
+const std::vector<std::string> kUserBidStands = {
+    "S_5 S_7 F_6 L_5 L_8 K_4 K_6 K_7", "S_1 S_2 L_1 L_4 K_2 K_3 K_5 K_8",
+    "S_3 S_8 F_1 F_4 F_5 F_8 L_3 L_7", "S_4 S_6 F_2 F_3 F_7 L_2 L_6 K_1"};
+// Seat 3 opens with S_6 S_7 F_5 F_8 (26) and outbids the user's 19; seat 1 (16) passes. Every seat
+// holds two cards of each suit, and the tricks follow the led suit in lockstep, so nobody ever
+// has to ask for the trump: seat 3, one card short, has nothing left when the eighth trick
+// reaches it after seats 1 and 2 have played.
+const std::vector<std::string> kSeat3Outbids = {
+    "S_3 S_8 F_1 F_3 L_3 L_5 K_1 K_6", "S_1 S_2 F_6 F_7 L_2 L_4 K_2 K_7",
+    "S_4 S_5 F_2 F_4 L_6 L_8 K_3 K_4", "S_6 S_7 F_5 F_8 L_1 L_7 K_5 K_8"};
+// The user holds the two top cards of every suit and S_1; every robot holds two cards of each suit.
+// Leading from the left, the user wins the first seven tricks and the robots always follow.
+const std::vector<std::string> kUserHoldsTheTops = {
+    "S_1 S_8 F_7 F_8 L_7 L_8 K_7 K_8", "S_2 S_7 F_1 F_2 L_1 L_2 K_1 K_2",
+    "S_3 S_6 F_3 F_4 L_3 L_4 K_3 K_4", "S_4 S_5 F_5 F_6 L_5 L_6 K_5 K_6"};
+// Seats 1 and 3 are weak (15 and 12); seat 2 holds the 8 of F, L and K and, after winning the
+// first trick with S_8, leads them: the user's team reaches 19 after four tricks.
+const std::vector<std::string> kPartnerRunsAway = {
+    "S_3 S_4 S_5 S_7 F_6 L_7 K_2 K_5", "S_6 F_1 F_7 L_1 L_4 L_6 K_1 K_3",
+    "S_2 S_8 F_3 F_8 L_3 L_8 K_6 K_8", "S_1 F_2 F_4 F_5 L_2 L_5 K_4 K_7"};
+
+constexpr double kEps = 2e-3;  // the harness steps from event to event, at worst 1 ms apart
+
+std::string Text(const engine::Ref<engine::Node>& n) { return n && n->text() ? n->text()->text : "<none>"; }
+
+// What a trick looked like the moment it was collected.
+struct Collected {
+  int winner;
+  int firstTurn;
+  std::string myTeam, oppTeam;
+  std::vector<std::string> handViews;  // the user's hand on screen, left to right
+  std::vector<std::string> handData;   // the user's hand as data
+  double at;
+};
+
+struct TrickProbe : MatchObserver {
+  std::vector<Collected> tricks;
+  void OnTrickCollected(int w, int) override {
+    auto& cd = *CardDistribution::Inst;
+    auto& ps = *PlayingScript::Inst;
+    Collected c{w, cd.First_Turn, Text(ps.ScoreTexts[0]), Text(ps.ScoreTexts[1]), {}, {}, engine::Time::time};
+    for (auto& v : cd.UserCards)
+      if (v) c.handViews.push_back(v->_card->card_name);
+    for (auto& card : ps.PlayersData[0].player_cards) c.handData.push_back(card->card_name);
+    tricks.push_back(c);
+  }
+};
+
+class MatchFlowTest : public testsupport::MatchTest {
+ protected:
+  enum class Ask { Nothing, Bid, Trump, Card };
+
+  void SetUp() override {
+    MatchTest::SetUp();
+    observers.Add(&probe);
+  }
+
+  // A fresh game for the next row of a table.
+  void Restart() {
+    if (!fresh_) {
+      TearDown();
+      observers = ObserverList{};
+      recorder = testsupport::Recorder{};
+      probe = TrickProbe{};
+      bidPrompts.clear();
+      SetUp();
+    }
+    fresh_ = false;
+  }
+  bool fresh_ = true;
+
+  BidSelectPopup* Popup() { return BidSelectPopup::Inst; }
+
+  // What the user is being asked for, once the screen has settled enough for a finger.
+  Ask Asked() {
+    if (!PlayingScript::Inst || !CardDistribution::Inst) return Ask::Nothing;
+    if (auto* p = Popup(); p && p->IsAsking() && !p->popupBG->HasRunningTweens()) return Ask::Bid;
+    auto& ps = PS();
+    if (!ps.isMyTurn) return Ask::Nothing;
+    bool settled = true, anyEnabled = false;
+    for (auto& v : CD().UserCards)
+      if (v) {
+        settled &= !v->node().HasRunningTweens();
+        anyEnabled |= v->Interactable();
+      }
+    if (!settled) return Ask::Nothing;
+    if (ps.isSelectingMode) return Ask::Trump;
+    if (CD().revealAsker != 0 && anyEnabled) return Ask::Card;
+    return Ask::Nothing;
+  }
+  Ask WaitForAsk(double seconds = 60, const std::function<bool()>& stop = nullptr) {
+    RunUntil([&] { return Asked() != Ask::Nothing || PS().resultDeclared() || (stop && stop()); }, seconds);
+    return Asked();
+  }
+
+  static std::string HandPath(const std::string& face) { return "Playing/Hands/Hand/" + face; }
+  static std::string BidPath(const std::string& bid) {
+    return "Playing/BidPopup/Panel/" + (bid == "pass" ? std::string("Pass") : "Bid" + bid);
+  }
+  // A tap through the screen's input; returns the path of the node the finger hit.
+  std::string TapAt(const std::string& path) {
+    Json answer = Json::parse(driver.Execute("tap " + path));
+    EXPECT_TRUE(answer["ok"].get<bool>()) << path;
+    return answer.value("hit", "");
+  }
+  void PlayCard(const std::string& face) {
+    Json answer = Json::parse(driver.Execute("doubletap " + HandPath(face)));
+    ASSERT_TRUE(answer["ok"].get<bool>()) << face;
+    // The hit card is on its way to the table by the time the answer names it.
+    EXPECT_EQ(answer.value("hit", ""), "Playing/TableCards/" + face);
+  }
+  // The leftmost card of the hand that may be played now.
+  std::string LeftmostPlayable() {
+    for (auto& v : CD().UserCards)
+      if (v && v->Interactable()) return v->_card->card_name;
+    return "";
+  }
+  std::string Leftmost() {
+    for (auto& v : CD().UserCards)
+      if (v) return v->_card->card_name;
+    return "";
+  }
+
+  // Answers the bid popup with `bids` in order, lays `trump` (the leftmost card when empty) as
+  // the hidden trump when the user holds the bid, and plays the leftmost playable card at every
+  // turn. Stops when the result is declared or as soon as `stop` holds.
+  void PlayUser(const std::vector<std::string>& bids, const std::string& trump = "",
+                const std::function<bool()>& stop = nullptr) {
+    size_t nextBid = 0;
+    for (int guard = 0; guard < 200; ++guard) {
+      Ask a = WaitForAsk(60, stop);
+      if (PS().resultDeclared() || (stop && stop())) return;
+      switch (a) {
+        case Ask::Bid: {
+          ASSERT_LT(nextBid, bids.size()) << "asked for more bids than scripted";
+          bidPrompts.push_back(ButtonStates());
+          EXPECT_EQ(TapAt(BidPath(bids[nextBid])), BidPath(bids[nextBid]));
+          ++nextBid;
+          break;
+        }
+        case Ask::Trump: {
+          std::string face = trump.empty() ? Leftmost() : trump;
+          EXPECT_EQ(TapAt(HandPath(face)), HandPath(face));
+          break;
+        }
+        case Ask::Card: {
+          std::string face = LeftmostPlayable();
+          ASSERT_FALSE(face.empty());
+          PlayCard(face);
+          break;
+        }
+        case Ask::Nothing:
+          ADD_FAILURE() << "the match stalled at " << engine::Time::time;
+          return;
+      }
+    }
+    ADD_FAILURE() << "the match never ended";
+  }
+
+  // Which of the 13 bid buttons, then the pass button, the popup lets the user press.
+  std::vector<bool> ButtonStates() {
+    std::vector<bool> out;
+    for (auto& b : Popup()->btnList) out.push_back(b->button()->interactable);
+    out.push_back(Popup()->btnPass->button()->interactable);
+    return out;
+  }
+
+  // The game time of the first recorded entry starting with `prefix`; -1 when none.
+  double At(const std::string& prefix) const {
+    auto* e = recorder.First(prefix);
+    return e ? e->at : -1;
+  }
+  double LastAt(const std::string& prefix) const {
+    double at = -1;
+    for (auto& e : recorder.entries)
+      if (e.what.rfind(prefix, 0) == 0) at = e.at;
+    return at;
+  }
+  std::vector<std::string> Entries(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (auto& e : recorder.entries)
+      if (e.what.rfind(prefix, 0) == 0) out.push_back(e.what);
+    return out;
+  }
+  std::vector<std::string> HandNames(int seat) {
+    std::vector<std::string> out;
+    for (auto& c : PS().PlayersData[static_cast<size_t>(seat)].player_cards) out.push_back(c->card_name);
+    return out;
+  }
+  std::vector<float> HandRowX() {
+    std::vector<float> out;
+    for (auto& v : CD().UserCards)
+      if (v) out.push_back(v->node().localPosition.x);
+    return out;
+  }
+  std::vector<std::string> HandViewNames() {
+    std::vector<std::string> out;
+    for (auto& v : CD().UserCards)
+      if (v) out.push_back(v->_card->card_name);
+    return out;
+  }
+  bool DeckShown() { return CD().deckCardRef->localScale.x == 1.0f; }
+  std::vector<std::string> ErrorLines() {
+    std::vector<std::string> out;
+    for (auto& l : engine::Log::Lines())
+      if (l.find("[error]") != std::string::npos) out.push_back(l);
+    return out;
+  }
+
+  TrickProbe probe;
+  std::vector<std::vector<bool>> bidPrompts;
+};
+
+// ---- The deal ----
+
+TEST_F(MatchFlowTest, FirstHalfLandsInAFourCardRowAndHandsOverThreeSecondsLater) {
+  StackDeck(kSeat3Outbids);
+  OpenTable(100, false);
+  const double screenStart = engine::Time::time;
+
+  ASSERT_TRUE(RunUntil([&] { return HandNames(0).size() == 8; }, 10));
+  const double dealAt = engine::Time::time;
+  // collectBootValue after 1 s, the coins' 1 s flight, the last coin leaves 0.4 s later and
+  // lands 0.5 s after that, and the banner goes 1 s after the last coin.
+  EXPECT_NEAR(dealAt - screenStart, 1.0 + 1.0 + 0.4 + 0.5 + 1.0, kEps);
+  EXPECT_TRUE(PS().PlayersData[1].player_cards.size() == 8 && PS().PlayersData[3].player_cards.size() == 8);
+
+  ASSERT_TRUE(RunUntil([&] { return CD().bidRound == 1; }, 10));
+  const double bidAt = engine::Time::time;
+  EXPECT_NEAR(bidAt - dealAt, 3.0, kEps);
+  EXPECT_FALSE(DeckShown());
+  EXPECT_TRUE(PS().PlayerRendList[0]->glowObj->activeSelf());  // the user bids first
+
+  const auto hand = HandNames(0);
+  EXPECT_EQ(HandViewNames(), std::vector<std::string>(hand.begin(), hand.begin() + 4));
+  EXPECT_EQ(HandRowX(), (std::vector<float>{-120, -40, 40, 120}));
+  for (auto& v : CD().UserCards) {
+    EXPECT_EQ(v->node().parent()->Path(), "Playing/Hands/Hand");
+    EXPECT_EQ(v->card_img->image()->sprite, v->_card->card_sprite) << "dealt face up";
+  }
+  // The user is asked between 1 and 1.5 s after the bidding starts.
+  ASSERT_EQ(WaitForAsk(), Ask::Bid);
+  EXPECT_GE(At("prompt") - bidAt, 1.0 - kEps);
+  EXPECT_LE(At("prompt") - bidAt, 1.5 + kEps);
+
+  PlayUser({"19", "pass"}, "", [&] { return PS().isSelectingMode; });
+  ASSERT_TRUE(RunUntil([&] { return DeckShown(); }, 10));
+  const double secondAt = engine::Time::time;
+  ASSERT_TRUE(RunUntil([&] { return !DeckShown(); }, 10));
+  EXPECT_NEAR(engine::Time::time - secondAt, 3.0, kEps);
+  EXPECT_EQ(HandViewNames(), HandNames(0));
+  EXPECT_EQ(HandRowX(), (std::vector<float>{-280, -200, -120, -40, 40, 120, 200, 280}));
+}
+
+// ---- The bidding ----
+
+TEST_F(MatchFlowTest, BiddingEndsByEachOfItsThreeRules) {
+  struct Row {
+    const char* why;
+    std::vector<std::string> deal;
+    std::vector<std::string> userBids;
+    int bidder;
+    std::vector<int> seatsAsked;  // every bid or pass, in order
+  } rows[] = {
+      // 19, then three passes: the turn is back at the bidder.
+      {"back at the bidder", kUserBidStands, {"19"}, 0, {0, 1, 2, 3}},
+      // 19, pass, pass, seat 3 outbids, the user passes: seat 1's step sees three passes and
+      // ends it although seat 1 does not hold the bid.
+      {"three passes", kSeat3Outbids, {"19", "pass"}, 3, {0, 1, 2, 3, 0}},
+      // 28 cannot be beaten: seat 1's step ends it without asking anyone.
+      {"a bid of 28", kUserHoldsTheTops, {"28"}, 0, {0}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.why);
+    Restart();
+    StackDeck(r.deal);
+    OpenTable(100, false);
+    PlayUser(r.userBids, "", [&] { return PS().isSelectingMode; });
+    ASSERT_TRUE(PS().isSelectingMode);
+
+    auto bids = Entries("bid ");
+    ASSERT_EQ(bids.size(), r.seatsAsked.size());
+    int highest = 0;
+    for (size_t i = 0; i < bids.size(); ++i) {
+      int seat = 0, bid = 0;
+      ASSERT_EQ(std::sscanf(bids[i].c_str(), "bid %d %d", &seat, &bid), 2);
+      EXPECT_EQ(seat, r.seatsAsked[i]) << bids[i];
+      if (bid > 0) {
+        EXPECT_GT(bid, highest) << "a bid must beat the highest one: " << bids[i];
+      }
+      highest = std::max(highest, bid);
+    }
+    EXPECT_EQ(CD().HighestBidderId, r.bidder);
+    EXPECT_EQ(CD().HighestBid, highest);
+    EXPECT_EQ(PS().isMyTurn, r.bidder == 0);
+    // The last word and the trump choice are 0.5 to 1 s apart, with nobody asked between.
+    const double lastBidAt = LastAt("bid ");
+    EXPECT_EQ(recorder.Count("prompt"), static_cast<int>(r.userBids.size()) + (r.bidder == 0 ? 1 : 0));
+    EXPECT_GE(engine::Time::time - lastBidAt, 0.5 - kEps);
+    EXPECT_LE(engine::Time::time - lastBidAt, 1.0 + kEps);
+    for (auto& seat : PS().PlayerRendList) {
+      EXPECT_EQ(seat->BidTagText(), "");
+      EXPECT_FALSE(seat->glowObj->activeSelf());
+    }
+    engine::Engine::FastForward(0.4);
+    for (auto& seat : PS().PlayerRendList) EXPECT_FALSE(seat->BidTop->activeSelf());
+
+    // The popup offered exactly what the bids so far allowed.
+    ASSERT_EQ(bidPrompts.size(), r.userBids.size());
+    int highestBefore = 0;
+    size_t prompt = 0;
+    for (size_t i = 0; i < bids.size(); ++i) {
+      int seat = 0, bid = 0;
+      std::sscanf(bids[i].c_str(), "bid %d %d", &seat, &bid);
+      if (seat == 0) {
+        const auto& states = bidPrompts[prompt++];
+        for (int b = 16; b <= 28; ++b)
+          EXPECT_EQ(states[static_cast<size_t>(b - 16)], highestBefore == 0 || b > highestBefore)
+              << "bid " << b << " after " << highestBefore;
+        EXPECT_EQ(states[13], highestBefore != 0) << "pass after " << highestBefore;
+      }
+      highestBefore = std::max(highestBefore, bid);
+    }
+  }
+}
+
+// ---- The hidden trump ----
+
+TEST_F(MatchFlowTest, RobotBidderLaysItsFirstSortedCardFaceDown) {
+  StackDeck(kSeat3Outbids);
+  OpenTable(100, false);
+  PlayUser({"19", "pass"}, "", [&] { return PS().isSelectingMode; });
+  ASSERT_EQ(CD().HighestBidderId, 3);
+  const double chosenAt = engine::Time::time;
+  const std::string first = HandNames(3).front();
+  EXPECT_EQ(first, "S_6");  // the lowest card of the first suit it holds in S, F, L, K order
+
+  ASSERT_TRUE(RunUntil([&] { return recorder.Count("hidden") == 1; }, 5));
+  EXPECT_EQ(recorder.First("hidden")->what, "hidden 3 S_6");
+  EXPECT_NEAR(engine::Time::time - chosenAt, 0.5, kEps);  // its flight to the deck pile
+  engine::Ref<CardCell> hidden = PS().HideHukamCardCell;
+  ASSERT_TRUE(hidden);
+  EXPECT_EQ(hidden->_card->card_name, "S_6");
+  EXPECT_EQ(hidden->card_img->image()->sprite, G().cardBack) << "its face stays hidden";
+  const auto left = HandNames(3);
+  EXPECT_EQ(left.size(), 7u);
+  EXPECT_EQ(std::count(left.begin(), left.end(), "S_6"), 0);
+  EXPECT_FALSE(PS().isSelectingMode);
+  EXPECT_EQ(CD().hukamType, CardType::N);
+  EXPECT_EQ(Text(PS().HighBidText), "Highest Bid  : " + std::to_string(CD().HighestBid));
+
+  const double laidAt = engine::Time::time;
+  auto* spin = hidden->node().GetComponent<Rotate>();
+  ASSERT_TRUE(RunUntil([&] { return spin->enabled(); }, 5));
+  EXPECT_NEAR(engine::Time::time - laidAt, 0.4 + 0.5, kEps);
+  engine::Node& rest = *PS().AllUserHideCardRef[3];
+  EXPECT_EQ(hidden->node().parent(), &rest);
+  EXPECT_NEAR(hidden->node().position().x, rest.position().x, 0.01);
+  EXPECT_NEAR(hidden->node().position().y, rest.position().y, 0.01);
+  EXPECT_NEAR(hidden->node().localScale.x, 0.55, 1e-4);
+
+  const double restAt = engine::Time::time;
+  ASSERT_TRUE(RunUntil([&] { return DeckShown(); }, 5));
+  EXPECT_NEAR(engine::Time::time - restAt, 0.5, kEps);
+  EXPECT_EQ(CD().hukamType, CardType::N) << "the trump stays unknown until the reveal";
+}
+
+TEST_F(MatchFlowTest, UserLaysTheTappedCardAndADragChoosesNothing) {
+  StackDeck(kUserBidStands);
+  OpenTable(100, false);
+  PlayUser({"19"}, "", [&] { return Asked() == Ask::Trump; });
+  ASSERT_EQ(Asked(), Ask::Trump);
+  EXPECT_EQ(HandViewNames(), (std::vector<std::string>{"S_5", "S_7", "F_6", "L_5"}));
+  EXPECT_TRUE(PS().HukamSectionObj->activeSelf());
+  EXPECT_FALSE(DeckShown());
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(CD().UserCards[i]->node().position().x, PS().HukamCardsRef[i]->position().x, 0.01) << i;
+    EXPECT_NEAR(CD().UserCards[i]->node().position().y, PS().HukamCardsRef[i]->position().y, 0.01) << i;
+  }
+
+  Json drag = Json::parse(driver.Execute("drag " + HandPath("F_6") + " 0 220"));
+  ASSERT_TRUE(drag["ok"].get<bool>());
+  engine::Engine::FastForward(1.0);
+  EXPECT_TRUE(PS().isSelectingMode);
+  EXPECT_FALSE(PS().HideHukamCardCell);
+  EXPECT_EQ(recorder.Count("hidden"), 0);
+  EXPECT_EQ(recorder.Count("play"), 0);
+  EXPECT_EQ(HandViewNames().size(), 4u);
+
+  EXPECT_EQ(TapAt(HandPath("L_5")), HandPath("L_5"));
+  EXPECT_EQ(recorder.First("hidden")->what, "hidden 0 L_5");
+  const double laidAt = engine::Time::time;
+  engine::Ref<CardCell> hidden = PS().HideHukamCardCell;
+  ASSERT_TRUE(hidden);
+  EXPECT_EQ(hidden->_card->card_name, "L_5");
+  EXPECT_FALSE(PS().isMyTurn);
+  EXPECT_EQ(HandViewNames(), (std::vector<std::string>{"S_5", "S_7", "F_6"}));
+  EXPECT_EQ(HandNames(0).size(), 7u);
+  for (auto& v : CD().UserCards) EXPECT_FALSE(v->Interactable()) << v->_card->card_name;
+  // A second tap on a card left in the hand lays nothing more.
+  TapAt(HandPath("S_5"));
+  EXPECT_EQ(recorder.Count("hidden"), 1);
+
+  auto* spin = hidden->node().GetComponent<Rotate>();
+  ASSERT_TRUE(RunUntil([&] { return spin->enabled(); }, 5));
+  EXPECT_NEAR(engine::Time::time - laidAt, 0.4 + 0.5, kEps);
+  EXPECT_EQ(hidden->card_img->image()->sprite, G().cardBack) << "turned face down";
+  EXPECT_EQ(hidden->node().parent(), PS().AllUserHideCardRef[0].get());
+  const double restAt = engine::Time::time;
+  ASSERT_TRUE(RunUntil([&] { return DeckShown(); }, 5));
+  EXPECT_NEAR(engine::Time::time - restAt, 0.5, kEps);
+  EXPECT_FALSE(PS().HukamSectionObj->activeSelf());
+  EXPECT_EQ(HandRowX(), (std::vector<float>{-80, 0, 80}));
+
+  // The second half brings four more; the three kept cards stay disabled until the first turn.
+  ASSERT_TRUE(RunUntil([&] { return HandViewNames().size() == 7; }, 5));
+  EXPECT_TRUE(DeckShown());
+  for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(CD().UserCards[i]->Interactable()) << i;
+  ASSERT_TRUE(RunUntil([&] { return !DeckShown(); }, 5));
+  EXPECT_EQ(HandViewNames(), HandNames(0));
+  EXPECT_EQ(HandRowX(), (std::vector<float>{-240, -160, -80, 0, 80, 160, 240}));
+  ASSERT_EQ(WaitForAsk(), Ask::Card);
+  for (auto& v : CD().UserCards) EXPECT_TRUE(v->Interactable()) << v->_card->card_name;
+}
+
+// ---- The reveal ----
+
+TEST_F(MatchFlowTest, RobotThatCannotFollowHasTheTrumpRevealedAndPlaysTwoAndAHalfSecondsLater) {
+  StackDeck(kUserBidStands);
+  OpenTable(100, false);
+  PlayUser({"19"}, "S_5", [&] { return recorder.Count("reveal") > 0; });
+  ASSERT_EQ(Entries("reveal"), std::vector<std::string>{"reveal 1"});
+  const double askedAt = At("reveal 1");
+  EXPECT_EQ(Entries("play").back(), "play 0 F_6") << "seat 1 holds no F";
+  EXPECT_TRUE(CD().isHukamOpen);
+  EXPECT_EQ(CD().hukamType, CardType::N) << "known once the card is face up";
+  EXPECT_FALSE(PS().HideHukamCardCell);
+  EXPECT_EQ(recorder.Count("play 1"), 1);
+
+  // At the deck pile after its 0.5 s flight: face up, the trump known, back in the owner's hand.
+  ASSERT_TRUE(RunUntil([&] { return CD().hukamType != CardType::N; }, 5));
+  EXPECT_NEAR(engine::Time::time - askedAt, 0.5, kEps);
+  EXPECT_EQ(CD().hukamType, CardType::S);
+  EXPECT_EQ(HandNames(0).back(), "S_5");
+  ASSERT_TRUE(PS().HukumIndicator->activeSelf());
+  EXPECT_EQ(PS().HukumIndicator->image()->sprite, PS().HukamSprites[3]);
+  EXPECT_EQ(PS().HukamSprites[3]->name, "Suit_S");
+
+  // A second later it is home, sorted into place.
+  ASSERT_TRUE(RunUntil([&] { return HandViewNames().size() == 6; }, 5));
+  EXPECT_NEAR(engine::Time::time - askedAt, 1.5, kEps);
+  EXPECT_EQ(HandViewNames().front(), "S_5");
+  EXPECT_EQ(recorder.Count("play 1"), 1) << "the asking seat waits for the reveal";
+
+  ASSERT_TRUE(RunUntil([&] { return recorder.Count("play 1") == 2; }, 5));
+  EXPECT_NEAR(engine::Time::time - askedAt, 0.5 + 1.0 + 1.0, kEps);
+  EXPECT_EQ(Entries("play 1").back(), "play 1 S_1") << "its first trump";
+  EXPECT_EQ(recorder.Count("play"), 6) << "nobody played during the reveal";
+}
+
+TEST_F(MatchFlowTest, TrumpIndicatorShowsTheSymbolOfEachSuit) {
+  struct Row {
+    CardType suit;
+    int index;
+    const char* name;
+  } rows[] = {{CardType::K, 0, "Suit_K"}, {CardType::L, 1, "Suit_L"}, {CardType::F, 2, "Suit_F"}, {CardType::S, 3, "Suit_S"}};
+  OpenTable(100, false);
+  for (const auto& r : rows) {
+    EXPECT_EQ(PlayingScript::HukamSpriteIndex(r.suit), r.index);
+    EXPECT_EQ(PS().HukamSprites[static_cast<size_t>(r.index)]->name, r.name);
+  }
+  EXPECT_EQ(PlayingScript::HukamSpriteIndex(CardType::N), -1);
+}
+
+// ---- Tricks ----
+
+TEST_F(MatchFlowTest, EachTrickGoesToItsWinnerWhoLeadsNextAndScoresForItsTeam) {
+  struct Row {
+    const char* why;
+    std::vector<std::string> cards;  // in play order
+    int winner;
+    const char* myTeam;
+    const char* oppTeam;
+  } rows[] = {
+      {"the led suit, trump hidden", {"S_7", "S_2", "S_3", "S_4"}, 0, "My Team : 2", "Opp Team : 0"},
+      {"a trump beats the higher F_7", {"F_6", "S_1", "F_1", "F_7"}, 1, "My Team : 2", "Opp Team : 3"},
+      {"a trump beats the led K_8", {"K_8", "S_8", "K_1", "K_4"}, 2, "My Team : 8", "Opp Team : 3"},
+      {"the user's revealed card", {"F_8", "F_3", "S_5", "L_1"}, 0, "My Team : 12", "Opp Team : 3"},
+      {"the led suit, no trump falls", {"L_5", "L_4", "L_3", "L_6"}, 3, "My Team : 12", "Opp Team : 5"},
+      {"a trump lead", {"S_6", "L_8", "K_2", "F_4"}, 3, "My Team : 12", "Opp Team : 9"},
+  };
+  StackDeck(kUserBidStands);
+  OpenTable(100, false);
+  // The first card goes by a drag, the rest by double taps.
+  ASSERT_EQ(WaitForAsk(), Ask::Bid);
+  TapAt(BidPath("19"));
+  ASSERT_EQ(WaitForAsk(), Ask::Trump);
+  TapAt(HandPath("S_5"));
+  ASSERT_EQ(WaitForAsk(), Ask::Card);
+  ASSERT_TRUE(Json::parse(driver.Execute("drag " + HandPath("S_7") + " 0 200"))["ok"].get<bool>());
+  EXPECT_EQ(Entries("play"), std::vector<std::string>{"play 0 S_7"});
+  PlayUser({});
+
+  auto plays = Entries("play");
+  ASSERT_EQ(probe.tricks.size(), std::size(rows));
+  ASSERT_EQ(plays.size(), 4 * std::size(rows));
+  int leader = 0;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& r = rows[i];
+    SCOPED_TRACE(r.why);
+    for (size_t k = 0; k < 4; ++k)
+      EXPECT_EQ(plays[4 * i + k], "play " + std::to_string((leader + static_cast<int>(k)) % 4) + " " + r.cards[k]);
+    EXPECT_EQ(probe.tricks[i].winner, r.winner);
+    EXPECT_EQ(probe.tricks[i].firstTurn, r.winner);
+    EXPECT_EQ(probe.tricks[i].myTeam, r.myTeam);
+    EXPECT_EQ(probe.tricks[i].oppTeam, r.oppTeam);
+    leader = r.winner;
+  }
+}
+
+// ---- The result ----
+
+TEST_F(MatchFlowTest, DecidedMatchEndsEarlySettlesResetsAndTheLastTrickWinnerStartsTheNext) {
+  struct Row {
+    const char* why;
+    std::vector<std::string> deal;
+    size_t tricks;
+    const char* result;
+    int lastWinner;
+  } rows[] = {
+      {"the user's team reaches its 19", kPartnerRunsAway, 4, "result won 22 0", 2},
+      {"19 + the opponents' 9 reach 28", kUserBidStands, 6, "result lost 12 9", 3},
+  };
+  constexpr int64_t kBoot = 500;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.why);
+    Restart();
+    int settledWith = -1;
+    PlayingScript::resultSeam = [&](bool won) {
+      settledWith = won;
+      ApplyMatchSettlement(G(), won);
+    };
+    StackDeck(r.deal);
+    OpenTable(kBoot, false);
+    const int64_t chipsBefore = G()._profileInfo.myInfo->chip;
+    const UserStatistics statsBefore = G()._profileInfo.userStatistic;
+    PlayUser({"19"});
+    ASSERT_TRUE(PS().resultDeclared());
+
+    // Declared at the turn step right after the deciding trick, before anyone plays again.
+    ASSERT_EQ(probe.tricks.size(), r.tricks);
+    EXPECT_EQ(Entries("result"), std::vector<std::string>{r.result});
+    EXPECT_NEAR(At("result"), probe.tricks.back().at, 1e-9);
+    EXPECT_EQ(recorder.Count("play"), static_cast<int>(4 * r.tricks));
+    EXPECT_EQ(probe.tricks.back().winner, r.lastWinner);
+    EXPECT_EQ(Text(PS().GameTimerText), "Result declaring ...");
+
+    ASSERT_TRUE(RunUntil([&] { return settledWith >= 0; }, 5));
+    const bool won = settledWith == 1;
+    EXPECT_EQ(won, std::string(r.result).find("won") != std::string::npos);
+    const auto& me = *G()._profileInfo.myInfo;
+    const auto& stats = G()._profileInfo.userStatistic;
+    EXPECT_EQ(stats.totalGamePlay, statsBefore.totalGamePlay + 1);
+    if (won) {
+      EXPECT_EQ(me.chip, chipsBefore - kBoot + 2 * kBoot);
+      EXPECT_EQ(stats.totalGameWon, statsBefore.totalGameWon + 1);
+      EXPECT_EQ(stats.highestHandWon, std::max(statsBefore.highestHandWon, kBoot));
+      EXPECT_EQ(stats.highestChipsLevel, std::max(statsBefore.highestChipsLevel, me.chip));
+    } else {
+      EXPECT_EQ(me.chip, chipsBefore - kBoot);
+      EXPECT_EQ(stats.totalGameWon, statsBefore.totalGameWon);
+      EXPECT_EQ(stats.highestHandWon, statsBefore.highestHandWon);
+      EXPECT_EQ(stats.highestChipsLevel, statsBefore.highestChipsLevel);
+    }
+
+    // The reset leaves nothing of the match behind.
+    engine::Engine::FastForward(0.5);
+    for (int seat = 0; seat < 4; ++seat) EXPECT_TRUE(HandNames(seat).empty()) << seat;
+    EXPECT_TRUE(CD().UserCards.empty());
+    EXPECT_TRUE(engine::Engine::Find("Playing/Hands/Hand")->children().empty());
+    EXPECT_TRUE(CD().DeckCardlist.empty());
+    EXPECT_TRUE(CD().DeckCARDCELLlist.empty());
+    EXPECT_TRUE(engine::Engine::Find("Playing/TableCards")->children().empty());
+    EXPECT_EQ(CD().HighestBid, 0);
+    EXPECT_EQ(CD().HighestBidderId, -1);
+    EXPECT_FALSE(CD().isHukamOpen);
+    EXPECT_EQ(CD().hukamType, CardType::N);
+    EXPECT_EQ(CD().First_Turn, r.lastWinner);
+    for (auto& seat : PS().PlayerRendList) {
+      EXPECT_EQ(seat->BidTagText(), "");
+      EXPECT_FALSE(seat->BidTop->activeSelf());
+    }
+    EXPECT_EQ(Text(PS().ScoreTexts[0]), "My Team : 0");
+    EXPECT_EQ(Text(PS().ScoreTexts[1]), "Opp Team : 0");
+    EXPECT_EQ(Text(PS().HighBidText), "Highest Bid  : 00");
+    EXPECT_FALSE(PS().HukumIndicator->activeSelf());
+    const size_t entries = recorder.entries.size();
+    engine::Engine::FastForward(10);
+    EXPECT_EQ(recorder.entries.size(), entries) << "nothing of the old match fires";
+
+    // Play again: the winner of the last trick collected is dealt to and bids first.
+    PS().StartGameTimer();
+    ASSERT_TRUE(RunUntil([&] { return recorder.entries.size() > entries; }, 20));
+    const auto& first = recorder.entries[entries].what;
+    for (size_t i = entries - 3; i < recorder.entries.size(); ++i) std::printf("%8.3f %s\n", recorder.entries[i].at, recorder.entries[i].what.c_str());
+    std::printf("now %8.3f\n", engine::Time::time);
+    EXPECT_EQ(first.substr(0, 5), "bid " + std::to_string(r.lastWinner));
+    EXPECT_GT(CD().HighestBid, 0) << "the first bidder must bid";
+    EXPECT_EQ(G()._profileInfo.userStatistic.totalGamePlay, statsBefore.totalGamePlay + 2);
+    PlayingScript::resultSeam = nullptr;
+  }
+}
+
+}  // namespace
