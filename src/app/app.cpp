@@ -12,6 +12,7 @@
 #include "engine/scenes.hpp"
 #include "layouts/layouts.hpp"
 #include "platform/desktop/analytics_log.hpp"
+#include "platform/desktop/url_opener.hpp"
 #include "platform/services.hpp"
 
 namespace app {
@@ -34,6 +35,7 @@ void Boot(const BootOptions& options) {
     platform::Services s = platform::Current();
     s.analytics = std::make_shared<platform::desktop::AnalyticsLog>(engine::Application::persistentDataPath() +
                                                                     "/analytics.jsonl");
+    s.urls = std::make_shared<platform::desktop::DesktopUrlOpener>();
     platform::Install(s);
   }
   layouts::RegisterScenes(options.library ? options.library : assets::Default());

@@ -229,7 +229,7 @@ engine::Routine GameUtility::OutOfChipsAlert(GameUtility* self) {
   if (!parent) parent = seams.matchScreenRoot ? seams.matchScreenRoot() : engine::Engine::Find("Playing");
   if (!parent) parent = &engine::Engine::SceneRoot();
   if (seams.showAlert)
-    seams.showAlert(*parent, "Alert", "You don't have enough chips");
+    seams.showAlert(*parent, AlertRequest{"Alert", "You don't have enough chips"});
   else
     Log::Info("alert: Alert / You don't have enough chips");
   (void)self;

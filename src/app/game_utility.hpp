@@ -25,10 +25,21 @@ struct MoreGames {
   std::string icon;
 };
 
+// One message dialog: its texts and which of its buttons show.
+struct AlertRequest {
+  std::string title;
+  std::string message;
+  bool ok = true;
+  bool cancel = false;
+  bool yes = false;
+  bool freeChips = false;
+  bool close = false;
+};
+
 // Hand-offs to screens and services that are built separately; each is optional and the
 // controller carries on when one is not installed.
 struct GameUtilitySeams {
-  std::function<void(engine::Node& parent, const std::string& title, const std::string& message)> showAlert;
+  std::function<void(engine::Node& parent, const AlertRequest& request)> showAlert;
   std::function<void()> sendPromotionRequest;
   std::function<void()> startCollectionTimer;
   std::function<engine::Node*()> lobbyScreenRoot;
@@ -49,7 +60,7 @@ class GameUtility : public engine::Behaviour {
   std::vector<engine::AudioClipPtr> _Clips;
   engine::AudioSource SFX;
   std::string BaseXmlFile;
-  std::string _shareTxt = "Play Tarnwick with me, the partnership card game of bids and hidden trumps!";
+  std::string _shareTxt = "Play Tarnwick with me, the partnership card game of bids and hidden trumps! ";
   std::string _androidUrl = "https://tarnwick.example/play";
   const std::string& getShareRateUrl() const { return _androidUrl; }
 

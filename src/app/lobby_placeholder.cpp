@@ -30,7 +30,7 @@ void LobbyPlaceholder::OnDashboardButtonClick(const std::string& command) {
     int64_t boot = g->betOptions.front();
     if (g->_profileInfo.myInfo->chip < boot) {
       if (GameUtility::seams.showAlert && screenRoot)
-        GameUtility::seams.showAlert(*screenRoot, "Alert", "You don't have enough chips");
+        GameUtility::seams.showAlert(*screenRoot, AlertRequest{"Alert", "You don't have enough chips"});
       return;
     }
     g->_tableInfo.boot_amount = boot;

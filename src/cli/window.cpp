@@ -26,6 +26,8 @@ int RunGameWindow(const Options& o) {
   app::Boot(boot);
   platform::Services services = platform::Current();
   services.device = std::make_shared<frontend::SdlDeviceService>();
+  services.share = std::make_shared<frontend::SdlShareService>();
+  services.toasts = std::make_shared<frontend::SdlToastService>();
   platform::Install(services);
   frontend::WindowOptions w;
   w.screenshotPath = o.screenshot;

@@ -9,6 +9,7 @@
 #include "engine/tween.hpp"
 #include "match/card_distribution.hpp"
 #include "match/settlement.hpp"
+#include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
 #include "table_ui/player_rend.hpp"
 
@@ -282,7 +283,30 @@ engine::Routine PlayingScript::ShowWinPopup() {
 
 void PlayingScript::OnHeaderButtonClick(const std::string& str) {
   G().PlaySFX(0);
-  if (auto it = headerCommands.find(str); it != headerCommands.end() && it->second) it->second();
+  if (str == "share") {
+    StartCoroutine(ShareScreenShot());
+  } else if (str == "rateUs") {
+    platform::Current().urls->Open(G().getShareRateUrl());
+  } else if (str == "settings") {
+    if (G().SettingPrefeb && PlayingPrefebParent) G().SettingPrefeb(*PlayingPrefebParent);
+  } else if (str == "exit") {
+    if (GameUtility::seams.showAlert && PlayingPrefebParent) {
+      AlertRequest r{"Exit Table", "Do you want to leave this table !!"};
+      r.ok = false;
+      r.cancel = true;
+      r.yes = true;
+      GameUtility::seams.showAlert(*PlayingPrefebParent, r);
+    }
+  }
+}
+
+engine::Routine PlayingScript::ShareScreenShot() {
+  platform::ShareRequest r;
+  r.filePath = G().GameIconPath;
+  r.subject = std::string("Tarnwick") + TARNWICK_VERSION;
+  r.text = G()._shareTxt + G().getShareRateUrl();
+  platform::Current().share->Share(r);
+  co_return;
 }
 
 int PlayingScript::HukamSpriteIndex(CardType suit) {

@@ -18,8 +18,6 @@ class PlayingScript : public engine::Behaviour {
   static inline PlayingScript* Inst = nullptr;
   // The result popup's part, until the popup takes it: called once per match with the result.
   static inline std::function<void(bool isWinner)> resultSeam;
-  // The header's commands (share, rateUs, settings, exit), filled by the screens that serve them.
-  static inline std::map<std::string, std::function<void()>> headerCommands;
 
   std::vector<TablePlayerInfo> PlayersData;
   engine::Ref<engine::Node> PlayingPrefebParent;
@@ -72,6 +70,7 @@ class PlayingScript : public engine::Behaviour {
   engine::Routine ShowWinPopup();
   void StartResult();  // starts ShowWinPopup once per match
   void OnHeaderButtonClick(const std::string& str);
+  engine::Routine ShareScreenShot();
   bool resultDeclared() const { return resultStarted_; }
 
   static int HukamSpriteIndex(CardType suit);

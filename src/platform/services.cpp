@@ -1,5 +1,7 @@
 #include "platform/services.hpp"
 
+#include <cctype>
+
 namespace platform {
 
 namespace {
@@ -10,8 +12,30 @@ Services& Slot() {
 void FillDefaults(Services& s) {
   if (!s.analytics) s.analytics = std::make_shared<RecordingAnalytics>();
   if (!s.device) s.device = std::make_shared<RecordingDevice>();
+  if (!s.share) s.share = std::make_shared<RecordingShare>();
+  if (!s.urls) s.urls = std::make_shared<RecordingUrlOpener>();
+  if (!s.toasts) s.toasts = std::make_shared<RecordingToasts>();
 }
 }  // namespace
+
+bool IsWebAddress(const std::string& url) {
+  auto lower = [](std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::string head = lower(url.substr(0, 8));
+  size_t rest;
+  if (head.rfind("https://", 0) == 0)
+    rest = 8;
+  else if (head.rfind("http://", 0) == 0)
+    rest = 7;
+  else
+    return false;
+  if (url.size() <= rest || url[rest] == '/' ) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7F) return false;
+  return true;
+}
 
 Services& Current() {
   FillDefaults(Slot());

@@ -22,9 +22,43 @@ class DeviceService {
   virtual void Vibrate() = 0;
 };
 
+struct ShareRequest {
+  std::string filePath;  // attached picture
+  std::string subject;
+  std::string text;
+};
+
+// The device's share sheet.
+class ShareService {
+ public:
+  virtual ~ShareService() = default;
+  virtual void Share(const ShareRequest& request) = 0;
+};
+
+// Opens a web or store address outside the game. Only http and https addresses are opened.
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual bool Open(const std::string& url) = 0;
+};
+
+// Short messages over every screen.
+class ToastService {
+ public:
+  virtual ~ToastService() = default;
+  virtual void ShowToast(const std::string& text, double seconds) = 0;
+};
+
+// True for an absolute http or https address with no spaces or control characters: the only
+// kind handed to the desktop to open.
+bool IsWebAddress(const std::string& url);
+
 struct Services {
   std::shared_ptr<AnalyticsService> analytics;
   std::shared_ptr<DeviceService> device;
+  std::shared_ptr<ShareService> share;
+  std::shared_ptr<UrlOpener> urls;
+  std::shared_ptr<ToastService> toasts;
 };
 
 // The services in force; every member is always set (silent defaults until a host installs
@@ -51,6 +85,28 @@ class RecordingDevice : public DeviceService {
   void Vibrate() override { ++vibrations; }
   bool screenSleepAllowed = true;
   int vibrations = 0;
+};
+
+class RecordingShare : public ShareService {
+ public:
+  void Share(const ShareRequest& r) override { shared.push_back(r); }
+  std::vector<ShareRequest> shared;
+};
+
+class RecordingUrlOpener : public UrlOpener {
+ public:
+  bool Open(const std::string& url) override {
+    if (!IsWebAddress(url)) return false;
+    opened.push_back(url);
+    return true;
+  }
+  std::vector<std::string> opened;
+};
+
+class RecordingToasts : public ToastService {
+ public:
+  void ShowToast(const std::string& text, double) override { shown.push_back(text); }
+  std::vector<std::string> shown;
 };
 
 }  // namespace platform

@@ -148,8 +148,8 @@ TEST_F(StartupTest, OutOfChipsAlertFollowsFourSecondsLaterOverTheLobby) {
     double at;
   };
   std::vector<Shown> shown;
-  GameUtility::seams.showAlert = [&](engine::Node& parent, const std::string& t, const std::string& m) {
-    shown.push_back({parent.Path(), t, m, engine::Time::time});
+  GameUtility::seams.showAlert = [&](engine::Node& parent, const AlertRequest& r) {
+    shown.push_back({parent.Path(), r.title, r.message, engine::Time::time});
   };
   Boot();
   RunUntilLobby();

@@ -64,6 +64,11 @@ struct Collected {
 
 struct TrickProbe : MatchObserver {
   std::vector<Collected> tricks;
+  size_t tableAtResult = 0, tableViewsAtResult = 0;
+  void OnResult(bool, int, int) override {
+    tableAtResult = CardDistribution::Inst->DeckCardlist.size();
+    tableViewsAtResult = CardDistribution::Inst->DeckCARDCELLlist.size();
+  }
   void OnTrickCollected(int w, int) override {
     auto& cd = *CardDistribution::Inst;
     auto& ps = *PlayingScript::Inst;
@@ -198,6 +203,12 @@ class MatchFlowTest : public testsupport::MatchTest {
   double At(const std::string& prefix) const {
     auto* e = recorder.First(prefix);
     return e ? e->at : -1;
+  }
+  // The game time of the first entry that reads exactly `what`; -1 when none.
+  double When(const std::string& what) const {
+    for (auto& e : recorder.entries)
+      if (e.what == what) return e.at;
+    return -1;
   }
   double LastAt(const std::string& prefix) const {
     double at = -1;
@@ -630,14 +641,252 @@ TEST_F(MatchFlowTest, DecidedMatchEndsEarlySettlesResetsAndTheLastTrickWinnerSta
     // Play again: the winner of the last trick collected is dealt to and bids first.
     PS().StartGameTimer();
     ASSERT_TRUE(RunUntil([&] { return recorder.entries.size() > entries; }, 20));
-    const auto& first = recorder.entries[entries].what;
-    for (size_t i = entries - 3; i < recorder.entries.size(); ++i) std::printf("%8.3f %s\n", recorder.entries[i].at, recorder.entries[i].what.c_str());
-    std::printf("now %8.3f\n", engine::Time::time);
-    EXPECT_EQ(first.substr(0, 5), "bid " + std::to_string(r.lastWinner));
+    int seat = -1, bid = -1;
+    ASSERT_EQ(std::sscanf(recorder.entries[entries].what.c_str(), "bid %d %d", &seat, &bid), 2)
+        << recorder.entries[entries].what;
+    EXPECT_EQ(seat, r.lastWinner);
     EXPECT_GT(CD().HighestBid, 0) << "the first bidder must bid";
     EXPECT_EQ(G()._profileInfo.userStatistic.totalGamePlay, statsBefore.totalGamePlay + 2);
     PlayingScript::resultSeam = nullptr;
   }
+}
+
+// Every trick is played seat by seat from its leader, the winner of the trick before.
+void ExpectPlaysInTurn(const std::vector<std::string>& plays, const std::vector<Collected>& tricks) {
+  int leader = 0;
+  for (size_t i = 0; i < plays.size(); ++i) {
+    const int seat = plays[i][5] - '0';
+    EXPECT_EQ(seat, (leader + static_cast<int>(i % 4)) % 4) << "play " << i << ": " << plays[i];
+    if (i % 4 == 3 && i / 4 < tricks.size()) leader = tricks[i / 4].winner;
+  }
+}
+
+TEST_F(MatchFlowTest, UsersLastCardRevealsTheTrumpWhichIsHomeBeforeTheTrickIsCollected) {
+  StackDeck(kUserHoldsTheTops);
+  OpenTable(100, false);
+  PlayUser({"28"}, "S_1");
+  ASSERT_TRUE(PS().resultDeclared());
+
+  // Trump hidden for seven tricks; the reveal comes with the user's seventh play.
+  ASSERT_EQ(Entries("reveal"), std::vector<std::string>{"reveal 0"});
+  auto plays = Entries("play");
+  ASSERT_EQ(plays.size(), 32u);
+  EXPECT_EQ(plays[24], "play 0 K_8");
+  const auto* reveal = recorder.First("reveal");
+  EXPECT_EQ(reveal->at, When("play 0 K_8"));
+
+  ASSERT_EQ(probe.tricks.size(), 8u);
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(probe.tricks[i].winner, 0) << i;
+  EXPECT_GE(probe.tricks[6].at - reveal->at, 1.5 - kEps) << "collected only once the card is home";
+  EXPECT_EQ(probe.tricks[6].handViews, std::vector<std::string>{"S_1"});
+  EXPECT_EQ(probe.tricks[6].handData, std::vector<std::string>{"S_1"});
+  EXPECT_EQ(plays[28], "play 0 S_1");
+  ExpectPlaysInTurn(plays, probe.tricks);
+  // The 26 points of seven tricks, then the last trick's 3 and its extra point to seat 2.
+  EXPECT_EQ(probe.tricks[6].myTeam, "My Team : 26");
+  EXPECT_EQ(probe.tricks[7].winner, 2);
+  EXPECT_EQ(Entries("result"), std::vector<std::string>{"result won 29 0"});
+}
+
+TEST_F(MatchFlowTest, MatchEndingAtARobotWithNoCardClearsTheTableForTheNext) {
+  StackDeck(kSeat3Outbids);
+  OpenTable(100, false);
+  PlayUser({"19", "pass"});
+  ASSERT_TRUE(PS().resultDeclared());
+  ASSERT_EQ(CD().HighestBidderId, 3);
+
+  EXPECT_EQ(recorder.Count("reveal"), 0);
+  ASSERT_EQ(probe.tricks.size(), 7u);
+  auto plays = Entries("play");
+  ASSERT_EQ(plays.size(), 30u);
+  EXPECT_EQ(probe.tricks[6].winner, 1);
+  EXPECT_EQ(plays[28].substr(0, 6), "play 1");
+  EXPECT_EQ(plays[29].substr(0, 6), "play 2");
+  ExpectPlaysInTurn(plays, probe.tricks);
+  EXPECT_EQ(probe.tableAtResult, 2u);
+  EXPECT_EQ(probe.tableViewsAtResult, 2u);
+  // Seat 3's team (20) stayed below its bid.
+  EXPECT_EQ(Entries("result"), std::vector<std::string>{"result won 3 20"});
+  EXPECT_LT(20, CD().HighestBid);
+
+  engine::Engine::Step(0);
+  EXPECT_FALSE(PS().HideHukamCardCell);
+  for (auto& rest : PS().AllUserHideCardRef) EXPECT_TRUE(rest->children().empty()) << "hidden card view left";
+
+  ASSERT_TRUE(RunUntil([&] { return CD().HighestBidderId == -1; }, 5));
+  engine::Engine::Step(0);
+  EXPECT_TRUE(CD().DeckCardlist.empty());
+  EXPECT_TRUE(CD().DeckCARDCELLlist.empty());
+  EXPECT_TRUE(engine::Engine::Find("Playing/TableCards")->children().empty());
+
+  PS().StartGameTimer();
+  ASSERT_TRUE(RunUntil([&] { return CD().bidRound == 1 && !PS().PlayersData[1].player_cards.empty(); }, 20));
+  EXPECT_TRUE(CD().DeckCardlist.empty());
+  EXPECT_TRUE(engine::Engine::Find("Playing/TableCards")->children().empty());
+  EXPECT_TRUE(PS().PlayerRendList[1]->glowObj->activeSelf()) << "seat 1 took the last trick and bids first";
+}
+
+// ---- Robustness ----
+
+TEST_F(MatchFlowTest, RobotTurnWithAnEmptyHandStartsTheResultOnce) {
+  StackDeck(kUserBidStands);
+  OpenTable(100, false);
+  PlayUser({"19"}, "S_5", [&] { return Asked() == Ask::Card; });
+  ASSERT_EQ(Asked(), Ask::Card);
+  PS().PlayersData[1].player_cards.clear();
+  CD().RobotThrowCard(1);
+  EXPECT_TRUE(PS().resultDeclared());
+  EXPECT_EQ(Entries("result"), std::vector<std::string>{"result lost 0 0"});
+  CD().RobotThrowCard(1);
+  EXPECT_EQ(recorder.Count("result"), 1);
+
+  const size_t entries = recorder.entries.size();
+  engine::Engine::FastForward(30);
+  EXPECT_EQ(recorder.entries.size(), entries);
+  EXPECT_EQ(CD().HighestBidderId, -1);
+  EXPECT_TRUE(CD().UserCards.empty());
+  EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
+  EXPECT_EQ(engine::Engine::NextEventIn(), engine::Engine::kNever) << "a timer is still pending";
+}
+
+TEST_F(MatchFlowTest, AskingForTheRevealTwiceWarnsAndChangesNothing) {
+  StackDeck(kUserBidStands);
+  OpenTable(100, false);
+  PlayUser({"19"}, "S_5", [&] { return recorder.Count("reveal") > 0; });
+  const double askedAt = At("reveal");
+  const int asker = CD().revealAsker;
+  engine::Log::Clear();
+  CD().OpenHukam(2);
+  EXPECT_TRUE(engine::Log::Contains("already revealed"));
+  EXPECT_EQ(engine::Log::Lines().size(), 1u);
+  EXPECT_NE(engine::Log::Lines().front().find("[warning]"), std::string::npos);
+  EXPECT_EQ(CD().revealAsker, asker);
+  EXPECT_EQ(recorder.Count("reveal"), 1);
+
+  PlayUser({}, "", [&] { return recorder.Count("play") == 7; });
+  EXPECT_EQ(Entries("play")[5], "play 1 S_1");
+  EXPECT_NEAR(When("play 1 S_1") - askedAt, 2.5, kEps) << "the second request added no delay";
+  EXPECT_EQ(CD().hukamType, CardType::S);
+  EXPECT_EQ(recorder.Count("play 2"), 2) << "seat 2 plays once in the trick, after seat 1";
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(MatchFlowTest, CardViewDestroyedInFlightIsLeftOutOfTheHand) {
+  StackDeck(kUserBidStands);
+  OpenTable(100, false);
+  engine::Node* flying = nullptr;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        flying = engine::Engine::Find(HandPath("S_5"));
+        return flying && flying->HasRunningTweens();
+      },
+      10));
+  const double dealAt = engine::Time::time;
+  engine::Destroy(flying);
+  ASSERT_TRUE(RunUntil([&] { return CD().bidRound == 1; }, 10));
+  EXPECT_LT(engine::Time::time - dealAt, 3.0);
+  EXPECT_EQ(HandViewNames(), (std::vector<std::string>{"S_7", "F_6", "L_5"}));
+  EXPECT_EQ(HandRowX(), (std::vector<float>{-40, 40, 120}));
+  ASSERT_EQ(WaitForAsk(), Ask::Bid);
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(MatchFlowTest, LeavingForTheLobbyMidTrickStopsTheMatch) {
+  StackDeck(kUserBidStands);
+  OpenTable(100, false);
+  PlayUser({"19"}, "S_5", [&] { return recorder.Count("play 1") > 0; });
+  ASSERT_EQ(Entries("play").back(), "play 1 S_2");
+  ASSERT_TRUE(CD().DeckCARDCELLlist.back()->node().HasRunningTweens()) << "seat 1's card is in flight";
+  G().LoadNextScene("Dashboard");
+  ASSERT_TRUE(RunUntil([] { return engine::Scenes::activeScene() == "Dashboard"; }, 1));
+  const size_t entries = recorder.entries.size();
+  engine::Engine::FastForward(30);
+  EXPECT_EQ(engine::Scenes::activeScene(), "Dashboard");
+  EXPECT_EQ(engine::Engine::Find("Playing"), nullptr);
+  EXPECT_EQ(PlayingScript::Inst, nullptr);
+  EXPECT_EQ(CardDistribution::Inst, nullptr);
+  EXPECT_EQ(BidSelectPopup::Inst, nullptr);
+  EXPECT_EQ(recorder.entries.size(), entries);
+  EXPECT_TRUE(ErrorLines().empty());
+  // At most the lobby's own timers; none of the match's.
+  EXPECT_LE(engine::Engine::PendingEventCount(), 2u);
+}
+
+// ---- The boot ----
+
+TEST_F(MatchFlowTest, BootIsTakenFromEverySeatAndCountedIntoThePot) {
+  constexpr int64_t kBoot = 500;
+  OpenTable(kBoot, false);
+  const double screenStart = engine::Time::time;
+  G()._profileInfo.myInfo->chip = kBoot;
+  std::vector<int64_t> before;
+  for (auto& seat : G()._playersUIInfo) before.push_back(seat.info->chip);
+  const int played = G()._profileInfo.userStatistic.totalGamePlay;
+
+  ASSERT_TRUE(RunUntil([&] { return G()._profileInfo.userStatistic.totalGamePlay != played; }, 5));
+  EXPECT_NEAR(engine::Time::time - screenStart, 1.0, kEps);
+  EXPECT_EQ(G()._profileInfo.userStatistic.totalGamePlay, played + 1);
+  ASSERT_EQ(G()._playersUIInfo.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(G()._playersUIInfo[i].info->chip, before[i] - kBoot) << i;
+  EXPECT_EQ(G()._profileInfo.myInfo, G()._playersUIInfo[0].info);
+  const auto& robots = G()._profileInfo.RoboPlayerDetails;
+  ASSERT_GE(robots.size(), 3u);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(robots[robots.size() - 4 + i], G()._playersUIInfo[i].info) << "seat " << i;
+
+  // The coins gather one by one and the pot counts up to four boots.
+  auto coins = [&] { return PS().PlayingPrefebParent->children().size(); };
+  EXPECT_EQ(coins(), 4u);
+  EXPECT_EQ(Text(PS().BootAmountText), "500");
+  struct Step {
+    double at;  // after the match screen starts
+    size_t coinsLeft;
+    const char* pot;
+  } steps[] = {{2.6, 3, "500"}, {2.7, 2, "1,000"}, {2.8, 1, "1,500"}, {2.9, 0, "2,000"}};
+  for (const auto& s : steps) {
+    const size_t left = coins();
+    ASSERT_TRUE(RunUntil([&] { return coins() < left; }, 5));
+    EXPECT_NEAR(engine::Time::time - screenStart, s.at, kEps) << s.pot;
+    EXPECT_EQ(coins(), s.coinsLeft);
+    EXPECT_EQ(Text(PS().BootAmountText), s.pot);
+  }
+  ASSERT_TRUE(RunUntil([&] { return !HandNames(0).empty(); }, 5));
+  EXPECT_NEAR(engine::Time::time - screenStart, 3.9, kEps);
+}
+
+TEST_F(MatchFlowTest, OneChipShortOfTheBootSendsTheUserBackWithAnAlert) {
+  constexpr int64_t kBoot = 500;
+  struct Alert {
+    double at;
+    std::string title, message;
+  };
+  std::vector<Alert> alerts;
+  GameUtility::seams.showAlert = [&](engine::Node&, const AlertRequest& r) {
+    alerts.push_back({engine::Time::time, r.title, r.message});
+  };
+  OpenTable(kBoot, false);
+  const double screenStart = engine::Time::time;
+  G()._profileInfo.myInfo->chip = kBoot - 1;
+  std::vector<int64_t> before;
+  for (auto& seat : G()._playersUIInfo) before.push_back(seat.info->chip);
+  const auto robotsBefore = G()._profileInfo.RoboPlayerDetails;
+  const UserStatistics stats = G()._profileInfo.userStatistic;
+
+  ASSERT_TRUE(RunUntil([] { return engine::Scenes::activeScene() == "Dashboard"; }, 5));
+  EXPECT_NEAR(engine::Time::time - screenStart, 1.0, kEps);
+  EXPECT_TRUE(alerts.empty());
+  engine::Engine::FastForward(10);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NEAR(alerts[0].at - screenStart, 1.0 + 4.0, kEps);
+  EXPECT_EQ(alerts[0].title, "Alert");
+  EXPECT_EQ(alerts[0].message, "You don't have enough chips");
+
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(G()._playersUIInfo[i].info->chip, before[i]) << i;
+  EXPECT_EQ(G()._profileInfo.RoboPlayerDetails, robotsBefore);
+  const auto& now = G()._profileInfo.userStatistic;
+  EXPECT_EQ(now.totalGamePlay, stats.totalGamePlay);
+  EXPECT_EQ(now.currentLevel.Level, stats.currentLevel.Level);
+  EXPECT_EQ(now.currentLevel.ReachedPoint, stats.currentLevel.ReachedPoint);
+  EXPECT_EQ(recorder.Count(""), 0) << "no card was dealt";
 }
 
 }  // namespace

@@ -44,7 +44,16 @@ class AppTest : public ::testing::Test {
     engine::Audio::SetDevice(audio);
     analytics = std::make_shared<platform::RecordingAnalytics>();
     device = std::make_shared<platform::RecordingDevice>();
-    platform::Install({analytics, device});
+    share = std::make_shared<platform::RecordingShare>();
+    urls = std::make_shared<platform::RecordingUrlOpener>();
+    toasts = std::make_shared<platform::RecordingToasts>();
+    platform::Services services;
+    services.analytics = analytics;
+    services.device = device;
+    services.share = share;
+    services.urls = urls;
+    services.toasts = toasts;
+    platform::Install(services);
     GameUtility::seams = GameUtilitySeams{};
   }
   void TearDown() override {
@@ -80,6 +89,9 @@ class AppTest : public ::testing::Test {
   std::shared_ptr<engine::RecordingAudioDevice> audio;
   std::shared_ptr<platform::RecordingAnalytics> analytics;
   std::shared_ptr<platform::RecordingDevice> device;
+  std::shared_ptr<platform::RecordingShare> share;
+  std::shared_ptr<platform::RecordingUrlOpener> urls;
+  std::shared_ptr<platform::RecordingToasts> toasts;
   automation::Driver driver;
 };
 

@@ -99,7 +99,7 @@ class MatchTest : public AppTest {
     double end = engine::Time::time + seconds;
     while (!done()) {
       double left = end - engine::Time::time;
-      if (left <= 0) return false;
+      if (left < 1e-6) return false;  // less than one engine tick would never advance the clock
       engine::Engine::FastForward(std::min(left, std::max(engine::Engine::NextEventIn(), 1e-3)));
     }
     return true;

@@ -13,3 +13,19 @@ class SdlDeviceService : public platform::DeviceService {
 };
 
 }  // namespace frontend
+
+namespace frontend {
+
+// Sharing on the desktop: the invitation goes to the clipboard, and a toast says so.
+class SdlShareService : public platform::ShareService {
+ public:
+  static constexpr const char* kCopiedMessage = "Invitation copied to the clipboard";
+  void Share(const platform::ShareRequest& request) override;
+};
+
+class SdlToastService : public platform::ToastService {
+ public:
+  void ShowToast(const std::string& text, double seconds) override;
+};
+
+}  // namespace frontend

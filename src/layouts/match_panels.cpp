@@ -1,0 +1,144 @@
+#include "layouts/match_panels.hpp"
+
+#include <memory>
+#include <string>
+
+#include "assets/raster.hpp"
+#include "engine/image.hpp"
+#include "layouts/widgets.hpp"
+#include "table_ui/back_to_lobby.hpp"
+#include "table_ui/winner_popup_script.hpp"
+
+using engine::Color;
+using engine::Node;
+using engine::Vec2;
+using engine::Vec3;
+namespace pal = layouts::palette;
+
+namespace layouts {
+
+namespace {
+constexpr Color kWinChips = Color::Rgba8(120, 220, 120);
+constexpr Color kLossChips = Color::Rgba8(236, 110, 96);
+constexpr float kRowY[4] = {112, 44, -40, -108};  // a wider gap between the two partnerships
+
+void BuildRow(Node* popup, WinnerPopupScript* script, size_t i) {
+  const bool winningSide = i < 2;
+  Node* row = popup->AddChild("Row" + std::to_string(i));
+  row->localPosition = {0, kRowY[i], 0};
+  row->size = {640, 60};
+  Node* glow = Box(row, "Glow", {}, {656, 74}, Color{1.0f, 0.84f, 0.3f, 0.45f}, 20);
+  Box(row, "Plate", {}, {640, 60}, winningSide ? Color{1, 1, 1, 0.10f} : Color{0, 0, 0, 0.28f}, 14);
+  Node* picture = Picture(row, "Picture", nullptr, {-282, 0, 0}, {50, 50});
+  Node* name = Label(row, "Name", "", 24, {-100, 0, 0}, {300, 40}, pal::Text, engine::ui::TextAlign::Left, true);
+  Node* chips = Label(row, "Chips", "", 26, {210, 0, 0}, {180, 40}, winningSide ? kWinChips : kLossChips,
+                      engine::ui::TextAlign::Right, true);
+  Node* shine = Box(row, "Shine", {120, 0, 0}, {18, 64}, Color{1, 1, 1, 0.22f}, 6);
+  shine->localEulerAngles = {0, 0, -24};
+  shine->image()->raycastTarget = false;
+  script->player_profile[i] = picture;
+  script->player_name[i] = name;
+  script->chips_text[i] = chips;
+  script->allAnimClip[i] = glow;
+  script->shine[i] = shine;
+}
+
+// A switch picture: a pill with its knob at the end it points to.
+engine::SpritePtr SwitchSprite(bool on) {
+  constexpr int kW = 96, kH = 48;
+  auto img = std::make_shared<engine::Image>(kW, kH);
+  assets::FillRoundedRect(*img, 0, 0, kW, kH, kH / 2.0f, on ? Color::Rgba8(64, 186, 92) : Color::Rgba8(128, 132, 136));
+  const float r = kH / 2.0f - 4;
+  const float cx = on ? kW - kH / 2.0f : kH / 2.0f;
+  assets::FillCircle(*img, cx, kH / 2.0f, r, Color::Rgba8(250, 250, 246));
+  return engine::Sprite::Create(on ? "SwitchOn" : "SwitchOff", img);
+}
+
+// A full-width row of the menu: its caption on the left, its switch on the right.
+Node* SwitchRow(Node* panel, const std::string& name, const std::string& caption, const std::string& command,
+                float y, BackToLobby* menu, engine::SpritePtr sprite) {
+  Node* row = Box(panel, name, {-170, y, 0}, {290, 72}, Color{1, 1, 1, 0.08f}, 18);
+  engine::Ref<BackToLobby> ref(menu);
+  row->AddButton(command).onClick = [ref, command] {
+    if (ref) ref->OnLobbyBtnClick(command);
+  };
+  Label(row, "Label", caption, 28, {-40, 0, 0}, {190, 40}, pal::Text, engine::ui::TextAlign::Left, true);
+  return Picture(row, "Switch", std::move(sprite), {90, 0, 0}, {88, 44});
+}
+}  // namespace
+
+WinnerPopupScript* BuildWinnerPopup(Node& playingRoot) {
+  engine::BuildScope scope;
+  Node* root = playingRoot.AddChild("WinnerPopup");
+  root->size = {1280, 720};
+  Node* backdrop = Box(root, "Backdrop", {}, {1280, 720}, Color{0, 0, 0, 0.62f});
+  // Unseen until SetWinner fades it in, but it already keeps fingers off the finished table.
+  backdrop->opacity = 0;
+
+  Node* popup = root->AddChild("Popup");
+  popup->size = {760, 480};
+  Node* frame = Box(popup, "Frame", {}, {772, 492}, pal::Gold, 34);
+  Box(frame, "Face", {}, {760, 480}, Color::Rgba8(14, 42, 28, 250), 28);
+  Node* heading = Label(popup, "Heading", "", 38, {0, 190, 0}, {700, 50}, pal::Gold, engine::ui::TextAlign::Center, true);
+
+  auto* script = root->AddComponent<WinnerPopupScript>();
+  script->box = frame;
+  script->_blurBG = backdrop;
+  script->_blurPopup = popup;
+  script->heading = heading;
+  for (size_t i = 0; i < 4; ++i) BuildRow(popup, script, i);
+  Box(popup, "Divider", {0, 2, 0}, {600, 2}, Color{1, 1, 1, 0.25f});
+
+  engine::Ref<WinnerPopupScript> ref(script);
+  auto choose = [ref](const std::string& command) {
+    if (ref) ref->SelectGameOption(command == "1" ? 1 : 0);
+  };
+  CommandButton(popup, "Next", "Next match", "0", {-140, -188, 0}, {240, 62}, choose);
+  CommandButton(popup, "Lobby", "Lobby", "1", {140, -188, 0}, {240, 62}, choose, Color::Rgba8(90, 170, 200));
+  return script;
+}
+
+BackToLobby* BuildBackToLobby(Node& playingRoot) {
+  engine::BuildScope scope;
+  Node* menuRoot = playingRoot.AddChild("Menu");
+  menuRoot->size = {0, 0};
+  auto* menu = menuRoot->AddComponent<BackToLobby>();
+  engine::Ref<BackToLobby> ref(menu);
+
+  // In the header strip, between the pot and the command buttons.
+  Node* button = Box(&playingRoot, "MenuButton", {176, 330, 0}, {56, 44}, pal::Button, 13);
+  button->AddButton("menu").onClick = [ref] {
+    if (ref) ref->OpenBackToLobby();
+  };
+  for (int i = 0; i < 3; ++i) {
+    Node* bar = Box(button, "Bar" + std::to_string(i), {0, 10.0f - 10.0f * i, 0}, {30, 5}, pal::ButtonText, 2);
+    bar->image()->raycastTarget = false;
+  }
+
+  Node* backdrop = Box(menuRoot, "Backdrop", {}, {1280, 720}, Color{0, 0, 0, 0.55f});
+  backdrop->SetActive(false);
+
+  // Anchored at its right edge: closed, the whole panel lies past the canvas's left edge (-640);
+  // open, its right edge is at -293, and the extra width on the left covers the overshoot of the
+  // bounce.
+  Node* panel = Box(menuRoot, "Panel", {BackToLobby::kClosedX, 0, 0}, {420, 720}, Color::Rgba8(12, 34, 24));
+  panel->pivot = {1.0f, 0.5f};
+  Box(panel, "Edge", {-2, 0, 0}, {4, 720}, pal::Gold);
+  Label(panel, "Title", "Menu", 36, {-170, 290, 0}, {300, 50}, pal::Gold, engine::ui::TextAlign::Center, true);
+
+  menu->sounds = {SwitchSprite(true), SwitchSprite(false)};
+  menu->_rect = panel;
+  menu->_blurBG = backdrop;
+  menu->soundOnOff = SwitchRow(panel, "Sound", "Sound", "sound", 170, menu, menu->sounds[0]);
+  menu->viabrateOnOff = SwitchRow(panel, "Vibrate", "Vibrate", "vibrate", 80, menu, menu->sounds[0]);
+  auto click = [ref](const std::string& command) {
+    if (ref) ref->OnLobbyBtnClick(command);
+  };
+  CommandButton(panel, "Lobby", "Lobby", "lobby", {-170, -60, 0}, {260, 64}, click, Color::Rgba8(200, 90, 70));
+  CommandButton(panel, "Close", "Close", "back", {-170, -150, 0}, {260, 64}, click);
+  // The open menu's backdrop covers the menu button too.
+  menuRoot->SetAsLastSibling();
+  return menu;
+}
+
+}  // namespace layouts

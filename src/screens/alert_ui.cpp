@@ -1,0 +1,68 @@
+#include "screens/alert_ui.hpp"
+
+#include "app/game_utility.hpp"
+#include "app/preloader.hpp"
+#include "engine/input.hpp"
+#include "engine/random.hpp"
+
+void AlertUI::Awake() {
+  Inst = this;
+  auto fade = engine::Tween::Value(node(), 0, 1, 0.3f);
+  fade.Ease(engine::Ease::OutExpo).OnUpdate([this](float v) { ValueUpdateAlpha(v); });
+  ValueUpdateAlpha(0);
+  if (_rect) {
+    scaleIn_ = engine::Tween::Scale(*_rect, engine::Vec3::one(), 0.5f);
+    scaleIn_->Ease(engine::Ease::OutExpo);
+  }
+}
+
+void AlertUI::Update() {
+  if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) OnAlertButtonClick("cancel");
+}
+
+void AlertUI::OnDestroy() {
+  if (Inst == this) Inst = nullptr;
+}
+
+void AlertUI::OnAlertButtonClick(const std::string& str) {
+  // Closing now would take the pending scene change down with the dialog and leave the busy
+  // indicator up for good.
+  if (leaving_) return;
+  auto* g = GameUtility::Inst;
+  if (g) g->PlaySFX(0);
+  if (str == "yes") {
+    // The dialog stays up: it goes with the scene it belongs to.
+    leaving_ = true;
+    if (g) g->isGameLoss = true;
+    if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
+    Invoke("LoadDashboard", engine::Random::Range(0.5f, 0.7f), [this] { LoadDashboard(); });
+    return;
+  }
+  if (str == "freechips" && showRewardedVideo) showRewardedVideo();
+  onCloseScreen();
+}
+
+void AlertUI::LoadDashboard() {
+  if (auto* g = GameUtility::Inst) g->LoadNextScene("Dashboard");
+}
+
+void AlertUI::onCloseScreen() {
+  if (!_rect) {
+    CloseScreen();
+    return;
+  }
+  // A dialog dismissed while still growing must not be pulled back to full size.
+  if (scaleIn_) scaleIn_->Cancel();
+  scaleIn_.reset();
+  engine::Tween::Scale(*_rect, engine::Vec3::zero(), 0.3f)
+      .Ease(engine::Ease::InExpo)
+      .OnComplete([this] { CloseScreen(); });
+}
+
+void AlertUI::CloseScreen() { engine::Destroy(&node()); }
+
+void AlertUI::CloseAlert() { engine::Destroy(&node()); }
+
+void AlertUI::ValueUpdateAlpha(float val) {
+  if (_blurBG) _blurBG->opacity = val;
+}

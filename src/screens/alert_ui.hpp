@@ -1,0 +1,38 @@
+#pragma once
+// The one message dialog: a title, a message and a row of buttons over a dimming backdrop.
+// It animates in, reacts to its buttons and to the back key, and destroys itself when
+// dismissed. Several may be open at once; `Inst` is the most recent.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/behaviour.hpp"
+#include "engine/node.hpp"
+#include "engine/tween.hpp"
+
+class AlertUI : public engine::Behaviour {
+ public:
+  static inline AlertUI* Inst = nullptr;
+  // Shows a rewarded video for free chips; empty until the advertising service is installed.
+  static inline std::function<void()> showRewardedVideo;
+
+  engine::Ref<engine::Node> _rect;    // the dialog body, scaled in and out
+  engine::Ref<engine::Node> _blurBG;  // the backdrop; goes with the dialog, never faded out
+  engine::Ref<engine::Node> title, msg;
+  engine::Ref<engine::Node> OkBtn, CancleBtn, YesBtn, FreeBtn, CloseBtn;
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void OnAlertButtonClick(const std::string& str);
+  void LoadDashboard();
+  void onCloseScreen();
+  void CloseScreen();
+  void CloseAlert();
+  void ValueUpdateAlpha(float val);
+
+ private:
+  std::optional<engine::Tween> scaleIn_;
+  bool leaving_ = false;  // "yes" was chosen; the scene change is under way
+};

@@ -1,0 +1,89 @@
+#include "table_ui/back_to_lobby.hpp"
+
+#include "app/game_utility.hpp"
+#include "engine/input.hpp"
+#include "engine/tween.hpp"
+#include "match/playing_script.hpp"
+
+using engine::Tween;
+
+void BackToLobby::Awake() { Inst = this; }
+
+void BackToLobby::OnDestroy() {
+  if (Inst == this) Inst = nullptr;
+}
+
+void BackToLobby::Update() {
+  if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) OnLobbyBtnClick("back");
+}
+
+void BackToLobby::ShowSwitch(const engine::Ref<engine::Node>& image, bool on) const {
+  if (image && image->image()) image->image()->sprite = sounds[on ? 0 : 1];
+}
+
+void BackToLobby::Slide(float x, float duration, engine::Ease ease, std::function<void()> done) {
+  if (!_rect) {
+    if (done) done();
+    return;
+  }
+  // A slide takes over from one still running, so an open and a close never pull against each
+  // other and a cancelled close cannot hide the backdrop of a menu that has reopened.
+  Tween::Cancel(*_rect);
+  Tween t = Tween::MoveLocalX(*_rect, x, duration);
+  t.Ease(ease);
+  if (done) t.OnComplete(std::move(done));
+}
+
+void BackToLobby::OpenBackToLobby() {
+  if (GameUtility* g = GameUtility::Inst) {
+    ShowSwitch(soundOnOff, g->isSound);
+    ShowSwitch(viabrateOnOff, g->isVibrate);
+  }
+  if (_blurBG) _blurBG->SetActive(true);
+  Slide(kOpenX, 0.4f, engine::Ease::OutBack, nullptr);
+}
+
+void BackToLobby::onCloseScreen() {
+  engine::Ref<BackToLobby> self(this);
+  Slide(kClosedX, 0.3f, engine::Ease::InBack, [self] {
+    if (self) self->CloseScreen();
+  });
+}
+
+void BackToLobby::CloseScreen() {
+  if (_blurBG) _blurBG->SetActive(false);
+}
+
+void BackToLobby::OnLobbyBtnClick(const std::string& str) {
+  GameUtility* g = GameUtility::Inst;
+  // The click goes first, so it follows the sound setting from before this press.
+  if (g) g->PlaySFX(0);
+  if (str == "sound") {
+    if (!g) return;
+    g->isSound = !g->isSound;
+    ShowSwitch(soundOnOff, g->isSound);
+  } else if (str == "vibrate") {
+    if (!g) return;
+    g->isVibrate = !g->isVibrate;
+    ShowSwitch(viabrateOnOff, g->isVibrate);
+  } else if (str == "lobby") {
+    onCloseScreen();
+    Invoke("OpenAlert", 0.3f, [this] { OpenAlert(); });
+  } else if (str == "back") {
+    onCloseScreen();
+  }
+}
+
+void BackToLobby::OpenAlert() {
+  // Repeated presses of "lobby" each scheduled one; a single confirmation is enough.
+  CancelInvoke("OpenAlert");
+  PlayingScript* ps = PlayingScript::Inst;
+  if (!ps || !ps->PlayingPrefebParent || !GameUtility::seams.showAlert) return;
+  AlertRequest request;
+  request.title = "Exit Table";
+  request.message = "Do you want to leave this table !!";
+  request.ok = false;
+  request.cancel = true;
+  request.yes = true;
+  GameUtility::seams.showAlert(*ps->PlayingPrefebParent, request);
+}

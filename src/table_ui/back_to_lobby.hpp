@@ -1,0 +1,39 @@
+#pragma once
+// The in-match menu: slides in from the left with the sound and vibration switches and the way
+// back to the lobby, through a confirmation.
+#include <array>
+#include <functional>
+#include <string>
+
+#include "engine/behaviour.hpp"
+#include "engine/ease.hpp"
+#include "engine/image.hpp"
+#include "engine/node.hpp"
+
+class BackToLobby : public engine::Behaviour {
+ public:
+  static inline BackToLobby* Inst = nullptr;
+  static constexpr float kOpenX = -293.0f;
+  static constexpr float kClosedX = -655.0f;
+
+  engine::Ref<engine::Node> _rect;    // the sliding panel
+  engine::Ref<engine::Node> _blurBG;  // shown while the menu is open
+  engine::Ref<engine::Node> soundOnOff;     // node with an image part
+  engine::Ref<engine::Node> viabrateOnOff;  // node with an image part
+  std::array<engine::SpritePtr, 2> sounds;  // 0: on, 1: off
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+
+  void OpenBackToLobby();
+  // "sound", "vibrate", "lobby", "back"; anything else only clicks.
+  void OnLobbyBtnClick(const std::string& str);
+  void onCloseScreen();
+  void CloseScreen();
+  void OpenAlert();
+
+ private:
+  void ShowSwitch(const engine::Ref<engine::Node>& image, bool on) const;
+  void Slide(float x, float duration, engine::Ease ease, std::function<void()> done);
+};

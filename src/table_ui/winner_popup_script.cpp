@@ -1,0 +1,120 @@
+#include "table_ui/winner_popup_script.hpp"
+
+#include <cstdint>
+#include <string>
+
+#include "app/game_utility.hpp"
+#include "app/preloader.hpp"
+#include "engine/random.hpp"
+#include "engine/tween.hpp"
+#include "match/playing_script.hpp"
+#include "match/settlement.hpp"
+
+using engine::Tween;
+
+namespace {
+constexpr int kSeatsWhenWon[4] = {0, 2, 1, 3};
+constexpr int kSeatsWhenLost[4] = {1, 3, 0, 2};
+
+void SetText(const engine::Ref<engine::Node>& n, const std::string& s) {
+  if (n && n->text()) n->text()->text = s;
+}
+void SetShown(const engine::Ref<engine::Node>& n, bool on) {
+  if (n) n->SetActive(on);
+}
+
+// A fade restarts from its stated value: an earlier fade on the same layer would otherwise keep
+// writing over it until its own end.
+void Fade(const engine::Ref<engine::Node>& layer, float from, float to, float duration, float delay,
+          std::function<void(float)> apply) {
+  if (!layer) return;
+  Tween::Cancel(*layer);
+  Tween t = Tween::Value(*layer, from, to, duration);
+  if (delay > 0) t.Delay(delay);
+  t.Ease(engine::Ease::OutExpo).OnUpdate(std::move(apply));
+}
+}  // namespace
+
+void WinnerPopupScript::Awake() {
+  Inst = this;
+  node().SetActive(false);
+  ValueUpdatePopupAlpha(0);
+}
+
+void WinnerPopupScript::OnDestroy() {
+  if (Inst == this) Inst = nullptr;
+}
+
+void WinnerPopupScript::ValueUpdateAlpha(float val) {
+  if (_blurBG) _blurBG->opacity = val;
+}
+
+void WinnerPopupScript::ValueUpdatePopupAlpha(float val) {
+  if (_blurPopup) _blurPopup->opacity = val;
+}
+
+void WinnerPopupScript::SetWinner(bool isWinner) {
+  if (ads.destroyBanner) ads.destroyBanner();
+  if (ads.showInterstitial) ads.showInterstitial();
+  node().SetActive(true);
+  awaitingChoice_ = true;
+
+  // Both fades start now; the layers are at their start values before the first frame draws.
+  ValueUpdateAlpha(0);
+  ValueUpdatePopupAlpha(0);
+  Fade(_blurBG, 0, 1, 2.0f, 0, [this](float v) { ValueUpdateAlpha(v); });
+  Fade(_blurPopup, 0, 1, 0.4f, 0, [this](float v) { ValueUpdatePopupAlpha(v); });
+
+  GameUtility* g = GameUtility::Inst;
+  const int64_t boot = g ? g->_tableInfo.boot_amount : 0;
+  const int* seats = isWinner ? kSeatsWhenWon : kSeatsWhenLost;
+  for (size_t row = 0; row < 4; ++row) {
+    const bool winningSide = row < 2;
+    const size_t seat = static_cast<size_t>(seats[row]);
+    if (g && seat < g->_playersUIInfo.size()) {
+      const TablePlayerUIInfo& p = g->_playersUIInfo[seat];
+      SetText(player_name[row], p.info ? p.info->username : std::string());
+      if (player_profile[row] && player_profile[row]->image()) player_profile[row]->image()->sprite = p.pp;
+    }
+    SetShown(allAnimClip[row], winningSide);
+    SetShown(shine[row], winningSide);
+    SetText(chips_text[row], winningSide ? "+ " + std::to_string(2 * boot) : "- " + std::to_string(boot));
+  }
+  SetText(heading, isWinner ? "You won!" : "You lost");
+
+  if (isWinner && g) ApplyMatchSettlement(*g, true);
+}
+
+void WinnerPopupScript::SelectGameOption(int value) {
+  // One choice per result: a second tap must not start a second match, and the buttons are
+  // already under the finger, unseen, while the result is still being declared.
+  if (!awaitingChoice_) return;
+  if (GameUtility::Inst) GameUtility::Inst->PlaySFX(0);
+  if (ads.destroyBanner) ads.destroyBanner();
+  if (value == 1) {
+    awaitingChoice_ = false;
+    if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
+    Invoke("LoadDashboard", engine::Random::Range(0.5f, 0.7f), [this] { LoadDashboard(); });
+  } else if (value == 0) {
+    awaitingChoice_ = false;
+    Fade(_blurPopup, 1, 0, 0.4f, 0.3f, [this](float v) { ValueUpdatePopupAlpha(v); });
+    Fade(_blurBG, 1, 0, 2.0f, 0, [this](float v) { ValueUpdateAlpha(v); });
+    Invoke("CloseScreen", 1.0f, [this] { CloseScreen(); });
+  }
+}
+
+void WinnerPopupScript::LoadDashboard() {
+  if (GameUtility::Inst) GameUtility::Inst->LoadNextScene("Dashboard");
+}
+
+void WinnerPopupScript::CloseScreen() {
+  awaitingChoice_ = false;
+  // The backdrop is still fading; going dark ends that fade where it stands.
+  if (_blurBG) Tween::Cancel(*_blurBG);
+  if (PlayingScript* ps = PlayingScript::Inst) {
+    ps->StartGameTimer();
+    if (engine::Node* spark = ps->tempSpark.get()) engine::Destroy(spark);
+    ps->tempSpark = nullptr;
+  }
+  node().SetActive(false);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The result popup of the match screen: the winning partnership, the losing one and the chips
+// each side won or lost; it pays a winning user and offers the next match or the lobby.
+#include <array>
+#include <functional>
+
+#include "engine/behaviour.hpp"
+#include "engine/node.hpp"
+
+class WinnerPopupScript : public engine::Behaviour {
+ public:
+  static inline WinnerPopupScript* Inst = nullptr;
+  // Advertising moments; nothing happens until an advert service fills them in.
+  struct AdSeams {
+    std::function<void()> destroyBanner;
+    std::function<void()> showInterstitial;
+  };
+  static inline AdSeams ads;
+
+  std::array<engine::Ref<engine::Node>, 4> player_profile;  // nodes with an image part
+  std::array<engine::Ref<engine::Node>, 4> player_name;     // nodes with a text part
+  std::array<engine::Ref<engine::Node>, 4> chips_text;
+  // Celebration of each row: on for the winning partnership, off for the losing one.
+  std::array<engine::Ref<engine::Node>, 4> allAnimClip;
+  engine::Ref<engine::Node> box;
+  engine::Ref<engine::Node> _blurBG;
+  engine::Ref<engine::Node> _blurPopup;
+  // Each row's shine, stopped on the losing rows.
+  std::array<engine::Ref<engine::Node>, 4> shine;
+  engine::Ref<engine::Node> heading;  // optional text: "You won!" or "You lost"
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void SetWinner(bool isWinner);
+  // 0: the next match at this table; 1: the lobby.
+  void SelectGameOption(int value);
+  void ValueUpdateAlpha(float val);
+  void ValueUpdatePopupAlpha(float val);
+  void LoadDashboard();
+  void CloseScreen();
+
+  // True from SetWinner until an option has been taken.
+  bool awaitingChoice() const { return awaitingChoice_; }
+
+ private:
+  bool awaitingChoice_ = false;
+};
