@@ -27,7 +27,7 @@ void LobbyPlaceholder::OnDashboardButtonClick(const std::string& command) {
   if (!g) return;
   g->PlaySFX(0);
   if (command == "playnow") {
-    int64_t boot = g->betOptions.front();
+    int64_t boot = g->betOptions[static_cast<size_t>(fetchAutoassignChipToPlay(g->_profileInfo.myInfo->chip, g->betOptions))];
     if (g->_profileInfo.myInfo->chip < boot) {
       if (GameUtility::seams.showAlert && screenRoot)
         GameUtility::seams.showAlert(*screenRoot, AlertRequest{"Alert", "You don't have enough chips"});
@@ -37,4 +37,11 @@ void LobbyPlaceholder::OnDashboardButtonClick(const std::string& command) {
     if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
     g->LoadGameWithTableInfo();
   }
+}
+
+int LobbyPlaceholder::fetchAutoassignChipToPlay(int64_t balance, const std::vector<int64_t>& betOptions) {
+  const int64_t factor = balance > 1000000 ? 10 : balance > 50000 ? 15 : 20;
+  for (size_t i = betOptions.size(); i-- > 0;)
+    if (balance >= factor * betOptions[i]) return static_cast<int>(i);
+  return 0;
 }

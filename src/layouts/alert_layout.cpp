@@ -44,7 +44,7 @@ AlertUI* ShowAlert(Node& parent, const AlertRequest& request) {
                        engine::ui::TextAlign::Center, true);
   alert->msg = Label(panel, "Message", request.message, 26, {0, 15, 0}, {kRowWidth, 120}, palette::Text);
 
-  struct Spec {
+  struct ButtonPlan {
     const char* name;
     const char* caption;
     const char* command;
@@ -52,19 +52,19 @@ AlertUI* ShowAlert(Node& parent, const AlertRequest& request) {
     engine::Color color;
     engine::Ref<Node> AlertUI::*field;
   };
-  const Spec specs[] = {
+  const ButtonPlan plans[] = {
       {"Ok", "OK", "ok", request.ok, palette::Button, &AlertUI::OkBtn},
       {"Yes", "Yes", "yes", request.yes, palette::Button, &AlertUI::YesBtn},
       {"FreeChips", "Free Chips", "freechips", request.freeChips, palette::Button, &AlertUI::FreeBtn},
       {"Cancel", "Cancel", "cancel", request.cancel, kSecondaryButton, &AlertUI::CancleBtn},
       {"Close", "Close", "close", request.close, kSecondaryButton, &AlertUI::CloseBtn},
   };
-  const int shown = static_cast<int>(std::count_if(std::begin(specs), std::end(specs), [](auto& s) { return s.shown; }));
+  const int shown = static_cast<int>(std::count_if(std::begin(plans), std::end(plans), [](auto& s) { return s.shown; }));
   const float row = shown >= 4 ? kCrowdedRowWidth : kRowWidth;
   const float gap = shown >= 4 ? kButtonGap / 2 : kButtonGap;
   const float width = shown > 0 ? std::min(kWidestButton, (row - gap * static_cast<float>(shown - 1)) / shown) : 0;
   float x = -(width * static_cast<float>(shown) + gap * static_cast<float>(std::max(0, shown - 1))) / 2 + width / 2;
-  for (const Spec& s : specs) {
+  for (const ButtonPlan& s : plans) {
     Node* b = CommandButton(panel, s.name, s.caption, s.command, {s.shown ? x : 0, kRowY, 0},
                             {s.shown ? width : kWidestButton, kButtonHeight}, handler, s.color);
     // Narrow buttons take a smaller caption rather than breaking a word.

@@ -12,6 +12,8 @@
 #include "match/playing_script.hpp"
 #include "screens/rotate_effect.hpp"
 #include "table_ui/card_cell.hpp"
+#include "table_ui/keyboard_play.hpp"
+#include "table_ui/last_trick_view.hpp"
 #include "table_ui/player_rend.hpp"
 
 using engine::Node;
@@ -96,6 +98,29 @@ void BuildBidPopup(Node* root) {
                              engine::Color::Rgba8(200, 90, 70));
 }
 
+void BuildLastTrick(Node* root, Node* header) {
+  Node* overlay = root->AddChild("LastTrick");
+  overlay->size = {1280, 720};
+  Node* shade = Box(overlay, "Shade", {}, {1280, 720}, engine::Color{0, 0, 0, 0.5f});
+  Node* panel = Box(overlay, "Panel", {0, 30, 0}, {560, 380}, engine::Color::Rgba8(12, 34, 24, 240), 26);
+  Label(panel, "Title", "Last trick", 30, {0, 155, 0}, {500, 40}, pal::Gold, engine::ui::TextAlign::Center, true);
+  auto* view = overlay->AddComponent<LastTrickView>();
+  view->panel = overlay;
+  const Vec3 spots[4] = {{0, -70, 0}, {150, 20, 0}, {0, 80, 0}, {-150, 20, 0}};
+  for (int i = 0; i < 4; ++i) {
+    view->cards.emplace_back(Picture(panel, "Card" + std::to_string(i), nullptr, spots[i], {72, 96}));
+    view->seatNames.emplace_back(Label(panel, "Name" + std::to_string(i), "", 16, spots[i] + Vec3{0, -60, 0}, {140, 20},
+                                       pal::Muted));
+  }
+  view->caption = Label(panel, "Caption", "", 22, {0, -160, 0}, {520, 30}, pal::Text, engine::ui::TextAlign::Center, true);
+  // Anywhere on the overlay dismisses it.
+  auto& dismiss = shade->AddButton("close");
+  dismiss.onClick = [view] { view->Hide(); };
+  auto& dismissPanel = panel->AddButton("close");
+  dismissPanel.onClick = [view] { view->Hide(); };
+  CommandButton(header, "Last", "Last", "last", {205, 0, 0}, {88, 42}, [view](const std::string&) { view->Show(); });
+}
+
 void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   Node* root = ScreenRoot(sceneRoot, "Playing", pal::Felt);
   Box(root, "Table", {0, 20, 0}, {1040, 500}, pal::FeltDark, 250);
@@ -122,7 +147,7 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   const char* commands[] = {"share", "rateUs", "settings", "exit"};
   const char* captions[] = {"Share", "Rate", "Settings", "Exit"};
   for (int i = 0; i < 4; ++i)
-    CommandButton(header, captions[i], captions[i], commands[i], {260.0f + 105.0f * i, 0, 0}, {96, 42}, header_click,
+    CommandButton(header, captions[i], captions[i], commands[i], {305.0f + 95.0f * i, 0, 0}, {88, 42}, header_click,
                   i == 3 ? engine::Color::Rgba8(200, 90, 70) : pal::Button);
 
   // Seats.
@@ -177,6 +202,8 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   banner->localScale = {0, 0, 0};
 
   BuildBidPopup(root);
+  BuildLastTrick(root, header);
+  root->AddComponent<KeyboardPlay>();
   Node* layer = root->AddChild("ScreenRoot");
   layer->size = {1280, 720};
   ps->PlayingPrefebParent = layer;

@@ -100,6 +100,7 @@ void CardDistribution::CardassignToPlayer() {
   GameUtility::Shuffle(deck);
   if (stackDeck) stackDeck(deck);
   UserCards.clear();
+  lastTrick = CollectedTrick{};  // kept through the result, gone with the next deal
   size_t seat = 0;
   for (const auto& face : deck) {
     if (PS().PlayersData[seat].player_cards.size() >= 8) {
@@ -588,6 +589,10 @@ void CardDistribution::DestroyCards() {
   for (auto& c : DeckCardlist) points += CardPoints(c->card_value);
   PS().UpdateScore(First_Turn, isLast);
   if (observer) observer->OnTrickCollected(First_Turn, points + (isLast ? 1 : 0));
+  lastTrick = CollectedTrick{};
+  for (auto& c : DeckCardlist) lastTrick.cards.emplace_back(c->_deckindex, c);
+  lastTrick.winner = First_Turn;
+  lastTrick.points = points + (isLast ? 1 : 0);
   for (CardCell* c : Live(DeckCARDCELLlist)) engine::Destroy(&c->node());
   DeckCARDCELLlist.clear();
   DeckCardlist.clear();

@@ -134,6 +134,13 @@ class CardDistribution : public engine::Behaviour {
 
   std::vector<CardPtr>& Hand(int seat);
 
+  // The last trick collected in this match, for the player who wants to look back.
+  struct CollectedTrick {
+    std::vector<std::pair<int, CardPtr>> cards;  // seat, card, in play order
+    int winner = -1;
+    int points = 0;
+  } lastTrick;
+
   // Who asked for the reveal in progress (-1 when none), and whether its card is home yet.
   int revealAsker = -1;
   bool revealInFlight = false;

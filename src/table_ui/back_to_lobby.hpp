@@ -18,8 +18,8 @@ class BackToLobby : public engine::Behaviour {
 
   engine::Ref<engine::Node> _rect;    // the sliding panel
   engine::Ref<engine::Node> _blurBG;  // shown while the menu is open
-  engine::Ref<engine::Node> soundOnOff;     // node with an image part
-  engine::Ref<engine::Node> viabrateOnOff;  // node with an image part
+  engine::Ref<engine::Node> soundOnOff;     // shows sounds[0] or sounds[1]
+  engine::Ref<engine::Node> viabrateOnOff;  // shows sounds[0] or sounds[1]
   std::array<engine::SpritePtr, 2> sounds;  // 0: on, 1: off
 
   void Awake() override;

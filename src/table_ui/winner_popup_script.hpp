@@ -17,8 +17,8 @@ class WinnerPopupScript : public engine::Behaviour {
   };
   static inline AdSeams ads;
 
-  std::array<engine::Ref<engine::Node>, 4> player_profile;  // nodes with an image part
-  std::array<engine::Ref<engine::Node>, 4> player_name;     // nodes with a text part
+  std::array<engine::Ref<engine::Node>, 4> player_profile;  // nodes that show an image
+  std::array<engine::Ref<engine::Node>, 4> player_name;     // nodes that show a text
   std::array<engine::Ref<engine::Node>, 4> chips_text;
   // Celebration of each row: on for the winning partnership, off for the losing one.
   std::array<engine::Ref<engine::Node>, 4> allAnimClip;

@@ -1,0 +1,18 @@
+#pragma once
+// Playing from the keyboard, through the same entry points as touch: Left and Right raise the
+// next playable card, Enter or Space plays the raised card, digits pick the hidden trump (1-4)
+// or a bid (two digits, 16-28), P passes.
+#include <string>
+
+#include "engine/behaviour.hpp"
+
+class KeyboardPlay : public engine::Behaviour {
+ public:
+  void Update() override;
+
+ private:
+  void Bid();
+  void Cards();
+  std::string typed_;
+  double typedAt_ = 0;
+};
