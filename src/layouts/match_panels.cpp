@@ -105,8 +105,8 @@ BackToLobby* BuildBackToLobby(Node& playingRoot) {
   auto* menu = menuRoot->AddComponent<BackToLobby>();
   engine::Ref<BackToLobby> ref(menu);
 
-  // In the header strip, between the pot and the command buttons.
-  Node* button = Box(&playingRoot, "MenuButton", {176, 330, 0}, {56, 44}, pal::Button, 13);
+  // In the header strip, in the gap between the highest-bid label and the pot.
+  Node* button = Box(&playingRoot, "MenuButton", {-95, 330, 0}, {56, 44}, pal::Button, 13);
   button->AddButton("menu").onClick = [ref] {
     if (ref) ref->OpenBackToLobby();
   };

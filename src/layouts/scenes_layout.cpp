@@ -7,6 +7,7 @@
 #include "assets/library.hpp"
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
+#include "layouts/alert_layout.hpp"
 #include "layouts/layouts.hpp"
 #include "layouts/widgets.hpp"
 
@@ -68,6 +69,9 @@ void RegisterScenes(std::shared_ptr<const assets::Library> library) {
   engine::Scenes::Register("Start", [library](Node& root) { BuildStart(root, library); });
   engine::Scenes::Register("Dashboard", [](Node& root) { BuildDashboard(root); });
   RegisterPlaying();
+  // A host or a test may have put its own dialog in place already.
+  if (!GameUtility::seams.showAlert)
+    GameUtility::seams.showAlert = [](Node& parent, const AlertRequest& request) { ShowAlert(parent, request); };
 }
 
 }  // namespace layouts

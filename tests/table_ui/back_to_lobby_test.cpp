@@ -182,6 +182,39 @@ TEST_F(BackToLobbyTest, LobbyClosesTheMenuAndAsksToLeaveThreeTenthsOfASecondLate
   }
 }
 
+struct Rect {
+  float x0, y0, x1, y1;
+  bool Overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+Rect WorldRect(const engine::Node& n) {
+  const engine::Affine m = n.WorldMatrix();
+  const float lx = -n.pivot.x * n.size.x, ly = -n.pivot.y * n.size.y;
+  Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+  for (engine::Vec2 c : {engine::Vec2{lx, ly}, engine::Vec2{lx + n.size.x, ly}, engine::Vec2{lx, ly + n.size.y},
+                         engine::Vec2{lx + n.size.x, ly + n.size.y}}) {
+    engine::Vec2 w = m.Apply(c);
+    r = {std::min(r.x0, w.x), std::min(r.y0, w.y), std::max(r.x1, w.x), std::max(r.y1, w.y)};
+  }
+  return r;
+}
+void CollectButtons(const engine::Node& n, const engine::Node* skip, std::vector<const engine::Node*>& out) {
+  if (&n == skip || !n.activeSelf()) return;
+  if (n.button()) out.push_back(&n);
+  for (auto& c : n.children()) CollectButtons(*c, skip, out);
+}
+
+TEST_F(BackToLobbyTest, MenuButtonSitsInTheHeaderOverNoOtherButton) {
+  const engine::Node* menuButton = engine::Engine::Find("Playing/MenuButton");
+  ASSERT_NE(menuButton, nullptr);
+  const Rect mine = WorldRect(*menuButton);
+  EXPECT_TRUE(mine.Overlaps(WorldRect(*engine::Engine::Find("Playing/Header"))));
+  EXPECT_TRUE(mine.x0 >= -640 && mine.x1 <= 640 && mine.y0 >= -360 && mine.y1 <= 360) << "on the canvas";
+  std::vector<const engine::Node*> others;
+  CollectButtons(*engine::Engine::Find("Playing"), menuButton, others);
+  ASSERT_FALSE(others.empty());
+  for (const engine::Node* other : others) EXPECT_FALSE(mine.Overlaps(WorldRect(*other))) << other->Path();
+}
+
 TEST_F(BackToLobbyTest, PanelBouncesInToItsOpenPlaceAndBacksOffBeforeSlidingOut) {
   ASSERT_EQ(engine::Engine::Find("Playing/Menu/Panel")->localPosition.x, -655.0f);
   EXPECT_TRUE(TapAt("Playing/MenuButton").rfind("Playing/MenuButton", 0) == 0);
