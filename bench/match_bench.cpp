@@ -47,11 +47,7 @@ void BM_SimulatedMatch(benchmark::State& state) {
   auto* player = seat->AddComponent<automation::Autoplayer>();
   observers.Add(player);
   CardDistribution::observer = &observers;
-  bool startNext = false;
-  PlayingScript::resultSeam = [&](bool won) {
-    ApplyMatchSettlement(g, won);
-    startNext = true;
-  };
+  player->playAgain = [] { return true; };
   g._tableInfo.boot_amount = 100;
   g.LoadGameWithTableInfo();
   auto playOne = [&] {
@@ -59,14 +55,9 @@ void BM_SimulatedMatch(benchmark::State& state) {
     while (counter.settled < target) engine::Engine::FastForward(10);
   };
   playOne();  // the first match also loads the table
-  for (auto _ : state) {
-    startNext = false;
-    PlayingScript::Inst->StartGameTimer();
-    playOne();
-  }
+  for (auto _ : state) playOne();  // from the result popup's next-match choice to the next result
   state.counters["matches_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   CardDistribution::observer = nullptr;
-  PlayingScript::resultSeam = nullptr;
   engine::Engine::Reset();
   engine::PlayerPrefs::Close();
   std::filesystem::remove_all(dir);

@@ -7,6 +7,7 @@
 #include "match/bid_select_popup.hpp"
 #include "match/playing_script.hpp"
 #include "table_ui/card_cell.hpp"
+#include "table_ui/winner_popup_script.hpp"
 
 namespace automation {
 
@@ -31,6 +32,15 @@ void Autoplayer::OnUserPrompt() {
   if (!isActiveAndEnabled()) return;
   CancelInvoke("Act");
   Invoke("Act", reactionSeconds, [this] { Act(); });
+}
+
+void Autoplayer::OnSettled(int64_t) {
+  if (!isActiveAndEnabled() || !playAgain || !playAgain()) return;
+  CancelInvoke("NextMatch");
+  Invoke("NextMatch", reactionSeconds, [] {
+    if (WinnerPopupScript::Inst && WinnerPopupScript::Inst->awaitingChoice())
+      if (engine::Node* next = WinnerPopupScript::Inst->node().Find("Popup/Next")) Tap(*next);
+  });
 }
 
 void Autoplayer::Act() {

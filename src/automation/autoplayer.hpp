@@ -2,6 +2,8 @@
 // Plays the user's seat when nobody sits there: it waits to be asked, as a person waits for
 // the turn cue, and then acts only as a person can - by pressing the bid popup's buttons and
 // by tapping card views.
+#include <functional>
+
 #include "engine/behaviour.hpp"
 #include "match/card_distribution.hpp"
 
@@ -10,7 +12,10 @@ namespace automation {
 class Autoplayer : public engine::Behaviour, public MatchObserver {
  public:
   float reactionSeconds = 0.3f;
+  // Asked when a result is shown: true takes the next match at the same table.
+  std::function<bool()> playAgain;
   void OnUserPrompt() override;
+  void OnSettled(int64_t chipsAfter) override;
   void Act();
 
   // A finger on the centre of a node, now.

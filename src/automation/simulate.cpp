@@ -20,7 +20,6 @@
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
 #include "match/playing_script.hpp"
-#include "match/settlement.hpp"
 
 namespace automation {
 
@@ -107,13 +106,9 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
     pointsB += m["score"][1].get<int64_t>();
     if (m["user_team_won"].get<bool>()) ++result.userTeamWins;
   };
-  // The result popup's part: settle, then its next-match choice starts the next match on the
-  // same screen a second later, as the popup's own closing does.
-  PlayingScript::resultSeam = [&](bool won) {
-    ApplyMatchSettlement(g, won);
-    bool more = matchLog.matches() + 1 < o.matches;
-    if (more && g._profileInfo.myInfo->chip >= o.boot)
-      if (auto* ps = PlayingScript::Inst) ps->Invoke("NextMatch", 1.0f, [ps] { ps->StartGameTimer(); });
+  // The autoplayer takes the result popup's next match while more are wanted and affordable.
+  autoplayer->playAgain = [&] {
+    return matchLog.matches() < o.matches && g._profileInfo.myInfo->chip >= o.boot;
   };
 
   auto started = std::chrono::steady_clock::now();
@@ -122,7 +117,6 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   if (!g.LoadGameWithTableInfo()) {
     err << "simulate: no table could be seated\n";
     CardDistribution::observer = nullptr;
-    PlayingScript::resultSeam = nullptr;
     return result;
   }
   int lastSeen = 0;
@@ -151,7 +145,6 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   result.matches = matchLog.matches();
   CardDistribution::observer = nullptr;
-  PlayingScript::resultSeam = nullptr;
   app::Quit();
 
   out << "matches: " << result.matches << "\n";

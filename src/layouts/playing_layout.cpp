@@ -6,6 +6,7 @@
 #include "assets/library.hpp"
 #include "engine/scenes.hpp"
 #include "layouts/layouts.hpp"
+#include "layouts/match_panels.hpp"
 #include "layouts/widgets.hpp"
 #include "match/bid_select_popup.hpp"
 #include "match/card_distribution.hpp"
@@ -14,6 +15,7 @@
 #include "table_ui/card_cell.hpp"
 #include "table_ui/keyboard_play.hpp"
 #include "table_ui/last_trick_view.hpp"
+#include "table_ui/winner_popup_script.hpp"
 #include "table_ui/player_rend.hpp"
 
 using engine::Node;
@@ -207,6 +209,8 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   Node* layer = root->AddChild("ScreenRoot");
   layer->size = {1280, 720};
   ps->PlayingPrefebParent = layer;
+  ps->WinnerPopup = &BuildWinnerPopup(*root)->node();
+  BuildBackToLobby(*root);
   BuildPreloader(root);
 }
 }  // namespace

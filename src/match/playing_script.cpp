@@ -12,6 +12,7 @@
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
 #include "table_ui/player_rend.hpp"
+#include "table_ui/winner_popup_script.hpp"
 
 using engine::Tween;
 
@@ -273,6 +274,8 @@ engine::Routine PlayingScript::ShowWinPopup() {
   co_await engine::WaitForSecondsRealtime(engine::Random::Range(2.0f, 3.0f));
   if (resultSeam) {
     resultSeam(won);
+  } else if (WinnerPopupScript::Inst) {
+    WinnerPopupScript::Inst->SetWinner(won);  // it settles the win itself
   } else {
     ApplyMatchSettlement(G(), won);
   }

@@ -48,6 +48,11 @@ const std::vector<std::string> kPartnerRunsAway = {
     "S_3 S_4 S_5 S_7 F_6 L_7 K_2 K_5", "S_6 F_1 F_7 L_1 L_4 L_6 K_1 K_3",
     "S_2 S_8 F_3 F_8 L_3 L_8 K_6 K_8", "S_1 F_2 F_4 F_5 L_2 L_5 K_4 K_7"};
 
+// The same shape with the points placed so that the user's team ends on exactly 19.
+const std::vector<std::string> kPartnerMakesExactly19 = {
+    "S_5 S_8 F_4 F_5 F_6 F_7 L_5 K_2", "S_1 S_3 S_6 F_1 L_2 L_3 K_4 K_7",
+    "S_2 S_4 F_8 L_4 L_8 K_3 K_5 K_8", "S_7 F_2 F_3 L_1 L_6 L_7 K_1 K_6"};
+
 constexpr double kEps = 2e-3;  // the harness steps from event to event, at worst 1 ms apart
 
 std::string Text(const engine::Ref<engine::Node>& n) { return n && n->text() ? n->text()->text : "<none>"; }
@@ -568,7 +573,8 @@ TEST_F(MatchFlowTest, DecidedMatchEndsEarlySettlesResetsAndTheLastTrickWinnerSta
     const char* result;
     int lastWinner;
   } rows[] = {
-      {"the user's team reaches its 19", kPartnerRunsAway, 4, "result won 22 0", 2},
+      {"the user's team passes its 19", kPartnerRunsAway, 4, "result won 22 0", 2},
+      {"the user's team makes exactly 19", kPartnerMakesExactly19, 4, "result won 19 0", 2},
       {"19 + the opponents' 9 reach 28", kUserBidStands, 6, "result lost 12 9", 3},
   };
   constexpr int64_t kBoot = 500;
