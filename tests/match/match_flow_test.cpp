@@ -48,7 +48,8 @@ const std::vector<std::string> kPartnerRunsAway = {
     "S_3 S_4 S_5 S_7 F_6 L_7 K_2 K_5", "S_6 F_1 F_7 L_1 L_4 L_6 K_1 K_3",
     "S_2 S_8 F_3 F_8 L_3 L_8 K_6 K_8", "S_1 F_2 F_4 F_5 L_2 L_5 K_4 K_7"};
 
-// The same shape with the points placed so that the user's team ends on exactly 19.
+// Seats 1 and 3 are weak again (11 and 13); seat 2 takes the lead with F_8 and runs L_8 and K_8,
+// and the points fall so that the user's team ends on exactly 19.
 const std::vector<std::string> kPartnerMakesExactly19 = {
     "S_5 S_8 F_4 F_5 F_6 F_7 L_5 K_2", "S_1 S_3 S_6 F_1 L_2 L_3 K_4 K_7",
     "S_2 S_4 F_8 L_4 L_8 K_3 K_5 K_8", "S_7 F_2 F_3 L_1 L_6 L_7 K_1 K_6"};

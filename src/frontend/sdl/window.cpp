@@ -20,8 +20,6 @@ namespace {
 constexpr double kMaxFrameSeconds = 0.1;  // a stall (a drag of the window) is not a leap in time
 constexpr double kFixedStep = 1.0 / 60;
 constexpr double kFrameCap = 1.0 / 60;
-constexpr double kInstantPresent = 0.002;
-constexpr int kInstantFramesToDistrust = 30;
 // Game time can stand still (a time scale of 0); the screenshot is taken anyway this much
 // real time after it was due.
 constexpr double kScreenshotPatience = 60.0;
@@ -149,8 +147,6 @@ int RunWindowed(const WindowOptions& o) {
   // Screenshots step at a fixed rate so the same run gives the same picture.
   const bool fixedStep = screenshot || o.offscreen;
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-  bool vsync = window && window->vsync();
-  int instantFrames = 0;
   Uint64 last = SDL_GetPerformanceCounter();
 
   while (!quit) {
@@ -204,13 +200,9 @@ int RunWindowed(const WindowOptions& o) {
     renderer->DrawFrame();
     SDL_RenderPresent(window->renderer());
     double spent = (SDL_GetPerformanceCounter() - frameStart) / ticks;
-    // Some drivers report vsync and never wait for it; a run of instant presents unmasks them.
-    if (vsync && spent < kInstantPresent) {
-      if (++instantFrames > kInstantFramesToDistrust) vsync = false;
-    } else {
-      instantFrames = 0;
-    }
-    if (!vsync && spent < kFrameCap) SDL_Delay(static_cast<Uint32>(std::lround((kFrameCap - spent) * 1000)));
+    // Whatever a driver says about vsync, a frame never comes sooner than the 60 Hz cap: a
+    // present that returns early would otherwise spin a core.
+    if (spent < kFrameCap) SDL_Delay(static_cast<Uint32>(std::lround((kFrameCap - spent) * 1000)));
   }
 
   if (o.onQuit) o.onQuit();
