@@ -1,6 +1,8 @@
 // Cards, their names, points and the hand order.
 #include <gtest/gtest.h>
 
+#include "support/cards.hpp"
+
 #include <numeric>
 #include <sstream>
 
@@ -11,20 +13,8 @@
 
 namespace {
 
-CardPtr Card(const std::string& name) {
-  auto c = std::make_shared<CARD>();
-  c->card_sprite = engine::Sprite::Create(name, std::make_shared<engine::Image>(1, 1));
-  c->setCardDetail();
-  return c;
-}
-
-// "S_2 F_8" -> cards, for writing hands the way they are read.
-std::vector<CardPtr> Hand(const std::string& faces) {
-  std::vector<CardPtr> out;
-  std::istringstream in(faces);
-  for (std::string f; in >> f;) out.push_back(Card(f));
-  return out;
-}
+using testsupport::Card;
+using testsupport::Hand;
 
 std::string Names(const std::vector<CardPtr>& cards) {
   std::string s;

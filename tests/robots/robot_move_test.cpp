@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/cards.hpp"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -40,20 +42,8 @@ class FakeTable : public RobotTable {
   void BidSelected(int32_t bid, int seat) override { bids.emplace_back(bid, seat); }
 };
 
-CardPtr Card(const std::string& name) {
-  auto c = std::make_shared<CARD>();
-  c->card_sprite = engine::Sprite::Create(name, std::make_shared<engine::Image>(1, 1));
-  c->setCardDetail();
-  return c;
-}
-
-// "S_2 F_8" -> cards in that list order.
-std::vector<CardPtr> Hand(const std::string& faces) {
-  std::vector<CardPtr> out;
-  std::istringstream in(faces);
-  for (std::string f; in >> f;) out.push_back(Card(f));
-  return out;
-}
+using testsupport::Card;
+using testsupport::Hand;
 
 // "S_5@1 S_7@2" -> the trick in play order, each card marked with its seat and highlighted as
 // the table does it: the best card of the led suit so far, never a card of another suit.
