@@ -13,6 +13,7 @@
 #include "app/preloader.hpp"
 #include "automation/autoplayer.hpp"
 #include "automation/match_log.hpp"
+#include "engine/audio.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/node.hpp"
@@ -64,6 +65,7 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   app::BootOptions boot;
   boot.dataDir = folder.path;
   boot.seed = o.seed;
+  engine::Audio::SetDevice(std::make_shared<engine::SilentAudioDevice>());
   app::Boot(boot);
   if (!RunUntil([] { return engine::Scenes::activeScene() == "Dashboard"; }, 10)) {
     err << "simulate: the lobby never opened\n";

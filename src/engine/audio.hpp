@@ -24,18 +24,27 @@ class AudioDevice {
   virtual void Stop(int player) = 0;
 };
 
-// Remembers every request; the default device when no front end is attached.
+// Remembers the most recent requests; the default device when no front end is attached.
 class RecordingAudioDevice : public AudioDevice {
  public:
   struct Played {
     int player;
     std::string clip;
   };
+  static constexpr size_t kKeep = 4096;  // a long headless run must not grow without end
   void Play(int player, const AudioClipPtr& clip) override {
+    if (played.size() >= kKeep) played.erase(played.begin(), played.begin() + kKeep / 2);
     played.push_back({player, clip ? clip->name : std::string()});
   }
   void Stop(int) override {}
   std::vector<Played> played;
+};
+
+// Plays nothing and keeps nothing: for simulations.
+class SilentAudioDevice : public AudioDevice {
+ public:
+  void Play(int, const AudioClipPtr&) override {}
+  void Stop(int) override {}
 };
 
 // A player of its own (the spec's audio source): one clip at a time, cut off by the next.

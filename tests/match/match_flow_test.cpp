@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/level_manager.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/scenes.hpp"
@@ -269,7 +268,8 @@ TEST_F(MatchFlowTest, FirstHalfLandsInAFourCardRowAndHandsOverThreeSecondsLater)
   // collectBootValue after 1 s, the coins' 1 s flight, the last coin leaves 0.4 s later and
   // lands 0.5 s after that, and the banner goes 1 s after the last coin.
   EXPECT_NEAR(dealAt - screenStart, 1.0 + 1.0 + 0.4 + 0.5 + 1.0, kEps);
-  EXPECT_TRUE(PS().PlayersData[1].player_cards.size() == 8 && PS().PlayersData[3].player_cards.size() == 8);
+  for (int seat = 1; seat < 4; ++seat) EXPECT_EQ(HandNames(seat).size(), 8u) << "every hand is whole before a card shows";
+  EXPECT_TRUE(CD().UserCards.empty());
 
   ASSERT_TRUE(RunUntil([&] { return CD().bidRound == 1; }, 10));
   const double bidAt = engine::Time::time;
@@ -324,17 +324,23 @@ TEST_F(MatchFlowTest, BiddingEndsByEachOfItsThreeRules) {
     PlayUser(r.userBids, "", [&] { return PS().isSelectingMode; });
     ASSERT_TRUE(PS().isSelectingMode);
 
-    auto bids = Entries("bid ");
-    ASSERT_EQ(bids.size(), r.seatsAsked.size());
+    struct Said {
+      int seat, bid;
+    };
+    std::vector<Said> said;
+    for (auto& e : Entries("bid ")) {
+      Said x{};
+      ASSERT_EQ(std::sscanf(e.c_str(), "bid %d %d", &x.seat, &x.bid), 2) << e;
+      said.push_back(x);
+    }
+    ASSERT_EQ(said.size(), r.seatsAsked.size());
     int highest = 0;
-    for (size_t i = 0; i < bids.size(); ++i) {
-      int seat = 0, bid = 0;
-      ASSERT_EQ(std::sscanf(bids[i].c_str(), "bid %d %d", &seat, &bid), 2);
-      EXPECT_EQ(seat, r.seatsAsked[i]) << bids[i];
-      if (bid > 0) {
-        EXPECT_GT(bid, highest) << "a bid must beat the highest one: " << bids[i];
+    for (size_t i = 0; i < said.size(); ++i) {
+      EXPECT_EQ(said[i].seat, r.seatsAsked[i]) << i;
+      if (said[i].bid > 0) {
+        EXPECT_GT(said[i].bid, highest) << "a bid must beat the highest one";
       }
-      highest = std::max(highest, bid);
+      highest = std::max(highest, said[i].bid);
     }
     EXPECT_EQ(CD().HighestBidderId, r.bidder);
     EXPECT_EQ(CD().HighestBid, highest);
@@ -355,17 +361,15 @@ TEST_F(MatchFlowTest, BiddingEndsByEachOfItsThreeRules) {
     ASSERT_EQ(bidPrompts.size(), r.userBids.size());
     int highestBefore = 0;
     size_t prompt = 0;
-    for (size_t i = 0; i < bids.size(); ++i) {
-      int seat = 0, bid = 0;
-      std::sscanf(bids[i].c_str(), "bid %d %d", &seat, &bid);
-      if (seat == 0) {
+    for (const auto& x : said) {
+      if (x.seat == 0) {
         const auto& states = bidPrompts[prompt++];
         for (int b = 16; b <= 28; ++b)
           EXPECT_EQ(states[static_cast<size_t>(b - 16)], highestBefore == 0 || b > highestBefore)
               << "bid " << b << " after " << highestBefore;
         EXPECT_EQ(states[13], highestBefore != 0) << "pass after " << highestBefore;
       }
-      highestBefore = std::max(highestBefore, bid);
+      highestBefore = std::max(highestBefore, x.bid);
     }
   }
 }
@@ -382,7 +386,7 @@ TEST_F(MatchFlowTest, RobotBidderLaysItsFirstSortedCardFaceDown) {
   EXPECT_EQ(first, "S_6");  // the lowest card of the first suit it holds in S, F, L, K order
 
   ASSERT_TRUE(RunUntil([&] { return recorder.Count("hidden") == 1; }, 5));
-  EXPECT_EQ(recorder.First("hidden")->what, "hidden 3 S_6");
+  EXPECT_EQ(Entries("hidden"), std::vector<std::string>{"hidden 3 S_6"});
   EXPECT_NEAR(engine::Time::time - chosenAt, 0.5, kEps);  // its flight to the deck pile
   engine::Ref<CardCell> hidden = PS().HideHukamCardCell;
   ASSERT_TRUE(hidden);
@@ -419,6 +423,7 @@ TEST_F(MatchFlowTest, UserLaysTheTappedCardAndADragChoosesNothing) {
   EXPECT_EQ(HandViewNames(), (std::vector<std::string>{"S_5", "S_7", "F_6", "L_5"}));
   EXPECT_TRUE(PS().HukamSectionObj->activeSelf());
   EXPECT_FALSE(DeckShown());
+  ASSERT_EQ(CD().UserCards.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_NEAR(CD().UserCards[i]->node().position().x, PS().HukamCardsRef[i]->position().x, 0.01) << i;
     EXPECT_NEAR(CD().UserCards[i]->node().position().y, PS().HukamCardsRef[i]->position().y, 0.01) << i;
@@ -434,7 +439,7 @@ TEST_F(MatchFlowTest, UserLaysTheTappedCardAndADragChoosesNothing) {
   EXPECT_EQ(HandViewNames().size(), 4u);
 
   EXPECT_EQ(TapAt(HandPath("L_5")), HandPath("L_5"));
-  EXPECT_EQ(recorder.First("hidden")->what, "hidden 0 L_5");
+  ASSERT_EQ(Entries("hidden"), std::vector<std::string>{"hidden 0 L_5"});
   const double laidAt = engine::Time::time;
   engine::Ref<CardCell> hidden = PS().HideHukamCardCell;
   ASSERT_TRUE(hidden);
@@ -461,7 +466,7 @@ TEST_F(MatchFlowTest, UserLaysTheTappedCardAndADragChoosesNothing) {
   // The second half brings four more; the three kept cards stay disabled until the first turn.
   ASSERT_TRUE(RunUntil([&] { return HandViewNames().size() == 7; }, 5));
   EXPECT_TRUE(DeckShown());
-  for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(CD().UserCards[i]->Interactable()) << i;
+  for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(CD().UserCards.at(i)->Interactable()) << i;
   ASSERT_TRUE(RunUntil([&] { return !DeckShown(); }, 5));
   EXPECT_EQ(HandViewNames(), HandNames(0));
   EXPECT_EQ(HandRowX(), (std::vector<float>{-240, -160, -80, 0, 80, 160, 240}));
@@ -477,7 +482,7 @@ TEST_F(MatchFlowTest, RobotThatCannotFollowHasTheTrumpRevealedAndPlaysTwoAndAHal
   PlayUser({"19"}, "S_5", [&] { return recorder.Count("reveal") > 0; });
   ASSERT_EQ(Entries("reveal"), std::vector<std::string>{"reveal 1"});
   const double askedAt = At("reveal 1");
-  EXPECT_EQ(Entries("play").back(), "play 0 F_6") << "seat 1 holds no F";
+  EXPECT_EQ(When("play 0 F_6"), LastAt("play")) << "seat 1 holds no F";
   EXPECT_TRUE(CD().isHukamOpen);
   EXPECT_EQ(CD().hukamType, CardType::N) << "known once the card is face up";
   EXPECT_FALSE(PS().HideHukamCardCell);
@@ -487,6 +492,7 @@ TEST_F(MatchFlowTest, RobotThatCannotFollowHasTheTrumpRevealedAndPlaysTwoAndAHal
   ASSERT_TRUE(RunUntil([&] { return CD().hukamType != CardType::N; }, 5));
   EXPECT_NEAR(engine::Time::time - askedAt, 0.5, kEps);
   EXPECT_EQ(CD().hukamType, CardType::S);
+  EXPECT_EQ(HandNames(0).size(), 6u);
   EXPECT_EQ(HandNames(0).back(), "S_5");
   ASSERT_TRUE(PS().HukumIndicator->activeSelf());
   EXPECT_EQ(PS().HukumIndicator->image()->sprite, PS().HukamSprites[3]);
@@ -500,7 +506,7 @@ TEST_F(MatchFlowTest, RobotThatCannotFollowHasTheTrumpRevealedAndPlaysTwoAndAHal
 
   ASSERT_TRUE(RunUntil([&] { return recorder.Count("play 1") == 2; }, 5));
   EXPECT_NEAR(engine::Time::time - askedAt, 0.5 + 1.0 + 1.0, kEps);
-  EXPECT_EQ(Entries("play 1").back(), "play 1 S_1") << "its first trump";
+  EXPECT_EQ(Entries("play 1"), (std::vector<std::string>{"play 1 S_2", "play 1 S_1"})) << "its first trump";
   EXPECT_EQ(recorder.Count("play"), 6) << "nobody played during the reveal";
 }
 
@@ -645,7 +651,7 @@ TEST_F(MatchFlowTest, DecidedMatchEndsEarlySettlesResetsAndTheLastTrickWinnerSta
     engine::Engine::FastForward(10);
     EXPECT_EQ(recorder.entries.size(), entries) << "nothing of the old match fires";
 
-    // Play again: the winner of the last trick collected is dealt to and bids first.
+    // Play again, as the result popup does: the winner of the last trick collected bids first.
     PS().StartGameTimer();
     ASSERT_TRUE(RunUntil([&] { return recorder.entries.size() > entries; }, 20));
     int seat = -1, bid = -1;
@@ -679,12 +685,12 @@ TEST_F(MatchFlowTest, UsersLastCardRevealsTheTrumpWhichIsHomeBeforeTheTrickIsCol
   auto plays = Entries("play");
   ASSERT_EQ(plays.size(), 32u);
   EXPECT_EQ(plays[24], "play 0 K_8");
-  const auto* reveal = recorder.First("reveal");
-  EXPECT_EQ(reveal->at, When("play 0 K_8"));
+  const double revealAt = At("reveal");
+  EXPECT_EQ(revealAt, When("play 0 K_8"));
 
   ASSERT_EQ(probe.tricks.size(), 8u);
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(probe.tricks[i].winner, 0) << i;
-  EXPECT_GE(probe.tricks[6].at - reveal->at, 1.5 - kEps) << "collected only once the card is home";
+  EXPECT_GE(probe.tricks[6].at - revealAt, 1.5 - kEps) << "collected only once the card is home";
   EXPECT_EQ(probe.tricks[6].handViews, std::vector<std::string>{"S_1"});
   EXPECT_EQ(probe.tricks[6].handData, std::vector<std::string>{"S_1"});
   EXPECT_EQ(plays[28], "play 0 S_1");
@@ -771,7 +777,7 @@ TEST_F(MatchFlowTest, AskingForTheRevealTwiceWarnsAndChangesNothing) {
   EXPECT_EQ(recorder.Count("reveal"), 1);
 
   PlayUser({}, "", [&] { return recorder.Count("play") == 7; });
-  EXPECT_EQ(Entries("play")[5], "play 1 S_1");
+  EXPECT_EQ(Entries("play 1"), (std::vector<std::string>{"play 1 S_2", "play 1 S_1"}));
   EXPECT_NEAR(When("play 1 S_1") - askedAt, 2.5, kEps) << "the second request added no delay";
   EXPECT_EQ(CD().hukamType, CardType::S);
   EXPECT_EQ(recorder.Count("play 2"), 2) << "seat 2 plays once in the trick, after seat 1";
@@ -781,6 +787,8 @@ TEST_F(MatchFlowTest, AskingForTheRevealTwiceWarnsAndChangesNothing) {
 TEST_F(MatchFlowTest, CardViewDestroyedInFlightIsLeftOutOfTheHand) {
   StackDeck(kUserBidStands);
   OpenTable(100, false);
+  ASSERT_TRUE(RunUntil([&] { return !HandNames(0).empty(); }, 10));
+  const double dealAt = engine::Time::time;
   engine::Node* flying = nullptr;
   ASSERT_TRUE(RunUntil(
       [&] {
@@ -788,10 +796,9 @@ TEST_F(MatchFlowTest, CardViewDestroyedInFlightIsLeftOutOfTheHand) {
         return flying && flying->HasRunningTweens();
       },
       10));
-  const double dealAt = engine::Time::time;
   engine::Destroy(flying);
   ASSERT_TRUE(RunUntil([&] { return CD().bidRound == 1; }, 10));
-  EXPECT_LT(engine::Time::time - dealAt, 3.0);
+  EXPECT_NEAR(engine::Time::time - dealAt, 3.0, kEps) << "the deal hands over on time regardless";
   EXPECT_EQ(HandViewNames(), (std::vector<std::string>{"S_7", "F_6", "L_5"}));
   EXPECT_EQ(HandRowX(), (std::vector<float>{-40, 40, 120}));
   ASSERT_EQ(WaitForAsk(), Ask::Bid);
@@ -802,7 +809,7 @@ TEST_F(MatchFlowTest, LeavingForTheLobbyMidTrickStopsTheMatch) {
   StackDeck(kUserBidStands);
   OpenTable(100, false);
   PlayUser({"19"}, "S_5", [&] { return recorder.Count("play 1") > 0; });
-  ASSERT_EQ(Entries("play").back(), "play 1 S_2");
+  ASSERT_EQ(When("play 1 S_2"), LastAt("play"));
   ASSERT_TRUE(CD().DeckCARDCELLlist.back()->node().HasRunningTweens()) << "seat 1's card is in flight";
   G().LoadNextScene("Dashboard");
   ASSERT_TRUE(RunUntil([] { return engine::Scenes::activeScene() == "Dashboard"; }, 1));
