@@ -61,8 +61,7 @@ void CardCell::CardMove(const CardPtr& card) {
       OnCardUp();
     isUp = !isUp;
   } else {
-    if (isUp) OnCardDown();
-    isUp = false;
+
   }
 }
 

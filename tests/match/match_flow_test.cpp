@@ -27,35 +27,37 @@ using Json = nlohmann::json;
 // by the user stands alone. Seat 1 holds no F, so the user's F lead in the second trick makes it
 // ask for the trump.
 const std::vector<std::string> kUserBidStands = {
-    "S_5 S_7 F_6 L_5 L_8 K_4 K_6 K_7", "S_1 S_2 L_1 L_4 K_2 K_3 K_5 K_8",
-    "S_3 S_8 F_1 F_4 F_5 F_8 L_3 L_7", "S_4 S_6 F_2 F_3 F_7 L_2 L_6 K_1"};
+    "S_5 S_7 F_6 L_5 L_8 K_4 K_6 K_7", "S_1 S_2 L_1 L_4 K_2 K_3 K_5 K_8", "S_3 S_8 F_1 F_4 F_5 F_8 L_3 L_7",
+    "S_4 S_6 F_2 F_3 F_7 L_2 L_6 K_1"};
 // Seat 3 opens with S_6 S_7 F_5 F_8 (26) and outbids the user's 19; seat 1 (16) passes. Every seat
 // holds two cards of each suit, and the tricks follow the led suit in lockstep, so nobody ever
 // has to ask for the trump: seat 3, one card short, has nothing left when the eighth trick
 // reaches it after seats 1 and 2 have played.
 const std::vector<std::string> kSeat3Outbids = {
-    "S_3 S_8 F_1 F_3 L_3 L_5 K_1 K_6", "S_1 S_2 F_6 F_7 L_2 L_4 K_2 K_7",
-    "S_4 S_5 F_2 F_4 L_6 L_8 K_3 K_4", "S_6 S_7 F_5 F_8 L_1 L_7 K_5 K_8"};
+    "S_3 S_8 F_1 F_3 L_3 L_5 K_1 K_6", "S_1 S_2 F_6 F_7 L_2 L_4 K_2 K_7", "S_4 S_5 F_2 F_4 L_6 L_8 K_3 K_4",
+    "S_6 S_7 F_5 F_8 L_1 L_7 K_5 K_8"};
 // The user holds the two top cards of every suit and S_1; every robot holds two cards of each suit.
 // Leading from the left, the user wins the first seven tricks and the robots always follow.
 const std::vector<std::string> kUserHoldsTheTops = {
-    "S_1 S_8 F_7 F_8 L_7 L_8 K_7 K_8", "S_2 S_7 F_1 F_2 L_1 L_2 K_1 K_2",
-    "S_3 S_6 F_3 F_4 L_3 L_4 K_3 K_4", "S_4 S_5 F_5 F_6 L_5 L_6 K_5 K_6"};
+    "S_1 S_8 F_7 F_8 L_7 L_8 K_7 K_8", "S_2 S_7 F_1 F_2 L_1 L_2 K_1 K_2", "S_3 S_6 F_3 F_4 L_3 L_4 K_3 K_4",
+    "S_4 S_5 F_5 F_6 L_5 L_6 K_5 K_6"};
 // Seats 1 and 3 are weak (15 and 12); seat 2 holds the 8 of F, L and K and, after winning the
 // first trick with S_8, leads them: the user's team reaches 19 after four tricks.
 const std::vector<std::string> kPartnerRunsAway = {
-    "S_3 S_4 S_5 S_7 F_6 L_7 K_2 K_5", "S_6 F_1 F_7 L_1 L_4 L_6 K_1 K_3",
-    "S_2 S_8 F_3 F_8 L_3 L_8 K_6 K_8", "S_1 F_2 F_4 F_5 L_2 L_5 K_4 K_7"};
+    "S_3 S_4 S_5 S_7 F_6 L_7 K_2 K_5", "S_6 F_1 F_7 L_1 L_4 L_6 K_1 K_3", "S_2 S_8 F_3 F_8 L_3 L_8 K_6 K_8",
+    "S_1 F_2 F_4 F_5 L_2 L_5 K_4 K_7"};
 
 // Seats 1 and 3 are weak again (11 and 13); seat 2 takes the lead with F_8 and runs L_8 and K_8,
 // and the points fall so that the user's team ends on exactly 19.
 const std::vector<std::string> kPartnerMakesExactly19 = {
-    "S_5 S_8 F_4 F_5 F_6 F_7 L_5 K_2", "S_1 S_3 S_6 F_1 L_2 L_3 K_4 K_7",
-    "S_2 S_4 F_8 L_4 L_8 K_3 K_5 K_8", "S_7 F_2 F_3 L_1 L_6 L_7 K_1 K_6"};
+    "S_5 S_8 F_4 F_5 F_6 F_7 L_5 K_2", "S_1 S_3 S_6 F_1 L_2 L_3 K_4 K_7", "S_2 S_4 F_8 L_4 L_8 K_3 K_5 K_8",
+    "S_7 F_2 F_3 L_1 L_6 L_7 K_1 K_6"};
 
 constexpr double kEps = 2e-3;  // the harness steps from event to event, at worst 1 ms apart
 
-std::string Text(const engine::Ref<engine::Node>& n) { return n && n->text() ? n->text()->text : "<none>"; }
+std::string Text(const engine::Ref<engine::Node>& n) {
+  return n && n->text() ? n->text()->text : "<none>";
+}
 
 // What a trick looked like the moment it was collected.
 struct Collected {
@@ -268,7 +270,8 @@ TEST_F(MatchFlowTest, FirstHalfLandsInAFourCardRowAndHandsOverThreeSecondsLater)
   // collectBootValue after 1 s, the coins' 1 s flight, the last coin leaves 0.4 s later and
   // lands 0.5 s after that, and the banner goes 1 s after the last coin.
   EXPECT_NEAR(dealAt - screenStart, 1.0 + 1.0 + 0.4 + 0.5 + 1.0, kEps);
-  for (int seat = 1; seat < 4; ++seat) EXPECT_EQ(HandNames(seat).size(), 8u) << "every hand is whole before a card shows";
+  for (int seat = 1; seat < 4; ++seat)
+    EXPECT_EQ(HandNames(seat).size(), 8u) << "every hand is whole before a card shows";
   EXPECT_TRUE(CD().UserCards.empty());
 
   ASSERT_TRUE(RunUntil([&] { return CD().bidRound == 1; }, 10));
@@ -515,7 +518,10 @@ TEST_F(MatchFlowTest, TrumpIndicatorShowsTheSymbolOfEachSuit) {
     CardType suit;
     int index;
     const char* name;
-  } rows[] = {{CardType::K, 0, "Suit_K"}, {CardType::L, 1, "Suit_L"}, {CardType::F, 2, "Suit_F"}, {CardType::S, 3, "Suit_S"}};
+  } rows[] = {{CardType::K, 0, "Suit_K"},
+              {CardType::L, 1, "Suit_L"},
+              {CardType::F, 2, "Suit_F"},
+              {CardType::S, 3, "Suit_S"}};
   OpenTable(100, false);
   for (const auto& r : rows) {
     EXPECT_EQ(PlayingScript::HukamSpriteIndex(r.suit), r.index);
@@ -561,7 +567,8 @@ TEST_F(MatchFlowTest, EachTrickGoesToItsWinnerWhoLeadsNextAndScoresForItsTeam) {
     const auto& r = rows[i];
     SCOPED_TRACE(r.why);
     for (size_t k = 0; k < 4; ++k)
-      EXPECT_EQ(plays[4 * i + k], "play " + std::to_string((leader + static_cast<int>(k)) % 4) + " " + r.cards[k]);
+      EXPECT_EQ(plays[4 * i + k],
+                "play " + std::to_string((leader + static_cast<int>(k)) % 4) + " " + r.cards[k]);
     EXPECT_EQ(probe.tricks[i].winner, r.winner);
     EXPECT_EQ(probe.tricks[i].firstTurn, r.winner);
     EXPECT_EQ(probe.tricks[i].myTeam, r.myTeam);
@@ -810,6 +817,7 @@ TEST_F(MatchFlowTest, LeavingForTheLobbyMidTrickStopsTheMatch) {
   OpenTable(100, false);
   PlayUser({"19"}, "S_5", [&] { return recorder.Count("play 1") > 0; });
   ASSERT_EQ(When("play 1 S_2"), LastAt("play"));
+  ASSERT_EQ(CD().DeckCARDCELLlist.size(), 2u);
   ASSERT_TRUE(CD().DeckCARDCELLlist.back()->node().HasRunningTweens()) << "seat 1's card is in flight";
   G().LoadNextScene("Dashboard");
   ASSERT_TRUE(RunUntil([] { return engine::Scenes::activeScene() == "Dashboard"; }, 1));
@@ -845,7 +853,8 @@ TEST_F(MatchFlowTest, BootIsTakenFromEverySeatAndCountedIntoThePot) {
   EXPECT_EQ(G()._profileInfo.myInfo, G()._playersUIInfo[0].info);
   const auto& robots = G()._profileInfo.RoboPlayerDetails;
   ASSERT_GE(robots.size(), 3u);
-  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(robots[robots.size() - 4 + i], G()._playersUIInfo[i].info) << "seat " << i;
+  for (size_t i = 1; i < 4; ++i)
+    EXPECT_EQ(robots[robots.size() - 4 + i], G()._playersUIInfo[i].info) << "seat " << i;
 
   // The coins gather one by one and the pot counts up to four boots.
   auto coins = [&] { return PS().PlayingPrefebParent->children().size(); };

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,6 +51,12 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
     return nullptr;  // the destructor gives the subsystem back
   }
   SDL_SetWindowMinimumSize(w->window_, 320, 180);
+  // Without a display a GPU renderer is only an emulated one (Mesa's llvmpipe): slower to
+  // start, twice the memory and less exact than drawing in software. A choice made in the
+  // environment still wins.
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (video && std::string(video) == "offscreen" && !SDL_getenv("SDL_RENDER_DRIVER"))
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
   if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
