@@ -170,9 +170,9 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   cd->DeckcardParent = tableCards;
 
   // Trump panel, shown while the user chooses the hidden trump; under the cards it holds.
-  Node* trumpPanel = Box(root, "TrumpPanel", {0, 40, 0}, {620, 250}, engine::Color::Rgba8(10, 30, 20, 225), 26);
-  Label(trumpPanel, "Title", "Choose your hidden trump", 28, {0, 95, 0}, {600, 40}, pal::Gold, engine::ui::TextAlign::Center, true);
-  for (int i = 0; i < 4; ++i) ps->HukamCardsRef.emplace_back(Anchor(trumpPanel, "Place" + std::to_string(i), {-195.0f + 130.0f * i, -20, 0}));
+  Node* trumpPanel = Box(root, "TrumpPanel", {0, -20, 0}, {620, 220}, engine::Color::Rgba8(10, 30, 20, 225), 26);
+  Label(trumpPanel, "Title", "Choose your hidden trump", 28, {0, 82, 0}, {600, 40}, pal::Gold, engine::ui::TextAlign::Center, true);
+  for (int i = 0; i < 4; ++i) ps->HukamCardsRef.emplace_back(Anchor(trumpPanel, "Place" + std::to_string(i), {-195.0f + 130.0f * i, -22, 0}));
   ps->HukamSectionObj = trumpPanel;
 
   // Hidden-card rests and the containers cards move in.

@@ -61,7 +61,8 @@ void CardCell::CardMove(const CardPtr& card) {
       OnCardUp();
     isUp = !isUp;
   } else {
-
+    if (isUp) OnCardDown();
+    isUp = false;
   }
 }
 

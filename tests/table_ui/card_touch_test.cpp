@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/input.hpp"
 #include "engine/time.hpp"
 #include "support/match_harness.hpp"
 
@@ -82,8 +83,11 @@ class CardTouchTest : public testsupport::MatchTest {
     ASSERT_NE(recorder.First("play 0 S_1"), nullptr);
     ASSERT_TRUE(RunUntil([&] { return UserMayAct() && CD().DeckCardlist.size() == 3; }, 15));
     ASSERT_EQ(Plays(), (std::vector<std::string>{"0 S_1", "1 S_8", "2 S_6", "3 S_4", "1 F_8", "2 F_5", "3 F_2"}));
-    for (const char* face : {"F_6", "F_7"}) ASSERT_TRUE(Cell(face)->Interactable()) << face;
-    for (const char* face : {"L_1", "L_2", "K_1", "K_2"}) ASSERT_FALSE(Cell(face)->Interactable()) << face;
+    for (const char* face : {"F_6", "F_7", "L_1", "L_2", "K_1", "K_2"}) {
+      CardCell* card = Cell(face);
+      ASSERT_NE(card, nullptr) << face;
+      ASSERT_EQ(card->Interactable(), face[0] == 'F') << face;
+    }
   }
 
   // "tap", "doubletap" or "drag DX DY" on a target; returns the path the finger landed on.
@@ -125,7 +129,7 @@ class CardTouchTest : public testsupport::MatchTest {
       if (e.what.rfind("play 0 ", 0) == 0) out.push_back(e.what.substr(7));
     return out;
   }
-  engine::Color Tint(const std::string& target) { return Cell(target)->card_img->image()->color; }
+  static engine::Color Tint(CardCell* card) { return card->card_img->image()->color; }
   static engine::Color Hex(const std::string& hex) { return GameUtility::HexToColor(hex); }
 
   bool fresh_ = true;
@@ -185,44 +189,46 @@ TEST_F(CardTouchTest, TapsRaiseLowerAndPlayByEachViewsOwnLastTap) {
 
 TEST_F(CardTouchTest, RaisingAndLoweringLiftTheCardTwentyUnitsInFifteenHundredthsAndTintIt) {
   ToFollowingF8();
-  const float base6 = Cell("F_6")->node().localPosition.y;
-  const float base7 = Cell("F_7")->node().localPosition.y;
+  CardCell* f6 = Cell("F_6");
+  CardCell* f7 = Cell("F_7");
+  const float base6 = f6->node().localPosition.y;
+  const float base7 = f7->node().localPosition.y;
   const auto& colors = G().Card_Color;
 
   ASSERT_EQ(Touch("tap", "F_6"), HandPath("F_6"));
   const double t0 = engine::Time::time;
-  EXPECT_TRUE(Cell("F_6")->isUp);
-  EXPECT_EQ(Tint("F_6"), Hex(colors.Selected)) << "tinted at once";
+  EXPECT_TRUE(f6->isUp);
+  EXPECT_EQ(Tint(f6), Hex(colors.Selected)) << "tinted at once";
   engine::Engine::FastForward(0.03);
   // easeOutExpo a fifth of the way through: 1 - 2^-2 of the lift.
-  EXPECT_NEAR(Cell("F_6")->node().localPosition.y, base6 + 0.75f * kLift, 1.0f);
+  EXPECT_NEAR(f6->node().localPosition.y, base6 + 0.75f * kLift, 1.0f);
   engine::Engine::FastForward(t0 + 0.15 + kTick - engine::Time::time);
-  EXPECT_FLOAT_EQ(Cell("F_6")->node().localPosition.y, base6 + kLift);
-  EXPECT_EQ(Tint("F_6"), Hex(colors.Selected));
+  EXPECT_FLOAT_EQ(f6->node().localPosition.y, base6 + kLift);
+  EXPECT_EQ(Tint(f6), Hex(colors.Selected));
 
   engine::Engine::FastForward(0.35);
   ASSERT_EQ(Touch("tap", "F_7"), HandPath("F_7"));
   const double t1 = engine::Time::time;
-  EXPECT_FALSE(Cell("F_6")->isUp);
-  EXPECT_TRUE(Cell("F_7")->isUp);
-  EXPECT_EQ(Tint("F_7"), Hex(colors.Selected));
+  EXPECT_FALSE(f6->isUp);
+  EXPECT_TRUE(f7->isUp);
+  EXPECT_EQ(Tint(f7), Hex(colors.Selected));
   engine::Engine::FastForward(0.03);
-  EXPECT_NEAR(Cell("F_6")->node().localPosition.y, base6 + 0.25f * kLift, 1.0f);
-  EXPECT_NEAR(Cell("F_7")->node().localPosition.y, base7 + 0.75f * kLift, 1.0f);
+  EXPECT_NEAR(f6->node().localPosition.y, base6 + 0.25f * kLift, 1.0f);
+  EXPECT_NEAR(f7->node().localPosition.y, base7 + 0.75f * kLift, 1.0f);
   engine::Engine::FastForward(t1 + 0.15 + kTick - engine::Time::time);
-  EXPECT_FLOAT_EQ(Cell("F_6")->node().localPosition.y, base6);
-  EXPECT_FLOAT_EQ(Cell("F_7")->node().localPosition.y, base7 + kLift);
-  EXPECT_EQ(Tint("F_6"), Hex(colors.Normal)) << "its tint back once it is down";
-  EXPECT_EQ(Tint("F_7"), Hex(colors.Selected));
+  EXPECT_FLOAT_EQ(f6->node().localPosition.y, base6);
+  EXPECT_FLOAT_EQ(f7->node().localPosition.y, base7 + kLift);
+  EXPECT_EQ(Tint(f6), Hex(colors.Normal)) << "its tint back once it is down";
+  EXPECT_EQ(Tint(f7), Hex(colors.Selected));
 
   // The same card again, well after its own tap: it goes down, nothing is played.
   engine::Engine::FastForward(0.5);
   ASSERT_EQ(Touch("tap", "F_7"), HandPath("F_7"));
   const double t2 = engine::Time::time;
-  EXPECT_FALSE(Cell("F_7")->isUp);
+  EXPECT_FALSE(f7->isUp);
   engine::Engine::FastForward(t2 + 0.15 + kTick - engine::Time::time);
-  EXPECT_FLOAT_EQ(Cell("F_7")->node().localPosition.y, base7);
-  EXPECT_EQ(Tint("F_7"), Hex(colors.Normal));
+  EXPECT_FLOAT_EQ(f7->node().localPosition.y, base7);
+  EXPECT_EQ(Tint(f7), Hex(colors.Normal));
   EXPECT_EQ(UserPlays(), std::vector<std::string>{"S_1"});
   EXPECT_TRUE(PS().isMyTurn);
 }
@@ -267,6 +273,26 @@ TEST_F(CardTouchTest, DragBeyondTheThresholdPlaysALegalCardAtReleaseInAnyDirecti
   }
 }
 
+TEST_F(CardTouchTest, AHeldDragPlaysOnlyWhenTheFingerLifts) {
+  ToFollowingF8();
+  float x = 0, y = 0;
+  ASSERT_TRUE(automation::NodeCentre(HandPath("F_7"), x, y));
+  CardCell* f7 = Cell("F_7");
+  const engine::Vec3 rest = f7->node().localPosition;
+  engine::Input::QueuePointerDown({x, y}, engine::Time::realtimeSinceStartup);
+  engine::Engine::Step(0);
+  engine::Engine::FastForward(0.05);
+  engine::Input::QueuePointerMove({x - 30, y + 150}, engine::Time::realtimeSinceStartup);
+  engine::Engine::Step(0);
+  engine::Engine::FastForward(1.0);
+  EXPECT_EQ(UserPlays(), std::vector<std::string>{"S_1"}) << "still under the finger";
+  EXPECT_TRUE(Raised().empty());
+  EXPECT_EQ(f7->node().localPosition, rest) << "the card does not follow the finger";
+  engine::Input::QueuePointerUp({x - 30, y + 150}, engine::Time::realtimeSinceStartup);
+  engine::Engine::Step(0);
+  EXPECT_EQ(UserPlays(), (std::vector<std::string>{"S_1", "F_7"}));
+}
+
 TEST_F(CardTouchTest, DuringTheTrumpChoiceDragsDoNothingAndATapLaysTheCard) {
   struct Row {
     const char* face;
@@ -275,6 +301,7 @@ TEST_F(CardTouchTest, DuringTheTrumpChoiceDragsDoNothingAndATapLaysTheCard) {
   ToTrumpChoice();
   for (const auto& d : drags) {
     SCOPED_TRACE(d.face);
+    CardCell* card = Cell(d.face);
     char gesture[64];
     std::snprintf(gesture, sizeof gesture, "drag %g %g", d.dx, d.dy);
     ASSERT_EQ(Touch(gesture, d.face), HandPath(d.face));
@@ -284,10 +311,11 @@ TEST_F(CardTouchTest, DuringTheTrumpChoiceDragsDoNothingAndATapLaysTheCard) {
     EXPECT_EQ(recorder.Count("hidden"), 0);
     EXPECT_TRUE(UserPlays().empty());
     EXPECT_TRUE(Raised().empty()) << "a drag here does not raise either";
-    EXPECT_FALSE(Cell(d.face)->isCardThrown);
+    EXPECT_FALSE(card->isCardThrown);
   }
 
   ASSERT_EQ(Touch("tap", "F_7"), HandPath("F_7"));
+  ASSERT_NE(recorder.First("hidden"), nullptr);
   EXPECT_EQ(recorder.First("hidden")->what, "hidden 0 F_7");
   CardCell* hidden = PS().HideHukamCardCell.get();
   ASSERT_NE(hidden, nullptr);
@@ -319,7 +347,8 @@ TEST_F(CardTouchTest, TouchesOnCardsThatAreNotTheUsersToPlayChangeNothing) {
   // A raised card shows whether an ignored touch still reached the other views.
   ASSERT_EQ(Touch("tap", "F_6"), HandPath("F_6"));
   engine::Engine::FastForward(0.5);
-  const float up = Cell("F_6")->node().localPosition.y;
+  CardCell* f6 = Cell("F_6");
+  const float up = f6->node().localPosition.y;
   for (const auto& r : rows) {
     SCOPED_TRACE(r.why);
     CardCell* target = Cell(r.target);
@@ -330,7 +359,8 @@ TEST_F(CardTouchTest, TouchesOnCardsThatAreNotTheUsersToPlayChangeNothing) {
     EXPECT_EQ(UserPlays(), std::vector<std::string>{"S_1"});
     EXPECT_TRUE(PS().isMyTurn);
     EXPECT_EQ(Raised(), std::vector<std::string>{"F_6"});
-    EXPECT_FLOAT_EQ(Cell("F_6")->node().localPosition.y, up);
+    EXPECT_FALSE(f6->isCardThrown);
+    EXPECT_FLOAT_EQ(f6->node().localPosition.y, up);
     ASSERT_EQ(Cell(r.target), target) << "still where it was";
     EXPECT_FALSE(target->isUp);
     EXPECT_FLOAT_EQ(target->node().localPosition.y, y);
@@ -366,10 +396,11 @@ TEST_F(CardTouchTest, TouchesOutsideTheUsersTurnAreIgnoredEvenOnEnabledCards) {
   ASSERT_FALSE(PS().isMyTurn);
   for (const char* face : {"L_2", "K_1"}) {
     SCOPED_TRACE(face);
-    ASSERT_TRUE(Cell(face)->Interactable()) << "only the turn keeps it still";
+    CardCell* card = Cell(face);
+    ASSERT_TRUE(card->Interactable()) << "only the turn keeps it still";
     EXPECT_EQ(Touch("doubletap", face), HandPath(face));
     EXPECT_TRUE(Raised().empty());
-    EXPECT_FALSE(Cell(face)->isCardThrown);
+    EXPECT_FALSE(card->isCardThrown);
   }
   ASSERT_TRUE(RunUntil([&] { return UserMayAct(); }, 10));
   EXPECT_TRUE(UserPlays().empty());
@@ -379,9 +410,12 @@ TEST_F(CardTouchTest, TouchesOutsideTheUsersTurnAreIgnoredEvenOnEnabledCards) {
   engine::Engine::FastForward(0.45);
   ASSERT_FALSE(PS().isMyTurn);
   ASSERT_EQ(CD().DeckCardlist.size(), 1u) << "seat 1 has not played yet";
-  for (const auto& r : rows) {
+  std::vector<CardCell*> targets;
+  for (const auto& r : rows) targets.push_back(Cell(r.target));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& r = rows[i];
     SCOPED_TRACE(r.why);
-    CardCell* target = Cell(r.target);
+    CardCell* target = targets[i];
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(target->Interactable());
     const float y = target->node().localPosition.y;
@@ -393,8 +427,8 @@ TEST_F(CardTouchTest, TouchesOutsideTheUsersTurnAreIgnoredEvenOnEnabledCards) {
     EXPECT_TRUE(Raised().empty());
     EXPECT_EQ(UserPlays(), std::vector<std::string>{"S_1"});
   }
-  for (const char* face : {"F_6", "F_7", "K_1"}) EXPECT_FALSE(Cell(face)->isCardThrown) << face;
-  // Seat 1 has not played yet: the robots' turns went on untouched.
+  for (size_t i = 0; i + 1 < std::size(rows); ++i) EXPECT_FALSE(targets[i]->isCardThrown) << rows[i].why;
+  // The robots' turns went on untouched, and the user's turn still takes a card.
   ASSERT_TRUE(RunUntil([&] { return UserMayAct(); }, 15));
   EXPECT_EQ(Plays().back(), "3 F_2");
   Touch("doubletap", "F_7");
@@ -405,13 +439,15 @@ TEST_F(CardTouchTest, AnIgnoredTapIsNoFirstHalfOfADoubleTap) {
   ToFirstLead();
   Touch("doubletap", "S_1");
   ASSERT_TRUE(RunUntil([&] { return Plays().size() == 7; }, 15));
+  ASSERT_NE(recorder.First("play 3 F_2"), nullptr);
   // The user's turn begins as seat 3's F_2 lands, half a second after it was played.
-  const double landsAt = recorder.entries.back().at + 0.5;
+  const double landsAt = recorder.First("play 3 F_2")->at + 0.5;
   engine::Engine::FastForward(landsAt - 0.05 - engine::Time::time);
   ASSERT_FALSE(PS().isMyTurn);
-  ASSERT_TRUE(Cell("F_6")->Interactable());
+  CardCell* f6 = Cell("F_6");
+  ASSERT_TRUE(f6->Interactable());
   ASSERT_EQ(Touch("tap", "F_6"), HandPath("F_6"));
-  EXPECT_FALSE(Cell("F_6")->isUp);
+  EXPECT_FALSE(f6->isUp);
 
   engine::Engine::FastForward(landsAt + 0.05 - engine::Time::time);
   ASSERT_TRUE(PS().isMyTurn);
