@@ -45,9 +45,6 @@ CardCell* MakeCardView(Node& parent, const GameUtility& g) {
   cell->close_card = g.cardBack;
   cell->_clips = {g.dealClip, g.playClip};
   cell->_sound.clip = g.dealClip;
-  auto* spin = n->AddComponent<Rotate>();
-  spin->SetEnabled(false);
-  cell->_rotate = spin;
   return cell;
 }
 

@@ -123,6 +123,9 @@ void CardCell::SetInteractable(bool value) {
 bool CardCell::Interactable() const { return card_btn && card_btn->button() && card_btn->button()->interactable; }
 
 void CardCell::SetSpin(bool on) {
+  // Only a hidden trump card ever spins: the effect is attached the first time it is needed,
+  // so the dozens of other card views cost nothing per frame.
+  if (on && !_rotate) _rotate = node().AddComponent<Rotate>();
   if (_rotate) _rotate->SetEnabled(on);
 }
 

@@ -403,8 +403,11 @@ TEST_F(MatchFlowTest, RobotBidderLaysItsFirstSortedCardFaceDown) {
   EXPECT_EQ(Text(PS().HighBidText), "Highest Bid  : " + std::to_string(CD().HighestBid));
 
   const double laidAt = engine::Time::time;
-  auto* spin = hidden->node().GetComponent<Rotate>();
-  ASSERT_TRUE(RunUntil([&] { return spin->enabled(); }, 5));
+  auto spinning = [&] {
+    auto* spin = hidden->node().GetComponent<Rotate>();
+    return spin && spin->enabled();
+  };
+  ASSERT_TRUE(RunUntil(spinning, 5));
   EXPECT_NEAR(engine::Time::time - laidAt, 0.4 + 0.5, kEps);
   engine::Node& rest = *PS().AllUserHideCardRef[3];
   EXPECT_EQ(hidden->node().parent(), &rest);
@@ -455,8 +458,11 @@ TEST_F(MatchFlowTest, UserLaysTheTappedCardAndADragChoosesNothing) {
   TapAt(HandPath("S_5"));
   EXPECT_EQ(recorder.Count("hidden"), 1);
 
-  auto* spin = hidden->node().GetComponent<Rotate>();
-  ASSERT_TRUE(RunUntil([&] { return spin->enabled(); }, 5));
+  auto spinning = [&] {
+    auto* spin = hidden->node().GetComponent<Rotate>();
+    return spin && spin->enabled();
+  };
+  ASSERT_TRUE(RunUntil(spinning, 5));
   EXPECT_NEAR(engine::Time::time - laidAt, 0.4 + 0.5, kEps);
   EXPECT_EQ(hidden->card_img->image()->sprite, G().cardBack) << "turned face down";
   EXPECT_EQ(hidden->node().parent(), PS().AllUserHideCardRef[0].get());
