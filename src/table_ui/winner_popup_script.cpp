@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/game_utility.hpp"
+#include "app/popup_panel.hpp"
 #include "app/preloader.hpp"
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
@@ -97,9 +98,12 @@ void WinnerPopupScript::SelectGameOption(int value) {
     Invoke("LoadDashboard", engine::Random::Range(0.5f, 0.7f), [this] { LoadDashboard(); });
   } else if (value == 0) {
     awaitingChoice_ = false;
-    Fade(_blurPopup, 1, 0, 0.4f, 0.3f, [this](float v) { ValueUpdatePopupAlpha(v); });
-    Fade(_blurBG, 1, 0, 2.0f, 0, [this](float v) { ValueUpdateAlpha(v); });
-    Invoke("CloseScreen", 1.0f, [this] { CloseScreen(); });
+    // The popups' own closing, without a close button; an opening fade still running yields.
+    if (_blurBG) Tween::Cancel(*_blurBG);
+    if (_blurPopup) Tween::Cancel(*_blurPopup);
+    closing_ = popup::StartClosingFades(
+        *this, [this](float v) { ValueUpdateAlpha(v); }, [this](float v) { ValueUpdatePopupAlpha(v); },
+        [this] { CloseScreen(); });
   }
 }
 
@@ -111,6 +115,8 @@ void WinnerPopupScript::CloseScreen() {
   awaitingChoice_ = false;
   // The backdrop is still fading; going dark ends that fade where it stands.
   if (_blurBG) Tween::Cancel(*_blurBG);
+  for (auto& t : closing_) t.Cancel();
+  closing_.clear();
   if (PlayingScript* ps = PlayingScript::Inst) {
     ps->StartGameTimer();
     if (engine::Node* spark = ps->tempSpark.get()) engine::Destroy(spark);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/behaviour.hpp"
+#include "engine/tween.hpp"
 #include "engine/node.hpp"
 
 class WinnerPopupScript : public engine::Behaviour {
@@ -45,4 +46,5 @@ class WinnerPopupScript : public engine::Behaviour {
 
  private:
   bool awaitingChoice_ = false;
+  std::vector<engine::Tween> closing_;
 };
