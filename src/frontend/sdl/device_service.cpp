@@ -15,8 +15,25 @@ void SdlDeviceService::SetScreenSleepAllowed(bool allowed) {
     SDL_DisableScreenSaver();
 }
 
+namespace {
+// The first rumble-capable device, opened once; null when there is none.
+SDL_Haptic* Rumble() {
+  static SDL_Haptic* haptic = [] () -> SDL_Haptic* {
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0 || SDL_NumHaptics() < 1) return nullptr;
+    SDL_Haptic* h = SDL_HapticOpen(0);
+    if (h && SDL_HapticRumbleInit(h) != 0) {
+      SDL_HapticClose(h);
+      h = nullptr;
+    }
+    return h;
+  }();
+  return haptic;
+}
+}  // namespace
+
 void SdlDeviceService::Vibrate() {
   Shake(kVibrateSeconds);
+  if (SDL_Haptic* h = Rumble()) SDL_HapticRumblePlay(h, 0.5f, static_cast<Uint32>(kVibrateSeconds * 1000));
 }
 
 }  // namespace frontend
