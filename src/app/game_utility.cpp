@@ -154,6 +154,10 @@ void GameUtility::PlaySFX(int id) {
   SFX.Play();
 }
 
+void GameUtility::ShowToastMsg(const std::string& text, float duration) {
+  platform::Current().toasts->ShowToast(text, duration);
+}
+
 bool GameUtility::internetAvail() const {
   return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
 }

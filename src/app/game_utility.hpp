@@ -99,6 +99,8 @@ class GameUtility : public engine::Behaviour {
   void AddRobot(ProfileData& profile);
 
   void PlaySFX(int id);
+  // A short message over every screen for `duration` seconds.
+  void ShowToastMsg(const std::string& text, float duration = 2.0f);
   bool internetAvail() const;
   void LoadNextScene(const std::string& scene);
   // False (with a log line) when the roster can never seat three different robots.

@@ -127,6 +127,8 @@ TEST_F(SoundTest, EffectsPlayOnOnePlayerOnlyWhileSoundIsOn) {
   G().PlaySFX(99);  // a caller error is logged, never a crash
   EXPECT_EQ(audio->played.size(), 2u);
   EXPECT_TRUE(engine::Log::Contains("no sound clip 99"));
+  G().ShowToastMsg("Saved", 1.5f);
+  EXPECT_EQ(toasts->shown, std::vector<std::string>{"Saved"});
 }
 
 TEST(AutomaticStake, FactorByBalanceThenTheLargestStakeItCovers) {
