@@ -225,9 +225,9 @@ engine::Routine GameUtility::LaunchAfterDelay(GameUtility* self) {
   self->LoadNextScene("Playing");
 }
 
-void GameUtility::DisplayOutOfChipsAlert() { StartCoroutine(OutOfChipsAlert(this)); }
+void GameUtility::DisplayOutOfChipsAlert() { StartCoroutine(OutOfChipsAlert()); }
 
-engine::Routine GameUtility::OutOfChipsAlert(GameUtility* self) {
+engine::Routine GameUtility::OutOfChipsAlert() {
   co_await engine::WaitForSeconds(4.0);
   engine::Node* parent = seams.lobbyScreenRoot ? seams.lobbyScreenRoot() : engine::Engine::Find("Dashboard");
   if (!parent) parent = seams.matchScreenRoot ? seams.matchScreenRoot() : engine::Engine::Find("Playing");
@@ -236,7 +236,6 @@ engine::Routine GameUtility::OutOfChipsAlert(GameUtility* self) {
     seams.showAlert(*parent, AlertRequest{"Alert", "You don't have enough chips"});
   else
     Log::Info("alert: Alert / You don't have enough chips");
-  (void)self;
 }
 
 std::string GameUtility::FormatNumber(int64_t num) {

@@ -122,7 +122,7 @@ class GameUtility : public engine::Behaviour {
   void LoadProfilePicture();
   bool SeatRobots();
   static engine::Routine LaunchAfterDelay(GameUtility* self);
-  static engine::Routine OutOfChipsAlert(GameUtility* self);
+  engine::Routine OutOfChipsAlert();
 };
 
 double ShuffleFraction();

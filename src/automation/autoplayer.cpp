@@ -12,21 +12,8 @@
 namespace automation {
 
 namespace {
-engine::Vec2 Centre(engine::Node& n) {
-  engine::Vec2 local{(0.5f - n.pivot.x) * n.size.x, (0.5f - n.pivot.y) * n.size.y};
-  return n.WorldMatrix().Apply(local);
-}
-bool Pressable(const engine::Ref<engine::Node>& n) {
-  return n && n->activeInHierarchy() && n->button() && n->button()->interactable;
-}
+bool Pressable(const engine::Ref<engine::Node>& n) { return n && n->AcceptsPress(); }
 }  // namespace
-
-void Autoplayer::Tap(engine::Node& node) {
-  engine::Vec2 p = Centre(node);
-  double t = engine::Time::realtimeSinceStartup;
-  engine::Input::QueuePointerDown(p, t);
-  engine::Input::QueuePointerUp(p, t);
-}
 
 void Autoplayer::OnUserPrompt() {
   if (!isActiveAndEnabled()) return;
@@ -39,7 +26,7 @@ void Autoplayer::OnSettled(int64_t) {
   CancelInvoke("NextMatch");
   Invoke("NextMatch", reactionSeconds, [] {
     if (WinnerPopupScript::Inst && WinnerPopupScript::Inst->awaitingChoice())
-      if (engine::Node* next = WinnerPopupScript::Inst->node().Find("Popup/Next")) Tap(*next);
+      if (engine::Node* next = WinnerPopupScript::Inst->node().Find("Popup/Next")) TapNode(*next);
   });
 }
 
@@ -60,7 +47,7 @@ void Autoplayer::Act() {
         }
       if (!button && Pressable(popup->btnPass)) button = popup->btnPass;
     }
-    if (button) Tap(*button);
+    if (button) TapNode(*button);
     return;
   }
   if (!ps->isMyTurn) return;
@@ -68,7 +55,7 @@ void Autoplayer::Act() {
     // The robots lay the first card of their hand; so does the user's seat.
     for (auto& r : cd->UserCards)
       if (r) {
-        Tap(r->node());
+        TapNode(r->node());
         return;
       }
     return;
@@ -85,10 +72,10 @@ void Autoplayer::Act() {
         break;
       }
   if (!target) return;
-  Tap(target->node());
+  TapNode(target->node());
   engine::Ref<CardCell> ref(target);
   Invoke("SecondTap", 0.1f, [ref] {
-    if (ref) Tap(ref->node());
+    if (ref) TapNode(ref->node());
   });
 }
 

@@ -17,10 +17,6 @@ class Autoplayer : public engine::Behaviour, public MatchObserver {
   void OnUserPrompt() override;
   void OnSettled(int64_t chipsAfter) override;
   void Act();
-
-  // A finger on the centre of a node, now.
-  static void Tap(engine::Node& node);
-  static void DoubleTapLater(engine::Behaviour& owner, engine::Node& node);
 };
 
 }  // namespace automation

@@ -76,23 +76,25 @@ Json Dump() {
 bool NodeCentre(const std::string& path, float& x, float& y) {
   engine::Node* n = engine::Engine::Find(path);
   if (!n) return false;
-  engine::Vec2 local{(0.5f - n->pivot.x) * n->size.x, (0.5f - n->pivot.y) * n->size.y};
-  engine::Vec2 w = n->WorldMatrix().Apply(local);
+  engine::Vec2 w = n->WorldCentre();
   x = w.x;
   y = w.y;
   return true;
+}
+
+void TapNode(const engine::Node& node) {
+  engine::Vec2 p = node.WorldCentre();
+  double t = engine::Time::realtimeSinceStartup;
+  engine::Input::QueuePointerDown(p, t);
+  engine::Input::QueuePointerUp(p, t);
 }
 
 std::string Driver::Tap(const std::string& path) {
   engine::Node* n = engine::Engine::Find(path);
   if (!n) return Error("no node at " + path).dump();
   if (!n->activeInHierarchy()) return Error(path + " is not active").dump();
-  float x = 0, y = 0;
-  NodeCentre(path, x, y);
-  engine::Node* hit = engine::Input::Raycast({x, y});
-  double t = engine::Time::realtimeSinceStartup;
-  engine::Input::QueuePointerDown({x, y}, t);
-  engine::Input::QueuePointerUp({x, y}, t);
+  engine::Node* hit = engine::Input::Raycast(n->WorldCentre());
+  TapNode(*n);
   Settle();
   Json j = Ok();
   j["hit"] = hit ? hit->Path() : "";

@@ -4,6 +4,10 @@
 #include <functional>
 #include <string>
 
+namespace engine {
+class Node;
+}
+
 namespace automation {
 
 class Driver {
@@ -21,5 +25,7 @@ class Driver {
 
 // The node's centre on the canvas, where a finger would touch it.
 bool NodeCentre(const std::string& path, float& x, float& y);
+// A finger pressed and lifted on the node's centre now.
+void TapNode(const engine::Node& node);
 
 }  // namespace automation

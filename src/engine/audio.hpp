@@ -47,7 +47,7 @@ class SilentAudioDevice : public AudioDevice {
   void Stop(int) override {}
 };
 
-// A player of its own (the spec's audio source): one clip at a time, cut off by the next.
+// A player of its own: one clip at a time, cut off by the next.
 class AudioSource {
  public:
   AudioSource();

@@ -223,6 +223,10 @@ Vec3 Node::position() const {
   return {p.x, p.y, localPosition.z};
 }
 
+Vec2 Node::WorldCentre() const {
+  return WorldMatrix().Apply({(0.5f - pivot.x) * size.x, (0.5f - pivot.y) * size.y});
+}
+
 void Node::SetPosition(Vec3 world) {
   if (!parent_) {
     localPosition = world;

@@ -55,6 +55,7 @@ class Node : public Object {
   Affine LocalMatrix() const;
   Affine WorldMatrix() const;
   Vec3 position() const;  // world position of the pivot
+  Vec2 WorldCentre() const;  // the centre of the node's rectangle on the canvas
   void SetPosition(Vec3 world);
   float WorldOpacity() const;
   Vec2 WorldScale() const;
@@ -77,6 +78,8 @@ class Node : public Object {
   ui::InputField& AddInputField();
   // Nodes that pointer input can hit: a part with its raycast flag, or an interactive part.
   bool IsRaycastTarget() const;
+  // Active with an interactable button: a press would do something.
+  bool AcceptsPress() const { return button_ && button_->interactable && activeInHierarchy(); }
 
   // Behaviours.
   template <class T, class... Args>

@@ -188,17 +188,23 @@ Tween Tween::Value(Node& node, float from, float to, float duration) {
 void Tween::Cancel(Node& node) { node.CancelTweens(); }
 bool Tween::IsTweening(const Node& node) { return node.HasRunningTweens(); }
 
-Tween& Tween::Delay(float seconds) {
-  if (s_->phase == TweenState::Phase::Waiting) {
-    // Re-time the start: the event already queued is replaced by a later one.
-    auto old = s_;
-    auto fresh = std::make_shared<TweenState>(*old);
-    old->cancelled = true;
-    fresh->delay = Time::ToTicks(std::max(0.0f, seconds));
-    s_ = fresh;
-    if (Node* n = fresh->node.get()) n->RegisterTween(fresh);
-    Schedule(fresh, fresh->createdAt + fresh->delay, true);
+void Tween::Retime(Clock clock, int64_t delay) {
+  // The start event already queued is cancelled and a new one takes its place.
+  auto old = s_;
+  auto fresh = std::make_shared<TweenState>(*old);
+  old->cancelled = true;
+  if (fresh->clock != clock) {
+    fresh->clock = clock;
+    fresh->createdAt = detail::Now(clock);
   }
+  fresh->delay = delay;
+  s_ = fresh;
+  if (Node* n = fresh->node.get()) n->RegisterTween(fresh);
+  Schedule(fresh, fresh->createdAt + fresh->delay, true);
+}
+
+Tween& Tween::Delay(float seconds) {
+  if (s_->phase == TweenState::Phase::Waiting) Retime(s_->clock, Time::ToTicks(std::max(0.0f, seconds)));
   return *this;
 }
 Tween& Tween::Ease(engine::Ease ease) {
@@ -219,16 +225,7 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
 }
 Tween& Tween::IgnoreTimeScale(bool value) {
   Clock c = value ? Clock::Real : Clock::Game;
-  if (s_->clock != c && s_->phase == TweenState::Phase::Waiting) {
-    auto old = s_;
-    auto fresh = std::make_shared<TweenState>(*old);
-    old->cancelled = true;
-    fresh->clock = c;
-    fresh->createdAt = detail::Now(c);
-    s_ = fresh;
-    if (Node* n = fresh->node.get()) n->RegisterTween(fresh);
-    Schedule(fresh, fresh->createdAt + fresh->delay, true);
-  }
+  if (s_->clock != c && s_->phase == TweenState::Phase::Waiting) Retime(c, s_->delay);
   return *this;
 }
 Tween& Tween::From(float value) {

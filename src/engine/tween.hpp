@@ -3,6 +3,7 @@
 // a target, along an easing curve. Default curve easeOutExpo, default duration 1 s. A tween
 // belongs to its node and dies with it.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@ namespace engine {
 
 class Node;
 struct TweenState;
+enum class Clock;
 
 class Tween {
  public:
@@ -52,6 +54,7 @@ class Tween {
   explicit Tween(std::shared_ptr<TweenState> s) : s_(std::move(s)) {}
 
  private:
+  void Retime(Clock clock, int64_t delay);
   std::shared_ptr<TweenState> s_;
 };
 

@@ -2,7 +2,6 @@
 // The match controller: binds the seats, takes the boot, runs a match's phases and declares
 // its result.
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 

@@ -16,9 +16,7 @@ int DigitDown() {
     if (GetKeyDown(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + d))) return d;
   return -1;
 }
-bool Pressable(const engine::Ref<engine::Node>& n) {
-  return n && n->activeInHierarchy() && n->button() && n->button()->interactable;
-}
+bool Pressable(const engine::Ref<engine::Node>& n) { return n && n->AcceptsPress(); }
 void Press(const engine::Ref<engine::Node>& n) {
   if (Pressable(n) && n->button()->onClick) n->button()->onClick();
 }
@@ -61,6 +59,10 @@ void KeyboardPlay::Cards() {
   auto* cd = CardDistribution::Inst;
   auto* ps = PlayingScript::Inst;
   if (!cd || !ps || !ps->isMyTurn) return;
+  // Most frames carry no key: leave the hand alone until one arrives.
+  const bool arrow = GetKeyDown(KeyCode::Left) || GetKeyDown(KeyCode::Right);
+  const bool play = GetKeyDown(KeyCode::Return) || GetKeyDown(KeyCode::Space);
+  if (!arrow && !play && DigitDown() < 0) return;
   std::vector<CardCell*> hand;
   for (auto& r : cd->UserCards)
     if (r) hand.push_back(r.get());

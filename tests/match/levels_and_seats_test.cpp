@@ -22,16 +22,6 @@ class LevelTest : public testsupport::MatchTest {
  protected:
   LevelData& Current() { return G()._profileInfo.userStatistic.currentLevel; }
   LevelManager& LM() { return *LevelManager::Inst; }
-  void Restart() {
-    if (!fresh_) {
-      TearDown();
-      observers = ObserverList{};
-      recorder = testsupport::Recorder{};
-      SetUp();
-    }
-    fresh_ = false;
-  }
-  bool fresh_ = true;
 };
 
 TEST_F(LevelTest, NewUserStartsAtLevelOneWithNothingReached) {

@@ -50,14 +50,8 @@ class AlertUITest : public testsupport::AppTest {
   }
   // Game seconds since `from`.
   static void After(double from, double seconds) { Engine::FastForward(from + seconds - engine::Time::time); }
-  static engine::Vec2 Centre(const Node& n) {
-    return n.WorldMatrix().Apply({(0.5f - n.pivot.x) * n.size.x, (0.5f - n.pivot.y) * n.size.y});
-  }
   static void Tap(const Node& n) {
-    engine::Vec2 c = Centre(n);
-    double t = engine::Time::realtimeSinceStartup;
-    engine::Input::QueuePointerDown(c, t);
-    engine::Input::QueuePointerUp(c, t);
+    automation::TapNode(n);
     Engine::Step(0);
   }
   static void PressBack() {
@@ -131,7 +125,7 @@ TEST_F(AlertUITest, ShowsOnlyTheButtonsAskedForAndEachShownOneTakesTaps) {
       EXPECT_EQ(fields[i].get(), b) << all[i];
       bool wanted = std::find(c.shown.begin(), c.shown.end(), all[i]) != c.shown.end();
       EXPECT_EQ(b->activeSelf(), wanted) << all[i];
-      Node* hit = engine::Input::Raycast(Centre(*b));
+      Node* hit = engine::Input::Raycast(b->WorldCentre());
       bool onButton = hit && (hit == b || hit->parent() == b);
       EXPECT_EQ(onButton, wanted) << all[i];
       if (wanted) visible.push_back(b);

@@ -104,12 +104,25 @@ class MatchTest : public AppTest {
     }
     return true;
   }
+  // A fresh game for the next row of a table of cases; the first row uses the one SetUp made.
+  void Restart() {
+    if (!fresh_) {
+      TearDown();
+      observers = ObserverList{};
+      recorder = Recorder{};
+      SetUp();
+    }
+    fresh_ = false;
+  }
   CardDistribution& CD() { return *CardDistribution::Inst; }
   PlayingScript& PS() { return *PlayingScript::Inst; }
 
   ObserverList observers;
   Recorder recorder;
   automation::Autoplayer* autoplayer = nullptr;
+
+ private:
+  bool fresh_ = true;
 };
 
 }  // namespace testsupport

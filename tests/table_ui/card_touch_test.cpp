@@ -41,16 +41,6 @@ std::string Face(const std::string& path) { return path.substr(path.rfind('/') +
 
 class CardTouchTest : public testsupport::MatchTest {
  protected:
-  // A fresh game for the next row of a table.
-  void Restart() {
-    if (!fresh_) {
-      TearDown();
-      observers = ObserverList{};
-      recorder = testsupport::Recorder{};
-      SetUp();
-    }
-    fresh_ = false;
-  }
 
   // The user's turn with the hand at rest, as a person would wait for it.
   bool UserMayAct() {
@@ -132,7 +122,6 @@ class CardTouchTest : public testsupport::MatchTest {
   static engine::Color Tint(CardCell* card) { return card->card_img->image()->color; }
   static engine::Color Hex(const std::string& hex) { return GameUtility::HexToColor(hex); }
 
-  bool fresh_ = true;
 };
 
 TEST_F(CardTouchTest, TapsRaiseLowerAndPlayByEachViewsOwnLastTap) {
