@@ -40,7 +40,7 @@ void Publish() {
 }
 
 void DropCancelledHeads(detail::Timeline::Heap& heap) {
-  while (!heap.empty() && heap.top().task->cancelled) heap.pop();
+  while (!heap.empty() && heap.top().Stale()) heap.pop();
 }
 
 struct Frame {
@@ -95,8 +95,7 @@ void RunTimeline(const Frame& f) {
       pickGame = pg != pr ? pg < pr : tl.game.top().seq < tl.real.top().seq;
     }
     auto& heap = pickGame ? tl.game : tl.real;
-    detail::Timeline::Item item = heap.top();
-    heap.pop();
+    detail::Timeline::Item item = heap.pop();
     if (pickGame) {
       s.gameNow = item.due;
       s.realNow = f.RealOf(item.due);
@@ -109,8 +108,8 @@ void RunTimeline(const Frame& f) {
     // the tweens more than a frame behind, bring them up first.
     if (s.realNow - s.lastTweenSweep > kFrameTicks) UpdateTweens();
     int64_t next = item.task->Fire(item.due);
-    if (next != TimedTask::kNoRepeat && !item.task->cancelled)
-      tl.Schedule(pickGame ? Clock::Game : Clock::Real, next, item.task);
+    if (next != TimedTask::kNoRepeat && !item.Stale())
+      tl.Schedule(pickGame ? Clock::Game : Clock::Real, next, std::move(item.task));
   }
 }
 
@@ -120,22 +119,25 @@ void RunBehaviours() {
   auto& s = S();
   s.lifecycleDirty = false;
   if (!s.startPending.empty()) {
-    auto pending = std::move(s.startPending);
-    s.startPending.clear();
-    std::vector<Ref<Behaviour>> waiting;
+    // Swapped with a kept buffer: behaviours waiting to run active stay queued every frame,
+    // and moving them must not allocate each time.
+    static std::vector<Ref<Behaviour>> pending, waiting;
+    pending.swap(s.startPending);
     for (auto& r : pending) {
       Behaviour* b = r.get();
       if (!b || b->started()) continue;
       if (!b->isActiveAndEnabled()) {
-        waiting.push_back(r);  // starts when it first runs active
+        waiting.push_back(std::move(r));  // starts when it first runs active
         continue;
       }
       b->MarkStarted();
       b->Start();
     }
-    // Behaviours attached during these Starts are already in the fresh list.
-    waiting.insert(waiting.end(), s.startPending.begin(), s.startPending.end());
-    s.startPending = std::move(waiting);
+    pending.clear();
+    // Behaviours attached during these Starts are already in the fresh list; they go after.
+    for (auto& r : s.startPending) waiting.push_back(std::move(r));
+    s.startPending.swap(waiting);
+    waiting.clear();
   }
   auto& list = s.updaters;
   bool dead = false;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <queue>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,9 @@ struct TimedTask {
   // Runs the task; returns the instant to fire again, or kNoRepeat.
   virtual int64_t Fire(int64_t due) = 0;
   bool cancelled = false;
+  // Entries queued under an older generation are stale: moving a task to another instant
+  // bumps this instead of allocating a fresh task.
+  uint32_t generation = 0;
 };
 
 struct InvokeTask : TimedTask {
@@ -49,7 +52,8 @@ struct RoutineState : TimedTask, std::enable_shared_from_this<RoutineState> {
   ~RoutineState() override { DestroyFrames(); }
 };
 
-struct TweenState {
+// Its own timeline entry: fires once to start (after any delay) and once to finish.
+struct TweenState : TimedTask, std::enable_shared_from_this<TweenState> {
   Ref<Node> node;
   int components = 1;
   Tween::Values from{}, to{};
@@ -66,9 +70,8 @@ struct TweenState {
   std::function<void()> onStart, onComplete;
   std::function<void(float)> onUpdate;
   enum class Phase { Waiting, Running, Done } phase = Phase::Waiting;
-  bool cancelled = false;
-  bool scheduled = false;
   void Apply(float easedFraction);
+  int64_t Fire(int64_t due) override;
 };
 
 namespace detail {
@@ -78,13 +81,32 @@ struct Timeline {
     int64_t due;
     uint64_t seq;
     std::shared_ptr<TimedTask> task;
+    uint32_t generation;
+    bool Stale() const { return task->cancelled || generation != task->generation; }
     bool operator>(const Item& o) const { return due != o.due ? due > o.due : seq > o.seq; }
   };
-  using Heap = std::priority_queue<Item, std::vector<Item>, std::greater<Item>>;
+  // A binary min-heap on a plain vector, so the earliest entry can be moved out, not copied.
+  struct Heap {
+    std::vector<Item> items;
+    bool empty() const { return items.empty(); }
+    size_t size() const { return items.size(); }
+    const Item& top() const { return items.front(); }
+    void push(Item item) {
+      items.push_back(std::move(item));
+      std::push_heap(items.begin(), items.end(), std::greater<Item>{});
+    }
+    Item pop() {
+      std::pop_heap(items.begin(), items.end(), std::greater<Item>{});
+      Item item = std::move(items.back());
+      items.pop_back();
+      return item;
+    }
+  };
   Heap game, real;
   uint64_t seq = 0;
   void Schedule(Clock clock, int64_t due, std::shared_ptr<TimedTask> task) {
-    (clock == Clock::Game ? game : real).push(Item{due, seq++, std::move(task)});
+    uint32_t generation = task->generation;
+    (clock == Clock::Game ? game : real).push(Item{due, seq++, std::move(task), generation});
   }
 };
 
@@ -108,8 +130,6 @@ struct State {
 State& S();
 int64_t Now(Clock clock);
 void Resume(const std::shared_ptr<RoutineState>& state);
-void StartTween(const std::shared_ptr<TweenState>& t);
-void FinishTween(const std::shared_ptr<TweenState>& t);
 void ScheduleTween(const std::shared_ptr<TweenState>& t);
 // Lifecycle messages, run by nodes as they activate; respects build scopes.
 void Awaken(Behaviour* b);

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+void detail::Free(Liveness* l) { delete l; }
+
 namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
@@ -203,11 +205,15 @@ void Node::Attach(std::unique_ptr<Behaviour> b, bool updates) {
 }
 
 Affine Node::LocalMatrix() const {
-  float rz = localEulerAngles.z * kDegToRad;
+  // Most nodes are not turned at all; those skip the trigonometry (exactly: cos 0 is 1).
   // A tilt about x or y shows as the card's edge-on shrink along the other axis.
-  float sx = localScale.x * std::cos(localEulerAngles.y * kDegToRad);
-  float sy = localScale.y * std::cos(localEulerAngles.x * kDegToRad);
-  float c = std::cos(rz), s = std::sin(rz);
+  float sx = localScale.x, sy = localScale.y, c = 1, s = 0;
+  if (localEulerAngles.y != 0) sx *= std::cos(localEulerAngles.y * kDegToRad);
+  if (localEulerAngles.x != 0) sy *= std::cos(localEulerAngles.x * kDegToRad);
+  if (float rz = localEulerAngles.z * kDegToRad; rz != 0) {
+    c = std::cos(rz);
+    s = std::sin(rz);
+  }
   return Affine{c * sx, s * sx, -s * sy, c * sy, localPosition.x, localPosition.y};
 }
 

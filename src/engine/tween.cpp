@@ -29,24 +29,28 @@ Tween Make(Node& node, int components, float duration, std::function<V(Node&)> g
   return Tween(t);
 }
 
-struct TweenEvent : TimedTask {
-  std::shared_ptr<TweenState> tween;
-  bool isStart = true;
-  int64_t Fire(int64_t) override {
-    if (tween->cancelled) return kNoRepeat;
-    if (isStart)
-      detail::StartTween(tween);
-    else
-      detail::FinishTween(tween);
-    return kNoRepeat;
-  }
-};
+void Schedule(const std::shared_ptr<TweenState>& t, int64_t due) {
+  detail::S().timeline.Schedule(t->clock, due, t);
+}
 
-void Schedule(const std::shared_ptr<TweenState>& t, int64_t due, bool isStart) {
-  auto e = std::make_shared<TweenEvent>();
-  e->tween = t;
-  e->isStart = isStart;
-  detail::S().timeline.Schedule(t->clock, due, e);
+void Start(const std::shared_ptr<TweenState>& t) {
+  Node* n = t->node.get();
+  if (!n) return;
+  if (!t->fromGiven && t->get) t->from = t->get(*n);
+  if (!t->path.empty()) t->path.front() = n->position();
+  t->phase = TweenState::Phase::Running;
+  t->startedAt = detail::Now(t->clock);
+  detail::S().runningTweens.push_back(t);
+  if (t->onStart) t->onStart();
+  if (t->cancelled) return;
+  Schedule(t, t->startedAt + t->duration);
+}
+
+void Finish(TweenState& t) {
+  t.Apply(1.0f);
+  t.phase = TweenState::Phase::Done;
+  if (t.cancelled) return;
+  if (t.onComplete) t.onComplete();
 }
 }  // namespace
 
@@ -83,29 +87,18 @@ void TweenState::Apply(float eased) {
 void detail::ScheduleTween(const std::shared_ptr<TweenState>& t) {
   // The start is an event of its own, so builder calls made right after creation (Delay,
   // OnStart ...) are in place before it fires.
-  t->scheduled = true;
-  Schedule(t, Now(t->clock) + t->delay, true);
+  Schedule(t, Now(t->clock) + t->delay);
 }
 
-void detail::StartTween(const std::shared_ptr<TweenState>& t) {
-  Node* n = t->node.get();
-  if (!n || t->cancelled || t->phase != TweenState::Phase::Waiting) return;
-  if (!t->fromGiven && t->get) t->from = t->get(*n);
-  if (!t->path.empty()) t->path.front() = n->position();
-  t->phase = TweenState::Phase::Running;
-  t->startedAt = Now(t->clock);
-  S().runningTweens.push_back(t);
-  if (t->onStart) t->onStart();
-  if (t->cancelled) return;
-  Schedule(t, t->startedAt + t->duration, false);
-}
-
-void detail::FinishTween(const std::shared_ptr<TweenState>& t) {
-  if (t->cancelled || t->phase != TweenState::Phase::Running) return;
-  t->Apply(1.0f);
-  t->phase = TweenState::Phase::Done;
-  if (t->cancelled) return;
-  if (t->onComplete) t->onComplete();
+int64_t TweenState::Fire(int64_t) {
+  if (cancelled) return kNoRepeat;
+  // The timeline holds a reference while firing, so this outlives its callbacks.
+  auto self = shared_from_this();
+  if (phase == Phase::Waiting)
+    Start(self);
+  else if (phase == Phase::Running)
+    Finish(*this);
+  return kNoRepeat;
 }
 
 Tween Tween::Move(Node& node, Vec3 target, float duration) {
@@ -189,18 +182,14 @@ void Tween::Cancel(Node& node) { node.CancelTweens(); }
 bool Tween::IsTweening(const Node& node) { return node.HasRunningTweens(); }
 
 void Tween::Retime(Clock clock, int64_t delay) {
-  // The start event already queued is cancelled and a new one takes its place.
-  auto old = s_;
-  auto fresh = std::make_shared<TweenState>(*old);
-  old->cancelled = true;
-  if (fresh->clock != clock) {
-    fresh->clock = clock;
-    fresh->createdAt = detail::Now(clock);
+  // The start already queued goes stale and a new one takes its place.
+  ++s_->generation;
+  if (s_->clock != clock) {
+    s_->clock = clock;
+    s_->createdAt = detail::Now(clock);
   }
-  fresh->delay = delay;
-  s_ = fresh;
-  if (Node* n = fresh->node.get()) n->RegisterTween(fresh);
-  Schedule(fresh, fresh->createdAt + fresh->delay, true);
+  s_->delay = delay;
+  Schedule(s_, s_->createdAt + s_->delay);
 }
 
 Tween& Tween::Delay(float seconds) {
