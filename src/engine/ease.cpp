@@ -28,8 +28,8 @@ float Evaluate(Ease ease, float f) {
     case Ease::Linear: return f;
     // The expo curves never reach their ends by formula; the ends are pinned so a tween
     // finishes exactly on its target.
-    case Ease::OutExpo: return f >= 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * f);
-    case Ease::InExpo: return f <= 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (f - 1.0f));
+    case Ease::OutExpo: return f >= 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * f);
+    case Ease::InExpo: return f <= 0.0f ? 0.0f : std::exp2(10.0f * (f - 1.0f));
     case Ease::OutBounce: return OutBounce(f);
     case Ease::InBack: return f * f * ((kBack + 1.0f) * f - kBack);
     case Ease::OutBack: {

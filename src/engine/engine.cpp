@@ -49,10 +49,12 @@ struct Frame {
   // Where on the real clock a game instant falls within this frame.
   int64_t RealOf(int64_t gameDue) const {
     if (scale <= 0) return realStart;
+    if (scale == 1) return std::clamp(realStart + (gameDue - gameStart), realStart, realTarget);
     auto r = realStart + static_cast<int64_t>(std::llround((gameDue - gameStart) / scale));
     return std::clamp(r, realStart, realTarget);
   }
   int64_t GameOf(int64_t realDue) const {
+    if (scale == 1) return std::clamp(gameStart + (realDue - realStart), gameStart, gameTarget);
     auto g = gameStart + static_cast<int64_t>(std::llround((realDue - realStart) * scale));
     return std::clamp(g, gameStart, gameTarget);
   }
@@ -66,14 +68,19 @@ void UpdateTweens() {
   auto& list = s.runningTweens;
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    auto t = list[i];
+    // The list holds the tween until the sweep below, and only grows meanwhile.
+    TweenState* t = list[i].get();
     if (t->cancelled || t->phase != TweenState::Phase::Running) continue;
     if (!t->node) {
       t->cancelled = true;
       continue;
     }
-    int64_t elapsed = detail::Now(t->clock) - t->startedAt;
+    int64_t now = detail::Now(t->clock);
+    int64_t elapsed = now - t->startedAt;
     if (t->duration <= 0 || elapsed >= t->duration) continue;  // its end event finishes it
+    // Brought up already at this instant (before a callback): the same value again.
+    if (t->appliedAt == now) continue;
+    t->appliedAt = now;
     float frac = static_cast<float>(double(elapsed) / double(t->duration));
     t->Apply(Evaluate(t->ease, frac));
   }
@@ -84,6 +91,7 @@ void RunTimeline(const Frame& f) {
   auto& s = S();
   auto& tl = s.timeline;
   for (;;) {
+    tl.PlaceStarts();
     DropCancelledHeads(tl.game);
     DropCancelledHeads(tl.real);
     bool g = !tl.game.empty() && tl.game.top().due <= f.gameTarget;
@@ -188,7 +196,8 @@ void StepTo(int64_t realTarget) {
   f.gameStart = s.gameNow;
   f.realStart = s.realNow;
   f.realTarget = realTarget;
-  f.gameTarget = s.gameNow + static_cast<int64_t>(std::llround((realTarget - s.realNow) * scale));
+  int64_t span = realTarget - s.realNow;
+  f.gameTarget = s.gameNow + (scale == 1 ? span : static_cast<int64_t>(std::llround(span * scale)));
   f.scale = scale;
 
   s.realNow = f.realTarget;
@@ -216,6 +225,7 @@ int64_t NextEventTicks() {
   if (s.lifecycleDirty || Input::HasPending() || !s.pendingDestroy.empty() || Scenes::LoadPending())
     return 0;
   auto& tl = s.timeline;
+  tl.PlaceStarts();
   DropCancelledHeads(tl.game);
   DropCancelledHeads(tl.real);
   int64_t best = INT64_MAX;
@@ -311,6 +321,7 @@ Node* Find(std::string_view path) {
 
 size_t PendingEventCount() {
   auto& tl = S().timeline;
+  tl.PlaceStarts();
   return tl.game.size() + tl.real.size();
 }
 

@@ -79,19 +79,25 @@ Node* FindDragTarget(Node* n) {
   return nullptr;
 }
 
-// Walks in drawing order with each node's world transform built once from its parent's.
-void RaycastInto(Node& n, Vec2 p, const Affine& parentWorld, Node*& best) {
-  if (!n.activeSelf() || n.IsDestroying()) return;
+// Walks against drawing order (children above their parent, later siblings above earlier ones),
+// so the first hit is the topmost and the walk ends there; each node's world transform is
+// built once from its parent's.
+bool RaycastInto(Node& n, Vec2 p, const Affine& parentWorld, Node*& hit) {
+  if (!n.activeSelf() || n.IsDestroying()) return false;
   Affine world = n.parent() ? parentWorld * n.LocalMatrix() : n.LocalMatrix();
-  if (n.parent() && n.IsRaycastTarget()) {
-    Affine inv;
-    if (world.Invert(inv)) {
-      Vec2 l = inv.Apply(p);
-      float x0 = -n.pivot.x * n.size.x, y0 = -n.pivot.y * n.size.y;
-      if (l.x >= x0 && l.x <= x0 + n.size.x && l.y >= y0 && l.y <= y0 + n.size.y) best = &n;
-    }
+  auto& children = n.children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if (RaycastInto(**it, p, world, hit)) return true;
+  if (!n.parent() || !n.IsRaycastTarget()) return false;
+  Affine inv;
+  if (!world.Invert(inv)) return false;
+  Vec2 l = inv.Apply(p);
+  float x0 = -n.pivot.x * n.size.x, y0 = -n.pivot.y * n.size.y;
+  if (l.x >= x0 && l.x <= x0 + n.size.x && l.y >= y0 && l.y <= y0 + n.size.y) {
+    hit = &n;
+    return true;
   }
-  for (auto& c : n.children()) RaycastInto(*c, p, world, best);
+  return false;
 }
 
 float LocalFraction(Node& n, Vec2 p) {
@@ -266,10 +272,10 @@ void QueueText(const std::string& utf8) { S().queue.push_back(TextEvent{utf8}); 
 bool HasPending() { return !S().queue.empty(); }
 
 Node* Raycast(Vec2 p) {
-  Node* best = nullptr;
-  RaycastInto(Engine::SceneRoot(), p, Affine{}, best);
-  RaycastInto(Engine::PersistentRoot(), p, Affine{}, best);
-  return best;
+  // What is kept across loads is drawn after the scene, so it lies on top.
+  Node* hit = nullptr;
+  if (!RaycastInto(Engine::PersistentRoot(), p, Affine{}, hit)) RaycastInto(Engine::SceneRoot(), p, Affine{}, hit);
+  return hit;
 }
 
 Node* FocusedField() { return S().focused.get(); }

@@ -54,17 +54,24 @@ struct RoutineState : TimedTask, std::enable_shared_from_this<RoutineState> {
 
 // Its own timeline entry: fires once to start (after any delay) and once to finish.
 struct TweenState : TimedTask, std::enable_shared_from_this<TweenState> {
+  // What the tween moves; None for a path or a plain value.
+  enum class Property : uint8_t {
+    None, Position, LocalPosition, LocalX, LocalY, Scale, ScaleX, ScaleY, Rotation, RotationZ, Opacity,
+    ImageColor
+  };
   Ref<Node> node;
+  Property property = Property::None;
   int components = 1;
   Tween::Values from{}, to{};
   bool fromGiven = false;
-  std::function<Tween::Values(Node&)> get;
-  std::function<void(Node&, const Tween::Values&)> set;
   std::vector<Vec3> path;  // a path tween interpolates along this instead
   int64_t duration = 0;
   int64_t delay = 0;
   int64_t createdAt = 0;
   int64_t startedAt = 0;
+  int64_t appliedAt = -1;  // the instant of its clock it last took a value between its ends
+  uint64_t startOrder = 0;  // its place among events at its start instant
+  bool startPlaced = false;
   Clock clock = Clock::Game;
   Ease ease = Ease::OutExpo;
   std::function<void()> onStart, onComplete;
@@ -104,10 +111,18 @@ struct Timeline {
   };
   Heap game, real;
   uint64_t seq = 0;
+  // Tween starts made during the current callback: their builder calls (Delay, a clock) are
+  // still to come, so they are placed only when the timeline is next read, each at the
+  // position in order it took when made.
+  std::vector<std::shared_ptr<TweenState>> startsToPlace;
   void Schedule(Clock clock, int64_t due, std::shared_ptr<TimedTask> task) {
-    uint32_t generation = task->generation;
-    (clock == Clock::Game ? game : real).push(Item{due, seq++, std::move(task), generation});
+    Place(clock, due, seq++, std::move(task));
   }
+  void Place(Clock clock, int64_t due, uint64_t order, std::shared_ptr<TimedTask> task) {
+    uint32_t generation = task->generation;
+    (clock == Clock::Game ? game : real).push(Item{due, order, std::move(task), generation});
+  }
+  void PlaceStarts();
 };
 
 struct State {

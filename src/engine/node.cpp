@@ -7,11 +7,15 @@
 #include "engine/engine.hpp"
 #include "engine/internal.hpp"
 #include "engine/log.hpp"
+#include "engine/pool.hpp"
 #include "engine/time.hpp"
 
 namespace engine {
 
-void detail::Free(Liveness* l) { delete l; }
+detail::Liveness* detail::NewLiveness(Object* target) {
+  return new (FreeBlocks<sizeof(Liveness)>::Take()) Liveness{target, 1};
+}
+void detail::Free(Liveness* l) { FreeBlocks<sizeof(Liveness)>::Give(l); }
 
 namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;

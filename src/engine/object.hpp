@@ -20,6 +20,7 @@ inline Liveness* Retain(Liveness* l) {
   if (l) ++l->refs;
   return l;
 }
+Liveness* NewLiveness(Object* target);
 // Out of line: the rare last release stays out of every reference's inlined code.
 [[gnu::noinline]] void Free(Liveness* l);
 inline void Release(Liveness* l) {
@@ -29,7 +30,7 @@ inline void Release(Liveness* l) {
 
 class Object {
  public:
-  Object() : life_(new detail::Liveness{this, 1}) {}
+  Object() : life_(detail::NewLiveness(this)) {}
   virtual ~Object() {
     life_->target = nullptr;
     detail::Release(life_);

@@ -6,6 +6,7 @@
 #include "engine/internal.hpp"
 #include "engine/log.hpp"
 #include "engine/node.hpp"
+#include "engine/pool.hpp"
 #include "engine/time.hpp"
 
 namespace engine {
@@ -13,13 +14,66 @@ namespace engine {
 namespace {
 using V = Tween::Values;
 
-Tween Make(Node& node, int components, float duration, std::function<V(Node&)> get,
-           std::function<void(Node&, const V&)> set, V to) {
-  auto t = std::make_shared<TweenState>();
+using P = TweenState::Property;
+
+int Components(P p) {
+  switch (p) {
+    case P::Position:
+    case P::LocalPosition:
+    case P::Scale:
+    case P::Rotation: return 3;
+    case P::ImageColor: return 4;
+    default: return 1;
+  }
+}
+
+V Get(P p, const Node& n) {
+  auto v3 = [](Vec3 q) { return V{q.x, q.y, q.z, 0}; };
+  switch (p) {
+    case P::Position: return v3(n.position());
+    case P::LocalPosition: return v3(n.localPosition);
+    case P::LocalX: return V{n.localPosition.x, 0, 0, 0};
+    case P::LocalY: return V{n.localPosition.y, 0, 0, 0};
+    case P::Scale: return v3(n.localScale);
+    case P::ScaleX: return V{n.localScale.x, 0, 0, 0};
+    case P::ScaleY: return V{n.localScale.y, 0, 0, 0};
+    case P::Rotation: return v3(n.localEulerAngles);
+    case P::RotationZ: return V{n.localEulerAngles.z, 0, 0, 0};
+    case P::Opacity: return V{n.opacity, 0, 0, 0};
+    case P::ImageColor: {
+      Color k = n.image() ? n.image()->color : Color::White();
+      return V{k.r, k.g, k.b, k.a};
+    }
+    case P::None: break;
+  }
+  return V{};
+}
+
+void Set(P p, Node& n, const V& v) {
+  Vec3 v3{v[0], v[1], v[2]};
+  switch (p) {
+    case P::Position: n.SetPosition(v3); break;
+    case P::LocalPosition: n.localPosition = v3; break;
+    case P::LocalX: n.localPosition.x = v[0]; break;
+    case P::LocalY: n.localPosition.y = v[0]; break;
+    case P::Scale: n.localScale = v3; break;
+    case P::ScaleX: n.localScale.x = v[0]; break;
+    case P::ScaleY: n.localScale.y = v[0]; break;
+    case P::Rotation: n.localEulerAngles = v3; break;
+    case P::RotationZ: n.localEulerAngles.z = v[0]; break;
+    case P::Opacity: n.opacity = v[0]; break;
+    case P::ImageColor:
+      if (n.image()) n.image()->color = Color{v[0], v[1], v[2], v[3]};
+      break;
+    case P::None: break;
+  }
+}
+
+Tween Make(Node& node, P property, float duration, V to) {
+  auto t = std::allocate_shared<TweenState>(detail::PoolAllocator<TweenState>{});
   t->node = &node;
-  t->components = components;
-  t->get = std::move(get);
-  t->set = std::move(set);
+  t->property = property;
+  t->components = Components(property);
   t->to = to;
   t->duration = Time::ToTicks(std::max(0.0f, duration));
   if (node.IsDestroying()) t->cancelled = true;
@@ -36,7 +90,7 @@ void Schedule(const std::shared_ptr<TweenState>& t, int64_t due) {
 void Start(const std::shared_ptr<TweenState>& t) {
   Node* n = t->node.get();
   if (!n) return;
-  if (!t->fromGiven && t->get) t->from = t->get(*n);
+  if (!t->fromGiven && t->property != P::None) t->from = Get(t->property, *n);
   if (!t->path.empty()) t->path.front() = n->position();
   t->phase = TweenState::Phase::Running;
   t->startedAt = detail::Now(t->clock);
@@ -80,14 +134,28 @@ void TweenState::Apply(float eased) {
   V v{};
   // from + (to - from) * 1 can round away from `to`; the end must be the target exactly.
   for (int i = 0; i < components; ++i) v[i] = eased == 1.0f ? to[i] : from[i] + (to[i] - from[i]) * eased;
-  if (set) set(*n, v);
+  Set(property, *n, v);
   if (onUpdate) onUpdate(v[0]);
 }
 
 void detail::ScheduleTween(const std::shared_ptr<TweenState>& t) {
   // The start is an event of its own, so builder calls made right after creation (Delay,
   // OnStart ...) are in place before it fires.
-  Schedule(t, Now(t->clock) + t->delay);
+  auto& tl = S().timeline;
+  t->startOrder = tl.seq++;
+  tl.startsToPlace.push_back(t);
+}
+
+void detail::Timeline::PlaceStarts() {
+  for (auto& t : startsToPlace) {
+    t->startPlaced = true;
+    if (t->cancelled) continue;
+    Clock clock = t->clock;
+    int64_t due = t->createdAt + t->delay;
+    uint64_t order = t->startOrder;
+    Place(clock, due, order, std::move(t));
+  }
+  startsToPlace.clear();
 }
 
 int64_t TweenState::Fire(int64_t) {
@@ -101,78 +169,35 @@ int64_t TweenState::Fire(int64_t) {
   return kNoRepeat;
 }
 
-Tween Tween::Move(Node& node, Vec3 target, float duration) {
-  return Make(
-      node, 3, duration, [](Node& n) { auto p = n.position(); return V{p.x, p.y, p.z, 0}; },
-      [](Node& n, const V& v) { n.SetPosition({v[0], v[1], v[2]}); }, V{target.x, target.y, target.z, 0});
-}
+namespace {
+V Of(Vec3 v) { return V{v.x, v.y, v.z, 0}; }
+}  // namespace
+
+Tween Tween::Move(Node& node, Vec3 target, float duration) { return Make(node, P::Position, duration, Of(target)); }
 Tween Tween::MoveLocal(Node& node, Vec3 target, float duration) {
-  return Make(
-      node, 3, duration,
-      [](Node& n) { auto p = n.localPosition; return V{p.x, p.y, p.z, 0}; },
-      [](Node& n, const V& v) { n.localPosition = {v[0], v[1], v[2]}; }, V{target.x, target.y, target.z, 0});
+  return Make(node, P::LocalPosition, duration, Of(target));
 }
-Tween Tween::MoveLocalX(Node& node, float x, float duration) {
-  return Make(
-      node, 1, duration, [](Node& n) { return V{n.localPosition.x, 0, 0, 0}; },
-      [](Node& n, const V& v) { n.localPosition.x = v[0]; }, V{x, 0, 0, 0});
-}
-Tween Tween::MoveLocalY(Node& node, float y, float duration) {
-  return Make(
-      node, 1, duration, [](Node& n) { return V{n.localPosition.y, 0, 0, 0}; },
-      [](Node& n, const V& v) { n.localPosition.y = v[0]; }, V{y, 0, 0, 0});
-}
+Tween Tween::MoveLocalX(Node& node, float x, float duration) { return Make(node, P::LocalX, duration, V{x}); }
+Tween Tween::MoveLocalY(Node& node, float y, float duration) { return Make(node, P::LocalY, duration, V{y}); }
 Tween Tween::MovePath(Node& node, std::vector<Vec3> points, float duration) {
-  Tween t = Make(node, 1, duration, nullptr, nullptr, V{});
+  Tween t = Make(node, P::None, duration, V{});
   if (points.empty()) points.push_back(node.position());
   t.s_->path = std::move(points);
   return t;
 }
-Tween Tween::Scale(Node& node, Vec3 target, float duration) {
-  return Make(
-      node, 3, duration, [](Node& n) { auto s = n.localScale; return V{s.x, s.y, s.z, 0}; },
-      [](Node& n, const V& v) { n.localScale = {v[0], v[1], v[2]}; }, V{target.x, target.y, target.z, 0});
-}
-Tween Tween::ScaleX(Node& node, float x, float duration) {
-  return Make(
-      node, 1, duration, [](Node& n) { return V{n.localScale.x, 0, 0, 0}; },
-      [](Node& n, const V& v) { n.localScale.x = v[0]; }, V{x, 0, 0, 0});
-}
-Tween Tween::ScaleY(Node& node, float y, float duration) {
-  return Make(
-      node, 1, duration, [](Node& n) { return V{n.localScale.y, 0, 0, 0}; },
-      [](Node& n, const V& v) { n.localScale.y = v[0]; }, V{y, 0, 0, 0});
-}
-Tween Tween::Rotate(Node& node, Vec3 e, float duration) {
-  return Make(
-      node, 3, duration,
-      [](Node& n) { auto a = n.localEulerAngles; return V{a.x, a.y, a.z, 0}; },
-      [](Node& n, const V& v) { n.localEulerAngles = {v[0], v[1], v[2]}; }, V{e.x, e.y, e.z, 0});
-}
+Tween Tween::Scale(Node& node, Vec3 target, float duration) { return Make(node, P::Scale, duration, Of(target)); }
+Tween Tween::ScaleX(Node& node, float x, float duration) { return Make(node, P::ScaleX, duration, V{x}); }
+Tween Tween::ScaleY(Node& node, float y, float duration) { return Make(node, P::ScaleY, duration, V{y}); }
+Tween Tween::Rotate(Node& node, Vec3 e, float duration) { return Make(node, P::Rotation, duration, Of(e)); }
 Tween Tween::RotateZ(Node& node, float degrees, float duration) {
-  return Make(
-      node, 1, duration, [](Node& n) { return V{n.localEulerAngles.z, 0, 0, 0}; },
-      [](Node& n, const V& v) { n.localEulerAngles.z = v[0]; }, V{degrees, 0, 0, 0});
+  return Make(node, P::RotationZ, duration, V{degrees});
 }
-Tween Tween::Alpha(Node& node, float opacity, float duration) {
-  return Make(
-      node, 1, duration, [](Node& n) { return V{n.opacity, 0, 0, 0}; },
-      [](Node& n, const V& v) { n.opacity = v[0]; }, V{opacity, 0, 0, 0});
-}
+Tween Tween::Alpha(Node& node, float opacity, float duration) { return Make(node, P::Opacity, duration, V{opacity}); }
 Tween Tween::ImageColor(Node& node, Color c, float duration) {
-  return Make(
-      node, 4, duration,
-      [](Node& n) {
-        Color k = n.image() ? n.image()->color : Color::White();
-        return V{k.r, k.g, k.b, k.a};
-      },
-      [](Node& n, const V& v) {
-        if (n.image()) n.image()->color = Color{v[0], v[1], v[2], v[3]};
-      },
-      V{c.r, c.g, c.b, c.a});
+  return Make(node, P::ImageColor, duration, V{c.r, c.g, c.b, c.a});
 }
 Tween Tween::Value(Node& node, float from, float to, float duration) {
-  Tween t = Make(node, 1, duration, nullptr, nullptr, V{to, 0, 0, 0});
+  Tween t = Make(node, P::None, duration, V{to});
   t.s_->from = V{from, 0, 0, 0};
   t.s_->fromGiven = true;
   return t;
@@ -182,13 +207,14 @@ void Tween::Cancel(Node& node) { node.CancelTweens(); }
 bool Tween::IsTweening(const Node& node) { return node.HasRunningTweens(); }
 
 void Tween::Retime(Clock clock, int64_t delay) {
-  // The start already queued goes stale and a new one takes its place.
-  ++s_->generation;
   if (s_->clock != clock) {
     s_->clock = clock;
     s_->createdAt = detail::Now(clock);
   }
   s_->delay = delay;
+  if (!s_->startPlaced) return;  // placed later, as it now stands
+  // The start already queued goes stale and a new one takes its place.
+  ++s_->generation;
   Schedule(s_, s_->createdAt + s_->delay);
 }
 
