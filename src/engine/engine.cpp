@@ -35,8 +35,18 @@ using detail::S;
 
 void Publish() {
   auto& s = S();
-  Time::time = Time::ToSeconds(s.gameNow);
-  Time::realtimeSinceStartup = Time::ToSeconds(s.realNow);
+  // Events often share an instant; the division is only worth doing when the clock moved
+  // (or someone else wrote the published copy, as a reset does).
+  static int64_t game = -1, real = -1;
+  static double gameSeconds = -1, realSeconds = -1;
+  if (s.gameNow != game || Time::time != gameSeconds) {
+    game = s.gameNow;
+    Time::time = gameSeconds = Time::ToSeconds(game);
+  }
+  if (s.realNow != real || Time::realtimeSinceStartup != realSeconds) {
+    real = s.realNow;
+    Time::realtimeSinceStartup = realSeconds = Time::ToSeconds(real);
+  }
 }
 
 void DropCancelledHeads(detail::Timeline::Heap& heap) {

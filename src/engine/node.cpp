@@ -310,6 +310,7 @@ void Node::RegisterTween(const std::shared_ptr<TweenState>& tween) {
     std::erase_if(tweens_, [](auto& t) { return t->cancelled || t->phase == TweenState::Phase::Done; });
     tweenSweepAt_ = std::max<size_t>(8, 2 * tweens_.size());
   }
+  if (tweens_.capacity() == 0) tweens_.reserve(8);  // up to the first sweep without regrowing
   tweens_.push_back(tween);
 }
 
@@ -327,6 +328,7 @@ bool Node::HasRunningTweens() const {
 void Node::MarkDestroying() {
   if (destroying_) return;
   std::vector<Node*> all;
+  all.reserve(16);  // a card or a popup in one allocation
   CollectSubtree(this, all);
   for (Node* n : all) {
     for (auto& b : n->behaviours_) {

@@ -65,6 +65,7 @@ void EraseCard(std::vector<CardPtr>& list, const CardPtr& c) {
 }
 std::vector<CardCell*> Live(const std::vector<Ref<CardCell>>& list) {
   std::vector<CardCell*> out;
+  out.reserve(list.size());
   for (auto& r : list)
     if (CardCell* c = r.get()) out.push_back(c);
   return out;
