@@ -23,7 +23,9 @@ bool CardCell::Eligible() const {
 
 void CardCell::OnPointerClick(engine::PointerEventData& e) {
   if (!Eligible()) return;
-  float stamp = static_cast<float>(e.clickTime);
+  // Kept in full: a 32-bit second count can no longer tell 0.4 s apart once the clock has
+  // run for a few weeks, and a double tap would then stop playing the card.
+  double stamp = e.clickTime;
   if (PlayingScript::Inst->isSelectingMode) {
     isHideCard = true;
     lastTimeClick = stamp;
@@ -31,7 +33,7 @@ void CardCell::OnPointerClick(engine::PointerEventData& e) {
     return;
   }
   if (CardDistribution::Inst) CardDistribution::Inst->CardMove(_card);
-  bool second = std::fabs(stamp - lastTimeClick) < 0.4f;
+  bool second = std::fabs(stamp - lastTimeClick) < 0.4;
   lastTimeClick = stamp;
   if (second) ThrowCard();
 }

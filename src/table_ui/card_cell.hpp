@@ -26,7 +26,7 @@ class CardCell : public engine::Behaviour,
   CardPtr _card = std::make_shared<CARD>();
   bool isUp = false;
   bool isCardThrown = false;
-  float lastTimeClick = 0;
+  double lastTimeClick = 0;
   bool isHideCard = false;
 
   void OnEnable() override;

@@ -445,4 +445,20 @@ TEST_F(CardTouchTest, AnIgnoredTapIsNoFirstHalfOfADoubleTap) {
   EXPECT_EQ(Raised(), std::vector<std::string>{"F_6"});
 }
 
+TEST_F(CardTouchTest, ADoubleTapStillPlaysWeeksIntoASession) {
+  ToFollowingF8();
+  if (HasFatalFailure()) return;
+  float x = 0, y = 0;
+  ASSERT_TRUE(automation::NodeCentre(HandPath("F_6"), x, y));
+  // The platform's click stamps 2^22 s (about 48 days) in, a tenth of a second apart: a 32-bit
+  // float there holds only whole half-seconds, and would put these two 0.5 s apart.
+  const double first = 4194304.2;
+  for (double stamp : {first, first + 0.1}) {
+    engine::Input::QueuePointerDown({x, y}, stamp);
+    engine::Input::QueuePointerUp({x, y}, stamp);
+    engine::Engine::FastForward(0.1);
+  }
+  EXPECT_EQ(UserPlays(), (std::vector<std::string>{"S_1", "F_6"}));
+}
+
 }  // namespace
