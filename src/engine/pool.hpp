@@ -11,14 +11,20 @@ namespace engine::detail {
 
 template <size_t Size>
 struct FreeBlocks {
-  static inline std::vector<void*> blocks;
+  // Never torn down: objects may still be handed back while statics are destroyed at exit,
+  // and what the list holds stays reachable (not a leak) for the leak checker.
+  static std::vector<void*>& Blocks() {
+    static auto* blocks = new std::vector<void*>();
+    return *blocks;
+  }
   static void* Take() {
+    auto& blocks = Blocks();
     if (blocks.empty()) return ::operator new(Size);
     void* p = blocks.back();
     blocks.pop_back();
     return p;
   }
-  static void Give(void* p) { blocks.push_back(p); }
+  static void Give(void* p) { Blocks().push_back(p); }
 };
 
 // For std::allocate_shared: the object and its count come from one recycled block.
