@@ -84,11 +84,13 @@ Node* FindDragTarget(Node* n) {
 // built once from its parent's.
 bool RaycastInto(Node& n, Vec2 p, const Affine& parentWorld, Node*& hit) {
   if (!n.activeSelf() || n.IsDestroying()) return false;
-  Affine world = n.parent() ? parentWorld * n.LocalMatrix() : n.LocalMatrix();
   auto& children = n.children();
+  bool target = n.parent() && n.IsRaycastTarget();
+  if (children.empty() && !target) return false;  // most leaves are captions and pictures
+  Affine world = n.parent() ? parentWorld * n.LocalMatrix() : n.LocalMatrix();
   for (auto it = children.rbegin(); it != children.rend(); ++it)
     if (RaycastInto(**it, p, world, hit)) return true;
-  if (!n.parent() || !n.IsRaycastTarget()) return false;
+  if (!target) return false;
   Affine inv;
   if (!world.Invert(inv)) return false;
   Vec2 l = inv.Apply(p);
