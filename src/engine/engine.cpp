@@ -77,12 +77,17 @@ void UpdateTweens() {
   s.lastTweenSweep = s.realNow;
   auto& list = s.runningTweens;
   size_t n = list.size();
+  bool ended = false;
   for (size_t i = 0; i < n; ++i) {
     // The list holds the tween until the sweep below, and only grows meanwhile.
     TweenState* t = list[i].get();
-    if (t->cancelled || t->phase != TweenState::Phase::Running) continue;
+    if (t->cancelled || t->phase != TweenState::Phase::Running) {
+      ended = true;
+      continue;
+    }
     if (!t->node) {
       t->cancelled = true;
+      ended = true;
       continue;
     }
     int64_t now = detail::Now(t->clock);
@@ -94,7 +99,7 @@ void UpdateTweens() {
     float frac = static_cast<float>(double(elapsed) / double(t->duration));
     t->Apply(Evaluate(t->ease, frac));
   }
-  std::erase_if(list, [](auto& t) { return t->cancelled || t->phase == TweenState::Phase::Done; });
+  if (ended) std::erase_if(list, [](auto& t) { return t->cancelled || t->phase == TweenState::Phase::Done; });
 }
 
 void RunTimeline(const Frame& f) {

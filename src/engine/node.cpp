@@ -223,7 +223,17 @@ Affine Node::LocalMatrix() const {
 
 Affine Node::WorldMatrix() const {
   Affine m = LocalMatrix();
-  for (const Node* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
+  for (const Node* p = parent_; p; p = p->parent_) {
+    // Containers mostly only shift their content; composing a shift is two additions, and
+    // gives exactly what the full product would.
+    const Vec3 &e = p->localEulerAngles, &k = p->localScale;
+    if (e.x == 0 && e.y == 0 && e.z == 0 && k.x == 1 && k.y == 1) {
+      m.tx += p->localPosition.x;
+      m.ty += p->localPosition.y;
+    } else {
+      m = p->LocalMatrix() * m;
+    }
+  }
   return m;
 }
 
