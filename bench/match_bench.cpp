@@ -1,9 +1,12 @@
 // A whole match through the full game (nodes, tweens, timers, the autoplayer) against the same
-// rules in a bare loop: the ratio is what the runtime costs a simulation.
+// rules in a bare loop: the ratio is what the runtime costs a simulation. BM_SimulatedMatch
+// reports it as "vs_bare", over a bare-loop figure ("bare_us") taken in the same run just
+// before it; BM_ReferenceMatch times the bare loop on its own. The goal is a ratio under 20.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "app/app.hpp"
@@ -22,6 +25,138 @@
 
 namespace {
 
+// ---- The same rules with nothing around them ----
+
+struct BareTable : RobotTable {
+  std::vector<CardPtr> hands[4];
+  std::vector<CardPtr> trick;
+  CardType trump = CardType::N;
+  bool open = false;
+  int highest = 0, bidder = -1, round = 0;
+  int lastBid = -1;
+  bool revealAsked = false;
+  std::vector<CardPtr>& Hand(int seat) override { return hands[seat]; }
+  const std::vector<CardPtr>& Trick() const override { return trick; }
+  CardType Trump() const override { return trump; }
+  bool IsHukamOpen() const override { return open; }
+  int32_t HighestBid() const override { return highest; }
+  int32_t HighestBidderId() const override { return bidder; }
+  int32_t BidRound() const override { return round; }
+  void OpenHukam(int) override { revealAsked = true; }
+  void BidSelected(int32_t bid, int) override { lastBid = bid; }
+};
+
+// The 32 faces the bare loop deals, made once.
+std::vector<engine::SpritePtr> BareFaces() {
+  static const char* kSuit = "SFLK";
+  std::vector<engine::SpritePtr> faces;
+  for (int s = 0; s < 4; ++s)
+    for (int v = 1; v <= 8; ++v) {
+      std::string name = "S_1";
+      name[0] = kSuit[s];
+      name[2] = static_cast<char>('0' + v);
+      faces.push_back(engine::Sprite::Create(name, nullptr));
+    }
+  return faces;
+}
+
+// One whole match of the bare loop; returns the points, so nothing can be optimised away.
+int PlayBareMatch(std::vector<engine::SpritePtr>& faces) {
+  BareTable t;
+  RobotMove robots(t);
+  GameUtility::Shuffle(faces);
+  for (int i = 0; i < 32; ++i) {
+    auto c = std::make_shared<CARD>();
+    c->card_sprite = faces[static_cast<size_t>(i)];
+    c->setCardDetail();
+    c->_deckindex = i < 8 ? 0 : -1;
+    t.hands[i / 8].push_back(c);
+  }
+  for (auto& h : t.hands) CardDistribution::SortCardList1(h);
+  // Bidding: every seat by the robots' rule, round by round.
+  int seat = 0;
+  std::string tags[4];
+  for (;;) {
+    if (seat == 0) ++t.round;
+    int passes = static_cast<int>(std::count(tags, tags + 4, "pass"));
+    if (seat == t.bidder || t.highest > 27 || passes > 2) break;
+    robots.MadeBet(seat);
+    tags[seat] = t.lastBid == 0 ? "pass" : std::to_string(t.lastBid);
+    if (t.lastBid >= t.highest) {
+      t.highest = t.lastBid;
+      t.bidder = seat;
+    }
+    seat = (seat + 1) % 4;
+  }
+  CardPtr hidden = t.hands[t.bidder].front();
+  t.hands[t.bidder].erase(t.hands[t.bidder].begin());
+  int lead = 0, a = 0, o = 0;
+  auto decided = [&] {
+    if (a >= t.highest || o >= t.highest) return true;
+    if (t.bidder % 2 == 0) return o >= 1 && t.highest + o >= 28;
+    return a >= 1 && t.highest + a >= 28;
+  };
+  while (!decided() && !t.hands[0].empty()) {
+    t.trick.clear();
+    bool stop = false;
+    for (int k = 0; k < 4 && !stop; ++k) {
+      int s = (lead + k) % 4;
+      if (t.hands[s].empty()) {
+        stop = true;
+        break;
+      }
+      CardPtr c = robots.RobotChooseCard(s);
+      if (c->card_value <= 0) {
+        t.open = true;
+        t.trump = hidden->card_type;
+        t.hands[t.bidder].push_back(hidden);
+        c = robots.RobotChooseCard(s);
+      }
+      auto& h = t.hands[s];
+      h.erase(std::find(h.begin(), h.end(), c));
+      c->_deckindex = s;
+      CardPtr high;
+      for (auto& x : t.trick)
+        if (x->isHigh) high = x;
+      c->isHigh = t.trick.empty() || (high && high->card_type == c->card_type && c->card_value >= high->card_value);
+      if (c->isHigh)
+        for (auto& x : t.trick) x->isHigh = false;
+      t.trick.push_back(c);
+    }
+    if (stop) break;
+    CardType win = t.trick[0]->card_type;
+    if (t.open && std::any_of(t.trick.begin(), t.trick.end(), [&](auto& c) { return c->card_type == t.trump; }))
+      win = t.trump;
+    CardPtr best;
+    int pts = 0;
+    for (auto& c : t.trick) {
+      pts += CardPoints(c->card_value);
+      if (c->card_type == win && (!best || c->card_value >= best->card_value)) best = c;
+    }
+    if (t.hands[0].empty()) pts += 1;
+    lead = best->_deckindex;
+    (lead % 2 == 0 ? a : o) += pts;
+  }
+  return a + o;
+}
+
+// Processor time per bare match: the median of short batches, so one hiccup cannot move it.
+double BareMatchSeconds() {
+  engine::Random::InitState(7);
+  auto faces = BareFaces();
+  constexpr int kBatches = 15, kMatches = 400;
+  std::vector<double> batches;
+  int sink = 0;
+  for (int b = 0; b < kBatches; ++b) {
+    std::clock_t start = std::clock();
+    for (int i = 0; i < kMatches; ++i) sink += PlayBareMatch(faces);
+    batches.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kMatches);
+  }
+  benchmark::DoNotOptimize(sink);
+  std::nth_element(batches.begin(), batches.begin() + kBatches / 2, batches.end());
+  return batches[kBatches / 2];
+}
+
 struct Counter : MatchObserver {
   int settled = 0;
   void OnSettled(int64_t) override { ++settled; }
@@ -29,6 +164,8 @@ struct Counter : MatchObserver {
 
 void BM_SimulatedMatch(benchmark::State& state) {
   engine::Log::SetEchoEnabled(false);
+  // The floor, taken in this run just before, so the ratio stands on its own under a filter.
+  const double bare = BareMatchSeconds();
   char tmpl[] = "/tmp/tarnwick-bench-XXXXXX";
   std::string dir = mkdtemp(tmpl);
   app::BootOptions boot;
@@ -55,8 +192,12 @@ void BM_SimulatedMatch(benchmark::State& state) {
     while (counter.settled < target) engine::Engine::FastForward(10);
   };
   playOne();  // the first match also loads the table
+  std::clock_t start = std::clock();
   for (auto _ : state) playOne();  // from the result popup's next-match choice to the next result
+  double perMatch = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
   state.counters["matches_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["bare_us"] = bare * 1e6;
+  state.counters["vs_bare"] = bare > 0 ? perMatch / bare : 0;
   CardDistribution::observer = nullptr;
   engine::Engine::Reset();
   engine::PlayerPrefs::Close();
@@ -64,117 +205,11 @@ void BM_SimulatedMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulatedMatch)->Unit(benchmark::kMicrosecond);
 
-// ---- The same rules with nothing around them ----
-
-struct BareTable : RobotTable {
-  std::vector<CardPtr> hands[4];
-  std::vector<CardPtr> trick;
-  CardType trump = CardType::N;
-  bool open = false;
-  int highest = 0, bidder = -1, round = 0;
-  int lastBid = -1;
-  bool revealAsked = false;
-  std::vector<CardPtr>& Hand(int seat) override { return hands[seat]; }
-  const std::vector<CardPtr>& Trick() const override { return trick; }
-  CardType Trump() const override { return trump; }
-  bool IsHukamOpen() const override { return open; }
-  int32_t HighestBid() const override { return highest; }
-  int32_t HighestBidderId() const override { return bidder; }
-  int32_t BidRound() const override { return round; }
-  void OpenHukam(int) override { revealAsked = true; }
-  void BidSelected(int32_t bid, int) override { lastBid = bid; }
-};
 
 void BM_ReferenceMatch(benchmark::State& state) {
   engine::Random::InitState(7);
-  static const char* kSuit = "SFLK";
-  std::vector<engine::SpritePtr> faces;
-  for (int s = 0; s < 4; ++s)
-    for (int v = 1; v <= 8; ++v)
-    {
-      std::string name = "S_1";
-      name[0] = kSuit[s];
-      name[2] = static_cast<char>('0' + v);
-      faces.push_back(engine::Sprite::Create(name, nullptr));
-    }
-  for (auto _ : state) {
-    BareTable t;
-    RobotMove robots(t);
-    GameUtility::Shuffle(faces);
-    for (int i = 0; i < 32; ++i) {
-      auto c = std::make_shared<CARD>();
-      c->card_sprite = faces[static_cast<size_t>(i)];
-      c->setCardDetail();
-      c->_deckindex = i < 8 ? 0 : -1;
-      t.hands[i / 8].push_back(c);
-    }
-    for (auto& h : t.hands) CardDistribution::SortCardList1(h);
-    // Bidding: every seat by the robots' rule, round by round.
-    int seat = 0;
-    std::string tags[4];
-    for (;;) {
-      if (seat == 0) ++t.round;
-      int passes = static_cast<int>(std::count(tags, tags + 4, "pass"));
-      if (seat == t.bidder || t.highest > 27 || passes > 2) break;
-      robots.MadeBet(seat);
-      tags[seat] = t.lastBid == 0 ? "pass" : std::to_string(t.lastBid);
-      if (t.lastBid >= t.highest) {
-        t.highest = t.lastBid;
-        t.bidder = seat;
-      }
-      seat = (seat + 1) % 4;
-    }
-    CardPtr hidden = t.hands[t.bidder].front();
-    t.hands[t.bidder].erase(t.hands[t.bidder].begin());
-    int lead = 0, a = 0, o = 0;
-    auto decided = [&] {
-      if (a >= t.highest || o >= t.highest) return true;
-      if (t.bidder % 2 == 0) return o >= 1 && t.highest + o >= 28;
-      return a >= 1 && t.highest + a >= 28;
-    };
-    while (!decided() && !t.hands[0].empty()) {
-      t.trick.clear();
-      bool stop = false;
-      for (int k = 0; k < 4 && !stop; ++k) {
-        int s = (lead + k) % 4;
-        if (t.hands[s].empty()) {
-          stop = true;
-          break;
-        }
-        CardPtr c = robots.RobotChooseCard(s);
-        if (c->card_value <= 0) {
-          t.open = true;
-          t.trump = hidden->card_type;
-          t.hands[t.bidder].push_back(hidden);
-          c = robots.RobotChooseCard(s);
-        }
-        auto& h = t.hands[s];
-        h.erase(std::find(h.begin(), h.end(), c));
-        c->_deckindex = s;
-        CardPtr high;
-        for (auto& x : t.trick)
-          if (x->isHigh) high = x;
-        c->isHigh = t.trick.empty() || (high && high->card_type == c->card_type && c->card_value >= high->card_value);
-        if (c->isHigh)
-          for (auto& x : t.trick) x->isHigh = false;
-        t.trick.push_back(c);
-      }
-      if (stop) break;
-      CardType win = t.trick[0]->card_type;
-      if (t.open && std::any_of(t.trick.begin(), t.trick.end(), [&](auto& c) { return c->card_type == t.trump; }))
-        win = t.trump;
-      CardPtr best;
-      int pts = 0;
-      for (auto& c : t.trick) {
-        pts += CardPoints(c->card_value);
-        if (c->card_type == win && (!best || c->card_value >= best->card_value)) best = c;
-      }
-      if (t.hands[0].empty()) pts += 1;
-      lead = best->_deckindex;
-      (lead % 2 == 0 ? a : o) += pts;
-    }
-    benchmark::DoNotOptimize(a + o);
-  }
+  auto faces = BareFaces();
+  for (auto _ : state) benchmark::DoNotOptimize(PlayBareMatch(faces));
 }
 BENCHMARK(BM_ReferenceMatch)->Unit(benchmark::kMicrosecond);
 
