@@ -13,6 +13,14 @@ namespace {
 using engine::Affine;
 using engine::Color;
 
+// The innermost loops get a second build for processors with AVX2, chosen once at load time:
+// the same code, wider vectors.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TARNWICK_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TARNWICK_WIDE_VECTORS
+#endif
+
 static_assert(std::endian::native == std::endian::little,
               "a pixel's bytes are taken as b, g, r, a in memory");
 
@@ -63,9 +71,9 @@ inline void Put(Pixel& dst, Lanes src) {
 // leaves nothing of what was there.
 inline void Put2(Pixel* dst, Lanes src) {
   Lanes alpha = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
-  uint64_t d;
+  Bytes d;
   std::memcpy(&d, dst, sizeof d);
-  d = Narrow(src + Times(Widen(d), 256 - alpha - (alpha >> 7)));
+  d = __builtin_convertvector(src + Times(__builtin_convertvector(d, Lanes), 256 - alpha - (alpha >> 7)), Bytes);
   std::memcpy(dst, &d, sizeof d);
 }
 
@@ -103,6 +111,7 @@ Bounds ClipOf(const Target& t) {
 // A signed distance in pixels, positive inside: a x + b y + c.
 struct Edge {
   float a = 0, b = 0, c = 0;
+  float inverseA = 0;  // 1 / a, or 0 for a side lying along the rows
 };
 
 // The parallelogram a local rect becomes on screen, as the distances to its four sides:
@@ -142,6 +151,7 @@ bool MakeQuad(const Affine& m, float x0, float y0, float w, float h, float radiu
   auto lying = [](const Edge& e) { return std::fabs(e.a) < 1e-6f; };
   if (standing(q.edges[0]) && lying(q.edges[2])) q.upright = 0;
   if (lying(q.edges[0]) && standing(q.edges[2])) q.upright = 1;
+  for (Edge& e : q.edges) e.inverseA = std::fabs(e.a) > 1e-9f ? 1 / e.a : 0;
   float ys[4] = {m.Apply({x0, y0}).y, m.Apply({x0 + w, y0}).y, m.Apply({x0, y0 + h}).y,
                  m.Apply({x0 + w, y0 + h}).y};
   q.yMin = *std::min_element(ys, ys + 4);
@@ -158,10 +168,10 @@ void RowRange(const Quad& q, float y, float ts, float tt, float& lo, float& hi) 
   for (int k = 0; k < 4; ++k) {
     const Edge& e = q.edges[k];
     float rest = e.b * y + e.c - (k < 2 ? ts : tt);  // the side's test is a x + rest >= 0
-    if (e.a > 1e-9f)
-      lo = std::max(lo, -rest / e.a);
-    else if (e.a < -1e-9f)
-      hi = std::min(hi, -rest / e.a);
+    if (e.inverseA > 0)
+      lo = std::max(lo, -rest * e.inverseA);
+    else if (e.inverseA < 0)
+      hi = std::min(hi, -rest * e.inverseA);
     else if (rest < 0) {
       lo = kInf;
       hi = -kInf;
@@ -222,6 +232,10 @@ void RowSpans(const Quad& q, float y, float& lo, float& hi, float& inLo, float& 
     return;
   }
   RowRange(q, y, -0.5f, -0.5f, lo, hi);
+  if (q.rs == 0) {
+    RowRange(q, y, 0.5f, 0.5f, inLo, inHi);
+    return;
+  }
   // Turned, full pixels are taken as those clear of the corner arcs: either past the arcs'
   // reach across the x sides, or across the y sides. Each test gives a range; they meet or
   // the wider one is kept, and the rest is left to per-pixel coverage.
@@ -247,42 +261,53 @@ struct Row {
   int x0, in0, in1, x1;
 };
 
-template <class Paint>
-void ForEachRow(const Target& t, const Quad& q, Paint&& paint) {
-  Bounds c = ClipOf(t);
-  if (c.Empty()) return;
+// Pixel row y of the shape, cut to [cx0, cx1); false when it touches nothing there.
+bool RowOf(const Quad& q, int y, int cx0, int cx1, Row& r) {
+  r = Row{y, y + 0.5f, 0, 0, 0, 0};
+  float lo, hi, inLo, inHi;
+  RowSpans(q, r.yc, lo, hi, inLo, inHi);
+  PixelsIn(lo, hi, cx0, cx1, r.x0, r.x1);
+  if (r.x0 >= r.x1) return false;
+  PixelsIn(inLo, inHi, r.x0, r.x1, r.in0, r.in1);
+  if (r.in0 >= r.in1) r.in0 = r.in1 = r.x1;
+  return true;
+}
+
+// The part of a row inside [a, b).
+Row Narrowed(const Row& r, int a, int b) {
+  Row n = r;
+  n.x0 = std::max(r.x0, a);
+  n.x1 = std::max(n.x0, std::min(r.x1, b));
+  n.in0 = std::clamp(r.in0, n.x0, n.x1);
+  n.in1 = std::clamp(r.in1, n.in0, n.x1);
+  return n;
+}
+
+// The pixel rows [y0, y1) a shape may touch inside the clip.
+void RowsOf(const Quad& q, const Bounds& c, int& y0, int& y1) {
   float fy0 = std::floor(q.yMin - 0.5f), fy1 = std::ceil(q.yMax + 0.5f);
-  int y0 = fy0 <= c.y0 ? c.y0 : (fy0 >= c.y1 ? c.y1 : static_cast<int>(fy0));
-  int y1 = fy1 >= c.y1 ? c.y1 : (fy1 <= y0 ? y0 : static_cast<int>(fy1));
-  for (int y = y0; y < y1; ++y) {
-    Row r{y, y + 0.5f, 0, 0, 0, 0};
-    float lo, hi, inLo, inHi;
-    RowSpans(q, r.yc, lo, hi, inLo, inHi);
-    PixelsIn(lo, hi, c.x0, c.x1, r.x0, r.x1);
-    if (r.x0 >= r.x1) continue;
-    PixelsIn(inLo, inHi, r.x0, r.x1, r.in0, r.in1);
-    if (r.in0 >= r.in1) r.in0 = r.in1 = r.x1;
-    paint(r, t.pixels + static_cast<size_t>(y) * t.stride);
-  }
+  y0 = fy0 <= c.y0 ? c.y0 : (fy0 >= c.y1 ? c.y1 : static_cast<int>(fy0));
+  y1 = fy1 >= c.y1 ? c.y1 : (fy1 <= y0 ? y0 : static_cast<int>(fy1));
 }
 
 // A constant colour over n pixels: a plain store when opaque, else the one blend, in a loop
 // simple enough to vectorise.
+TARNWICK_WIDE_VECTORS
 void FillRun(Pixel* p, int n, Pixel src) {
   if ((src >> 24) == 255) {
     std::fill(p, p + n, src);
     return;
   }
-  const Lanes keep = Splat(Remaining(src >> 24));
-  const uint64_t two = src | static_cast<uint64_t>(src) << 32;
-  int i = 0;
-  for (; i + 2 <= n; i += 2) {
-    uint64_t d;
-    std::memcpy(&d, p + i, sizeof d);
-    d = two + Narrow(Times(Widen(d), keep));
-    std::memcpy(p + i, &d, sizeof d);
+  // Channel by channel over bytes, the shape the compiler turns into whole-vector multiplies;
+  // truncating keeps each sum at or below 255.
+  uint8_t color[4];
+  std::memcpy(color, &src, sizeof color);
+  const uint16_t keep = static_cast<uint16_t>(Remaining(src >> 24));
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
+  for (int i = 0; i < n; ++i) {
+    uint8_t* d = bytes + 4 * i;
+    for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(color[c] + (static_cast<uint16_t>(d[c] * keep) >> 8));
   }
-  if (i < n) Put(p[i], Pair(src, src));
 }
 
 // A colour's premultiplied factors out of 256, in lane order.
@@ -310,11 +335,14 @@ Tint TintOf(Color c) {
 
 // Texel coordinates in 16.16 fixed point, stepping along a row.
 struct Sampler {
-  const Texture::Level* tex;
-  int x0, y0, x1, y1;  // the texels a sample may read, inclusive
-  Affine toTexels;     // pixels to texel space (texel centres at half-integers)
-  int64_t du, dv;      // per pixel step in x
+  const Texture::Level* tex = nullptr;
+  const Pixel* texels = nullptr;  // tex's, held here so a copy keeps them in registers
+  int stride = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the texels a sample may read, inclusive
+  Affine toTexels;                     // pixels to texel space (texel centres at half-integers)
+  int64_t du = 0, dv = 0;              // per pixel step in x
   Tint tint;
+  bool exact = false;  // one texel per pixel, centres on centres
 };
 
 constexpr float kFixedLimit = 1e9f;  // keeps the 16.16 products far from int64's edge
@@ -327,87 +355,134 @@ inline int ClampInt(int64_t v, int lo, int hi) {
   return v < lo ? lo : (v > hi ? hi : static_cast<int>(v));
 }
 
-// A bilinear sample's four taps, weighted: the left column's share in the first pixel's
-// lanes, the right column's in the second's.
-inline Lanes Taps(const Sampler& s, int64_t u, int64_t v) {
+using Signed = int16_t __attribute__((vector_size(16)));
+
+// Where a bilinear sample reads: the top-left of its 2 x 2 texels, and the weights (out of
+// 128) of the right column and the bottom row.
+struct Tap {
+  const Pixel* texel;
+  int16_t fx, fy;
+};
+
+// For a sample known to lie with its 2 x 2 texels inside the region.
+inline Tap TapInside(const Sampler& s, int64_t u, int64_t v) {
+  return {s.texels + (v >> 16) * s.stride + (u >> 16), static_cast<int16_t>((u >> 9) & 0x7F),
+          static_cast<int16_t>((v >> 9) & 0x7F)};
+}
+
+inline Tap TapClamped(const Sampler& s, int64_t u, int64_t v) {
   int64_t xi = u >> 16, yi = v >> 16;
-  uint32_t fx = static_cast<uint32_t>(u >> 8) & 0xFF, fy = static_cast<uint32_t>(v >> 8) & 0xFF;
+  Tap t{nullptr, static_cast<int16_t>((u >> 9) & 0x7F), static_cast<int16_t>((v >> 9) & 0x7F)};
   // Past the region's edge the edge texel takes the whole weight; its neighbour (perhaps the
-  // spare column) is still read, at weight zero.
+  // spare column or row) is still read, at weight zero.
   if (xi < s.x0 || xi >= s.x1) {
     xi = xi < s.x0 ? s.x0 : s.x1;
-    fx = 0;
+    t.fx = 0;
   }
   if (yi < s.y0 || yi >= s.y1) {
     yi = yi < s.y0 ? s.y0 : s.y1;
-    fy = 0;
+    t.fy = 0;
   }
-  const Pixel* top = s.tex->pixels.data() + yi * s.tex->stride + xi;
-  uint64_t above, below;
-  std::memcpy(&above, top, sizeof above);
-  std::memcpy(&below, top + s.tex->stride, sizeof below);
-  // Weights out of 256 that sum to exactly 256, so a flat texture samples to itself.
-  uint16_t w11 = static_cast<uint16_t>((fx * fy + 128) >> 8), w01 = static_cast<uint16_t>(fx - w11),
-           w10 = static_cast<uint16_t>(fy - w11), w00 = static_cast<uint16_t>(256 - fx - fy + w11);
-  return Widen(above) * Lanes{w00, w00, w00, w00, w01, w01, w01, w01} +
-         Widen(below) * Lanes{w10, w10, w10, w10, w11, w11, w11, w11};
+  t.texel = s.texels + yi * s.stride + xi;
+  return t;
+}
+
+inline Signed TexelPair(const Pixel* p) {
+  uint64_t two;
+  std::memcpy(&two, p, sizeof two);
+  return reinterpret_cast<Signed>(Widen(two));
+}
+
+// Two bilinear samples, one in each half: across the columns, then down the rows.
+// Differences of bytes times at most 128 stay inside a signed lane, and the floor of a blend
+// of premultiplied texels keeps every channel at or below its alpha.
+inline Lanes Blend(Tap a, Tap b, int stride) {
+  Signed topA = TexelPair(a.texel), topB = TexelPair(b.texel);
+  Signed bottomA = TexelPair(a.texel + stride), bottomB = TexelPair(b.texel + stride);
+  Signed fx{a.fx, a.fx, a.fx, a.fx, b.fx, b.fx, b.fx, b.fx};
+  Signed fy{a.fy, a.fy, a.fy, a.fy, b.fy, b.fy, b.fy, b.fy};
+  auto across = [&](Signed pa, Signed pb) {
+    Signed left = __builtin_shufflevector(pa, pb, 0, 1, 2, 3, 8, 9, 10, 11);
+    Signed right = __builtin_shufflevector(pa, pb, 4, 5, 6, 7, 12, 13, 14, 15);
+    return left + (((right - left) * fx) >> 7);
+  };
+  Signed top = across(topA, topB), bottom = across(bottomA, bottomB);
+  return reinterpret_cast<Lanes>(top + (((bottom - top) * fy) >> 7));
 }
 
 inline Lanes Bilinear(const Sampler& s, int64_t u, int64_t v) {
-  Lanes sum = Taps(s, u, v);
-  sum += __builtin_shufflevector(sum, sum, 4, 5, 6, 7, 0, 1, 2, 3);
-  return (sum + 128) >> 8;
+  Tap t = TapClamped(s, u, v);
+  return Blend(t, t, s.stride);
 }
 
 // Two neighbouring pixels' samples, one in each half.
 inline Lanes Bilinear2(const Sampler& s, int64_t u, int64_t v) {
-  Lanes a = Taps(s, u, v), b = Taps(s, u + s.du, v + s.dv);
-  Lanes sum = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11) +
-              __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
-  return (sum + 128) >> 8;
+  return Blend(TapClamped(s, u, v), TapClamped(s, u + s.du, v + s.dv), s.stride);
+}
+
+inline Pixel NearestTexel(const Sampler& s, int64_t u, int64_t v) {
+  int x = ClampInt((u + 0x8000) >> 16, s.x0, s.x1), y = ClampInt((v + 0x8000) >> 16, s.y0, s.y1);
+  return s.texels[static_cast<size_t>(y) * s.stride + x];
 }
 
 inline Lanes Nearest(const Sampler& s, int64_t u, int64_t v) {
-  int x = ClampInt((u + 0x8000) >> 16, s.x0, s.x1), y = ClampInt((v + 0x8000) >> 16, s.y0, s.y1);
-  Pixel p = s.tex->At(x, y);
+  Pixel p = NearestTexel(s, u, v);
   return Pair(p, p);
 }
 
+inline Lanes Nearest2(const Sampler& s, int64_t u, int64_t v) {
+  return Pair(NearestTexel(s, u, v), NearestTexel(s, u + s.du, v + s.dv));
+}
+
 template <bool kBilinear, bool kTinted>
-void QuadRows(Target& t, const Quad& q, const Sampler& s) {
-  ForEachRow(t, q, [&](const Row& r, Pixel* row) {
-    auto at = [&](int x, int64_t& u, int64_t& v) {
-      float xc = x + 0.5f;
-      // Bilinear weights are taken from the texel grid, whose centres sit half a texel in.
-      u = Fixed(s.toTexels.a * xc + s.toTexels.c * r.yc + s.toTexels.tx - 0.5f);
-      v = Fixed(s.toTexels.b * xc + s.toTexels.d * r.yc + s.toTexels.ty - 0.5f);
-    };
-    auto shade = [&](int64_t u, int64_t v) {
-      Lanes p = kBilinear ? Bilinear(s, u, v) : Nearest(s, u, v);
-      return kTinted ? Times(p, s.tint.factors) : p;
-    };
-    auto edges = [&](int from, int to) {
-      int64_t u, v;
-      at(from, u, v);
-      for (int x = from; x < to; ++x, u += s.du, v += s.dv) {
-        int cov = Coverage(q, x + 0.5f, r.yc);
-        if (cov) Put(row[x], cov == 256 ? shade(u, v) : Times(shade(u, v), Splat(cov)));
-      }
-    };
-    edges(r.x0, r.in0);
+TARNWICK_WIDE_VECTORS void QuadSpan(Pixel* row, const Row& r, const Quad& quad, const Sampler& sampler) {
+  // Local copies: stores to the row could alias the originals' fields, which would then be
+  // read again for every pixel.
+  const Sampler s = sampler;
+  const Quad q = quad;
+  auto at = [&](int x, int64_t& u, int64_t& v) {
+    float xc = x + 0.5f;
+    // Bilinear weights are taken from the texel grid, whose centres sit half a texel in.
+    u = Fixed(s.toTexels.a * xc + s.toTexels.c * r.yc + s.toTexels.tx - 0.5f);
+    v = Fixed(s.toTexels.b * xc + s.toTexels.d * r.yc + s.toTexels.ty - 0.5f);
+  };
+  auto shade = [&](int64_t u, int64_t v) {
+    Lanes p = kBilinear ? Bilinear(s, u, v) : Nearest(s, u, v);
+    return kTinted ? Times(p, s.tint.factors) : p;
+  };
+  auto edges = [&](int from, int to) {
     int64_t u, v;
-    at(r.in0, u, v);
-    int x = r.in0;
-    if constexpr (kBilinear) {
-      // Pairs of pixels share the folding, the tint and the blend.
-      for (; x + 2 <= r.in1; x += 2, u += 2 * s.du, v += 2 * s.dv) {
-        Lanes p = Bilinear2(s, u, v);
-        Put2(row + x, kTinted ? Times(p, s.tint.factors) : p);
-      }
+    at(from, u, v);
+    for (int x = from; x < to; ++x, u += s.du, v += s.dv) {
+      int cov = Coverage(q, x + 0.5f, r.yc);
+      if (cov) Put(row[x], cov == 256 ? shade(u, v) : Times(shade(u, v), Splat(cov)));
     }
-    for (; x < r.in1; ++x, u += s.du, v += s.dv) Put(row[x], shade(u, v));
-    edges(r.in1, r.x1);
-  });
+  };
+  edges(r.x0, r.in0);
+  int64_t u, v;
+  at(r.in0, u, v);
+  int x = r.in0;
+  const int pairs = (r.in1 - r.in0) / 2;
+  // Samples move in a straight line, so when the first and the last of a run read inside the
+  // region, all of it does, and no sample needs its clamps.
+  auto inside = [&](int64_t su, int64_t sv) {
+    int64_t xi = su >> 16, yi = sv >> 16;
+    return xi >= s.x0 && xi < s.x1 && yi >= s.y0 && yi < s.y1;
+  };
+  if (kBilinear && pairs > 0 && inside(u, v) &&
+      inside(u + (2 * pairs - 1) * s.du, v + (2 * pairs - 1) * s.dv)) {
+    for (int i = 0; i < pairs; ++i, x += 2, u += 2 * s.du, v += 2 * s.dv) {
+      Lanes p = Blend(TapInside(s, u, v), TapInside(s, u + s.du, v + s.dv), s.stride);
+      Put2(row + x, kTinted ? Times(p, s.tint.factors) : p);
+    }
+  }
+  // Pairs of pixels share the tint and the blend.
+  for (; x + 2 <= r.in1; x += 2, u += 2 * s.du, v += 2 * s.dv) {
+    Lanes p = kBilinear ? Bilinear2(s, u, v) : Nearest2(s, u, v);
+    Put2(row + x, kTinted ? Times(p, s.tint.factors) : p);
+  }
+  for (; x < r.in1; ++x, u += s.du, v += s.dv) Put(row[x], shade(u, v));
+  edges(r.in1, r.x1);
 }
 
 // The texels from `from` to `to` (fractions of `size`), as inclusive whole-texel indices. The
@@ -425,6 +500,33 @@ Texture::Level BlankLevel(int width, int height) {
   l.stride = width + 1;
   l.pixels.assign(static_cast<size_t>(l.stride) * (height + 1), 0);
   return l;
+}
+
+// The largest rect of fully opaque texels found by insetting the picture's edges: sides in
+// from all four edges, first by as little as the left and right need, then as the top and
+// bottom need, so rounded corners give up one axis or the other. Empty when none.
+engine::RectI OpaqueRect(const Texture::Level& l) {
+  // Counts of texels short of opaque above and left of each corner, so any rect tests at once.
+  const int w = l.width, h = l.height;
+  std::vector<int> sum(static_cast<size_t>(w + 1) * (h + 1), 0);
+  auto at = [&](int x, int y) -> int& { return sum[static_cast<size_t>(y) * (w + 1) + x]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      at(x + 1, y + 1) = at(x, y + 1) + at(x + 1, y) - at(x, y) + ((l.At(x, y) >> 24) != 255);
+  auto clear = [&](int ix, int iy) {
+    return at(w - ix, h - iy) - at(ix, h - iy) - at(w - ix, iy) + at(ix, iy) == 0;
+  };
+  engine::RectI best{};
+  // For each vertical inset, the least horizontal inset that leaves only opaque texels; it
+  // never grows as the vertical inset does.
+  int ix = w / 2;
+  for (int iy = 0; iy < (h + 1) / 2; ++iy) {
+    while (ix > 0 && clear(ix - 1, iy)) --ix;
+    if (ix * 2 >= w || !clear(ix, iy)) continue;
+    engine::RectI r{ix, iy, w - 2 * ix, h - 2 * iy};
+    if (static_cast<int64_t>(r.w) * r.h > static_cast<int64_t>(best.w) * best.h) best = r;
+  }
+  return best;
 }
 
 bool NearInteger(float v) {
@@ -447,6 +549,7 @@ Texture FromRgba(const uint8_t* rgba, int width, int height, int pitch) {
       dst[x] = Argb(a, pre(src[0]), pre(src[1]), pre(src[2]));
     }
   }
+  t.opaque = OpaqueRect(full);
   // Levels stop where a further halving would lose a whole side.
   while (t.levels.back().width >= 2 && t.levels.back().height >= 2) {
     const Texture::Level& big = t.levels.back();
@@ -463,59 +566,77 @@ Texture FromRgba(const uint8_t* rgba, int width, int height, int pitch) {
   return t;
 }
 
-void Clear(Target& target, Pixel color) {
-  if (!target.pixels || target.width <= 0 || target.height <= 0 || target.stride < target.width) return;
-  for (int y = 0; y < target.height; ++y) {
-    Pixel* row = target.pixels + static_cast<size_t>(y) * target.stride;
-    std::fill(row, row + target.width, color);
-  }
-}
+namespace {
 
-void FillRect(Target& target, const Affine& m, float x0, float y0, float w, float h, float radius,
-              Color color) {
-  Pixel src = Premultiplied(color);
-  if (!(src >> 24)) return;
-  Quad q;
-  if (!MakeQuad(m, x0, y0, w, h, radius, q)) return;
+void FillSpan(Pixel* row, const Row& r, const Quad& q, Pixel src) {
   const Lanes wide = Pair(src, src);
-  ForEachRow(target, q, [&](const Row& r, Pixel* row) {
-    auto edges = [&](int from, int to) {
-      for (int x = from; x < to; ++x)
-        if (int cov = Coverage(q, x + 0.5f, r.yc)) Put(row[x], Times(wide, Splat(cov)));
-    };
-    edges(r.x0, r.in0);
-    FillRun(row + r.in0, r.in1 - r.in0, src);
-    edges(r.in1, r.x1);
-  });
+  auto edges = [&](int from, int to) {
+    for (int x = from; x < to; ++x)
+      if (int cov = Coverage(q, x + 0.5f, r.yc)) Put(row[x], Times(wide, Splat(cov)));
+  };
+  edges(r.x0, r.in0);
+  FillRun(row + r.in0, r.in1 - r.in0, src);
+  edges(r.in1, r.x1);
 }
 
-void DrawQuad(Target& target, const Texture& texture, const Affine& m, float x0, float y0, float w, float h,
-              float u0, float vTop, float u1, float vBottom, Color color) {
+// One recorded drawing: a solid shape or a textured quad, and what of it is surely opaque.
+struct Command {
+  Quad quad;
+  Sampler sampler;
+  Pixel color = 0;
+  void (*span)(Pixel* row, const Row& r, const Command& c) = nullptr;
+  // Pixels this one fully covers hide everything drawn before it there: for a solid shape its
+  // own full pixels, for a quad those of `occluder`, the part over opaque texels.
+  bool occludes = false;
+  bool hasOccluder = false;
+  Quad occluder;
+};
+
+void FillSpanOf(Pixel* row, const Row& r, const Command& c) {
+  FillSpan(row, r, c.quad, c.color);
+}
+template <bool kBilinear, bool kTinted>
+void QuadSpanOf(Pixel* row, const Row& r, const Command& c) {
+  QuadSpan<kBilinear, kTinted>(row, r, c.quad, c.sampler);
+}
+
+bool PrepareFill(const Affine& m, float x0, float y0, float w, float h, float radius, Color color,
+                 Command& c) {
+  c.color = Premultiplied(color);
+  c.span = FillSpanOf;
+  c.occludes = (c.color >> 24) == 255;
+  return (c.color >> 24) && MakeQuad(m, x0, y0, w, h, radius, c.quad);
+}
+
+bool PrepareQuad(const Texture& texture, const Affine& m, float x0, float y0, float w, float h, float u0,
+                 float vTop, float u1, float vBottom, Color color, Command& c) {
   // 16.16 texel coordinates leave room for textures this large; SDL would refuse larger ones.
   constexpr int kMaxSide = 1 << 14;
-  if (texture.Empty() || texture.width() > kMaxSide || texture.height() > kMaxSide) return;
-  if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(vTop) || !std::isfinite(vBottom)) return;
+  if (texture.Empty() || texture.width() > kMaxSide || texture.height() > kMaxSide) return false;
+  if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(vTop) || !std::isfinite(vBottom)) return false;
   const Texture::Level& full = texture.levels[0];
   if (full.width <= 0 || full.height <= 0 || full.stride <= full.width ||
       full.pixels.size() < static_cast<size_t>(full.stride) * (full.height + 1))
-    return;
-  Sampler s{&full, 0, 0, 0, 0, {}, 0, 0, TintOf(color)};
-  if (s.tint.alpha == 0) return;
-  Quad q;
-  if (!MakeQuad(m, x0, y0, w, h, 0, q)) return;
+    return false;
+  Sampler& s = c.sampler;
+  s = Sampler{};
+  s.tex = &full;
+  s.tint = TintOf(color);
+  if (s.tint.alpha == 0 || !MakeQuad(m, x0, y0, w, h, 0, c.quad)) return false;
   const float tw = static_cast<float>(full.width), th = static_cast<float>(full.height);
   // Local units to texels: x0 shows u0, y0 (the bottom) shows vBottom.
   float su = (u1 - u0) * tw / w, sv = (vTop - vBottom) * th / h;
-  Affine toTexels = Affine{su, 0, 0, sv, u0 * tw - x0 * su, vBottom * th - y0 * sv} * q.toLocal;
-  if (!Finite(toTexels)) return;
+  Affine toTexels = Affine{su, 0, 0, sv, u0 * tw - x0 * su, vBottom * th - y0 * sv} * c.quad.toLocal;
+  if (!Finite(toTexels)) return false;
   TexelRange(u0, u1, full.width, s.x0, s.x1);
   TexelRange(vTop, vBottom, full.height, s.y0, s.y1);
+  const engine::RectI region{s.x0, s.y0, s.x1 + 1 - s.x0, s.y1 + 1 - s.y0};
 
   // Texels per pixel along the screen's axes picks the level: each halving once that passes
   // the square root of two, as far as the region's edges stay on the smaller level's texels.
   float footprint = std::max(Length(toTexels.a, toTexels.b), Length(toTexels.c, toTexels.d));
-  size_t level = 0;
-  while (footprint > 1.4142f && level + 1 < texture.levels.size()) {
+  int level = 0;
+  while (footprint > 1.4142f && static_cast<size_t>(level) + 1 < texture.levels.size()) {
     const Texture::Level& next = texture.levels[level + 1];
     int step = 1 << (level + 1);
     auto kept = [&](int lo, int hi, int size) {
@@ -534,17 +655,178 @@ void DrawQuad(Target& target, const Texture& texture, const Affine& m, float x0,
   s.y1 = std::min(s.y1 >> level, s.tex->height - 1);
   s.du = Fixed(s.toTexels.a);
   s.dv = Fixed(s.toTexels.b);
+  s.texels = s.tex->pixels.data();
+  s.stride = s.tex->stride;
 
   const Affine& k = s.toTexels;
   // One texel per pixel, texel centres on pixel centres (text placed on whole pixels): a
   // bilinear sample would read exactly one texel, so read it directly.
-  bool exact = std::fabs(k.a - 1) < 1e-4f && std::fabs(k.d - 1) < 1e-4f && std::fabs(k.b) < 1e-4f &&
-               std::fabs(k.c) < 1e-4f && NearInteger(k.tx) && NearInteger(k.ty);
+  s.exact = std::fabs(k.a - 1) < 1e-4f && std::fabs(k.d - 1) < 1e-4f && std::fabs(k.b) < 1e-4f &&
+            std::fabs(k.c) < 1e-4f && NearInteger(k.tx) && NearInteger(k.ty);
   bool tinted = !s.tint.Plain();
-  if (exact)
-    tinted ? QuadRows<false, true>(target, q, s) : QuadRows<false, false>(target, q, s);
+  if (s.exact)
+    c.span = tinted ? QuadSpanOf<false, true> : QuadSpanOf<false, false>;
   else
-    tinted ? QuadRows<true, true>(target, q, s) : QuadRows<true, false>(target, q, s);
+    c.span = tinted ? QuadSpanOf<true, true> : QuadSpanOf<true, false>;
+
+  // What surely shows opaque: the opaque texels inside the region, less the reach of a sample
+  // on this level (a texel either way, each texel standing for 2^level of the full size),
+  // mapped back to local units.
+  if (s.tint.alpha == 256 && texture.opaque.w > 0) {
+    const int margin = 2 << level;
+    int ox0 = std::max(texture.opaque.x, region.x) + margin;
+    int oy0 = std::max(texture.opaque.y, region.y) + margin;
+    int ox1 = std::min(texture.opaque.x + texture.opaque.w, region.x + region.w) - margin;
+    int oy1 = std::min(texture.opaque.y + texture.opaque.h, region.y + region.h) - margin;
+    if (ox0 < ox1 && oy0 < oy1 && su != 0 && sv != 0) {
+      float lx0 = x0 + (ox0 - u0 * tw) / su, lx1 = x0 + (ox1 - u0 * tw) / su;
+      float ly0 = y0 + (oy0 - vBottom * th) / sv, ly1 = y0 + (oy1 - vBottom * th) / sv;
+      float left = std::min(lx0, lx1), bottom = std::min(ly0, ly1);
+      c.hasOccluder = MakeQuad(m, left, bottom, std::fabs(lx1 - lx0), std::fabs(ly1 - ly0), 0, c.occluder);
+      c.occludes = c.hasOccluder;
+    }
+  }
+  return true;
+}
+
+void Paint(Target& t, const Command& c) {
+  Bounds b = ClipOf(t);
+  if (b.Empty()) return;
+  int y0, y1;
+  RowsOf(c.quad, b, y0, y1);
+  Row r;
+  for (int y = y0; y < y1; ++y)
+    if (RowOf(c.quad, y, b.x0, b.x1, r)) c.span(t.pixels + static_cast<size_t>(y) * t.stride, r, c);
+}
+
+struct Interval {
+  int a, b;  // [a, b)
+};
+
+// [a, b) less the sorted, disjoint `covered`, appended to `out`.
+void Uncovered(int a, int b, const std::vector<Interval>& covered, std::vector<Interval>& out) {
+  for (const Interval& c : covered) {
+    if (c.b <= a) continue;
+    if (c.a >= b) break;
+    if (c.a > a) out.push_back({a, c.a});
+    a = std::max(a, c.b);
+    if (a >= b) return;
+  }
+  if (a < b) out.push_back({a, b});
+}
+
+// Adds [a, b) to the sorted, disjoint `covered`, merging what it meets.
+void Cover(int a, int b, std::vector<Interval>& covered) {
+  if (a >= b) return;
+  auto first = std::find_if(covered.begin(), covered.end(), [&](const Interval& c) { return c.b >= a; });
+  auto last = first;
+  while (last != covered.end() && last->a <= b) {
+    a = std::min(a, last->a);
+    b = std::max(b, last->b);
+    ++last;
+  }
+  first = covered.erase(first, last);
+  covered.insert(first, {a, b});
+}
+
+}  // namespace
+
+void Clear(Target& target, Pixel color) {
+  if (!target.pixels || target.width <= 0 || target.height <= 0 || target.stride < target.width) return;
+  for (int y = 0; y < target.height; ++y) {
+    Pixel* row = target.pixels + static_cast<size_t>(y) * target.stride;
+    std::fill(row, row + target.width, color);
+  }
+}
+
+void FillRect(Target& target, const Affine& m, float x0, float y0, float w, float h, float radius,
+              Color color) {
+  Command c;
+  if (PrepareFill(m, x0, y0, w, h, radius, color, c)) Paint(target, c);
+}
+
+void DrawQuad(Target& target, const Texture& texture, const Affine& m, float x0, float y0, float w, float h,
+              float u0, float vTop, float u1, float vBottom, Color color) {
+  Command c;
+  if (PrepareQuad(texture, m, x0, y0, w, h, u0, vTop, u1, vBottom, color, c)) Paint(target, c);
+}
+
+struct Frame::Command : raster::Command {};
+
+Frame::Frame() = default;
+Frame::~Frame() = default;
+
+void Frame::FillRect(const Affine& m, float x0, float y0, float w, float h, float radius, Color color) {
+  Command c;
+  if (PrepareFill(m, x0, y0, w, h, radius, color, c)) commands_.push_back(c);
+}
+
+void Frame::DrawQuad(const Texture& texture, const Affine& m, float x0, float y0, float w, float h, float u0,
+                     float vTop, float u1, float vBottom, Color color) {
+  Command c;
+  if (PrepareQuad(texture, m, x0, y0, w, h, u0, vTop, u1, vBottom, color, c)) commands_.push_back(c);
+}
+
+void Frame::Render(Target& target, Pixel background) {
+  if (!target.pixels || target.width <= 0 || target.height <= 0 || target.stride < target.width) {
+    commands_.clear();
+    return;
+  }
+  const Bounds clip = ClipOf(target);
+  // Bands of about 192 KB: every layer over a band is drawn while its pixels are in cache.
+  const int bandRows = std::max(8, (192 << 10) / (target.width * 4));
+  std::vector<const Command*> live;
+  std::vector<Row> rows;
+  std::vector<Interval> covered, pieces;
+  std::vector<size_t> firstPiece;
+  for (int band = 0; band < target.height; band += bandRows) {
+    const int bandEnd = std::min(target.height, band + bandRows);
+    live.clear();
+    for (const Command& c : commands_)
+      if (c.quad.yMax + 1 >= band && c.quad.yMin - 1 <= bandEnd) live.push_back(&c);
+    rows.resize(live.size());
+    firstPiece.resize(live.size());
+    for (int y = band; y < bandEnd; ++y) {
+      Pixel* row = target.pixels + static_cast<size_t>(y) * target.stride;
+      if (clip.Empty() || y < clip.y0 || y >= clip.y1) {
+        std::fill(row, row + target.width, background);
+        continue;
+      }
+      std::fill(row, row + clip.x0, background);
+      std::fill(row + clip.x1, row + target.width, background);
+      // From the top layer down: where an opaque layer fully covers a pixel, nothing under it
+      // can show, so nothing under it is drawn there.
+      covered.clear();
+      pieces.clear();
+      for (size_t k = live.size(); k-- > 0;) {
+        const Command& c = *live[k];
+        firstPiece[k] = pieces.size();
+        Row& r = rows[k];
+        if (y + 1 < c.quad.yMin - 0.5f || y > c.quad.yMax + 0.5f || !RowOf(c.quad, y, clip.x0, clip.x1, r)) {
+          r.x0 = r.x1 = clip.x0;
+          continue;
+        }
+        Uncovered(r.x0, r.x1, covered, pieces);
+        if (!c.occludes) continue;
+        if (!c.hasOccluder) {
+          Cover(r.in0, r.in1, covered);
+        } else if (Row o; RowOf(c.occluder, y, clip.x0, clip.x1, o)) {
+          Cover(o.in0, o.in1, covered);
+        }
+      }
+      // Pieces were gathered top layer first; each layer's own run stays in order.
+      size_t backgroundFirst = pieces.size();
+      Uncovered(clip.x0, clip.x1, covered, pieces);
+      for (size_t i = backgroundFirst; i < pieces.size(); ++i)
+        std::fill(row + pieces[i].a, row + pieces[i].b, background);
+      for (size_t k = 0; k < live.size(); ++k) {
+        size_t end = k == 0 ? backgroundFirst : firstPiece[k - 1];
+        for (size_t i = firstPiece[k]; i < end; ++i)
+          live[k]->span(row, Narrowed(rows[k], pieces[i].a, pieces[i].b), *live[k]);
+      }
+    }
+  }
+  commands_.clear();
 }
 
 }  // namespace frontend::raster

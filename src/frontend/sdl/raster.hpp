@@ -42,6 +42,9 @@ struct Texture {
   // Full size first, then each half the one before: a quad shown small reads the level
   // nearest its size, so every texel it covers counts and less memory is touched.
   std::vector<Level> levels;
+  // Full-size texels that are all opaque (the largest such rect found from the edges in), so
+  // what a quad shows there hides whatever was drawn under it.
+  engine::RectI opaque;
   bool Empty() const { return levels.empty(); }
   int width() const { return levels.empty() ? 0 : levels[0].width; }
   int height() const { return levels.empty() ? 0 : levels[0].height; }
@@ -63,5 +66,28 @@ void FillRect(Target& target, const engine::Affine& toPixels, float x0, float y0
 // `color`. Samples never reach past that part, so neighbours in a sheet do not bleed in.
 void DrawQuad(Target& target, const Texture& texture, const engine::Affine& toPixels, float x0, float y0,
               float w, float h, float u0, float vTop, float u1, float vBottom, engine::Color color);
+
+// A frame's drawing recorded in order, then painted in bands of rows: every layer over a band
+// is drawn while that band's pixels are still in cache, instead of each full-screen layer
+// streaming the whole buffer through memory again. Textures must outlive Render.
+class Frame {
+ public:
+  Frame();
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+  void FillRect(const engine::Affine& toPixels, float x0, float y0, float w, float h, float radius,
+                engine::Color color);
+  void DrawQuad(const Texture& texture, const engine::Affine& toPixels, float x0, float y0, float w, float h,
+                float u0, float vTop, float u1, float vBottom, engine::Color color);
+  // Fills the whole target with `background`, paints what was recorded over it (inside the
+  // target's clip), and forgets it.
+  void Render(Target& target, Pixel background);
+
+ private:
+  struct Command;
+  std::vector<Command> commands_;
+};
 
 }  // namespace frontend::raster

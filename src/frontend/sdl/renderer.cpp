@@ -150,12 +150,13 @@ void Renderer::BeginSoftwareFrame() {
   // Whatever reaches past the canvas stays out of the bars.
   target_ = raster::Target{static_cast<raster::Pixel*>(pixels), w, h, pitch / 4,
                            letterbox_.Empty() ? engine::RectI{} : letterbox_.Viewport()};
-  raster::Clear(target_, raster::Argb(255, 0, 0, 0));
 }
 
 void Renderer::EndFrame() {
   SDL_RenderSetClipRect(sdl_, nullptr);
   if (target_.pixels) {
+    // Before the caches below let go of any texture the frame still reads.
+    composite_.Render(target_, raster::Argb(255, 0, 0, 0));
     SDL_UnlockTexture(canvas_);
     target_ = raster::Target{};
     SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
@@ -375,7 +376,7 @@ const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelS
 void Renderer::TexturedQuad(const Picture& picture, const Affine& m, float x0, float y0, float w, float h,
                             float u0, float vTop, float u1, float vBottom, Color color) {
   if (software_) {
-    raster::DrawQuad(target_, picture.pixels, m, x0, y0, w, h, u0, vTop, u1, vBottom, color);
+    if (target_.pixels) composite_.DrawQuad(picture.pixels, m, x0, y0, w, h, u0, vTop, u1, vBottom, color);
     return;
   }
   if (!picture.texture) return;
@@ -393,7 +394,7 @@ void Renderer::TexturedQuad(const Picture& picture, const Affine& m, float x0, f
 
 void Renderer::SolidRect(const Affine& m, float x0, float y0, float w, float h, float radius, Color color) {
   if (software_) {
-    raster::FillRect(target_, m, x0, y0, w, h, radius, color);
+    if (target_.pixels) composite_.FillRect(m, x0, y0, w, h, radius, color);
     return;
   }
   SDL_Color c = ToSdl(color);

@@ -106,10 +106,11 @@ class Renderer {
   bool ttfReady_ = false;
   bool fontWarned_ = false;
   bool canvasWarned_ = false;
-  // Software output: the frame is composited into this streaming texture, locked as target_
-  // between BeginFrame and EndFrame, then copied out whole.
+  // Software output: the frame is recorded into composite_, painted at EndFrame into this
+  // streaming texture (locked as target_ from BeginFrame on), then copied out whole.
   SDL_Texture* canvas_ = nullptr;
   raster::Target target_;
+  raster::Frame composite_;
   Letterbox letterbox_;
   engine::Affine canvasToPixels_;
   uint64_t frame_ = 0;
