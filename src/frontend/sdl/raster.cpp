@@ -420,6 +420,57 @@ inline Lanes Bilinear2(const Sampler& s, int64_t u, int64_t v) {
   return Blend(TapClamped(s, u, v), TapClamped(s, u + s.du, v + s.dv), s.stride);
 }
 
+// Four pixels at a time, for runs whose samples all read inside the region: twice the lanes,
+// which processors with wide vectors take in one step.
+using Bytes4 = uint8_t __attribute__((vector_size(16)));
+using Lanes4 = uint16_t __attribute__((vector_size(32)));
+using Signed4 = int16_t __attribute__((vector_size(32)));
+using Words4 = uint32_t __attribute__((vector_size(16)));
+using Longs2 = uint64_t __attribute__((vector_size(16)));
+
+// The four samples of pixels whose texel coordinates start at (u, v); `fx` and `fy` hold
+// each pixel's weights (out of 128) in its four lanes. (Wide vectors travel by reference:
+// by value their calling convention would depend on the build's instruction set.)
+inline void Bilinear4(const Sampler& s, int64_t u, int64_t v, const Signed4& fx, const Signed4& fy,
+                      Lanes4& out) {
+  uint64_t top[4], bottom[4];
+  for (int i = 0; i < 4; ++i, u += s.du, v += s.dv) {
+    const Pixel* p = s.texels + (v >> 16) * s.stride + (u >> 16);
+    std::memcpy(&top[i], p, sizeof top[i]);
+    std::memcpy(&bottom[i], p + s.stride, sizeof bottom[i]);
+  }
+  // Each load holds a pixel's left and right texel; regroup them into lefts and rights.
+  auto columns = [](const uint64_t* pairs, Signed4& left, Signed4& right) {
+    Words4 a = reinterpret_cast<Words4>(Longs2{pairs[0], pairs[1]});
+    Words4 b = reinterpret_cast<Words4>(Longs2{pairs[2], pairs[3]});
+    left = reinterpret_cast<Signed4>(__builtin_convertvector(
+        reinterpret_cast<Bytes4>(__builtin_shufflevector(a, b, 0, 2, 4, 6)), Lanes4));
+    right = reinterpret_cast<Signed4>(__builtin_convertvector(
+        reinterpret_cast<Bytes4>(__builtin_shufflevector(a, b, 1, 3, 5, 7)), Lanes4));
+  };
+  Signed4 tl, tr, bl, br;
+  columns(top, tl, tr);
+  columns(bottom, bl, br);
+  Signed4 upper = tl + (((tr - tl) * fx) >> 7), lower = bl + (((br - bl) * fx) >> 7);
+  out = reinterpret_cast<Lanes4>(upper + (((lower - upper) * fy) >> 7));
+}
+
+inline void Put4(Pixel* dst, const Lanes4& src) {
+  Lanes4 alpha = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+  Bytes4 d;
+  std::memcpy(&d, dst, sizeof d);
+  Lanes4 keep = 256 - alpha - (alpha >> 7);
+  d = __builtin_convertvector(src + ((__builtin_convertvector(d, Lanes4) * keep + 128) >> 8), Bytes4);
+  std::memcpy(dst, &d, sizeof d);
+}
+
+// Each of four pixels' 16-bit fraction of a coordinate, in that pixel's four lanes.
+inline void Fractions(int64_t start, int64_t step, Lanes4& out) {
+  uint16_t f[4];
+  for (int i = 0; i < 4; ++i) f[i] = static_cast<uint16_t>(start + i * step);
+  out = Lanes4{f[0], f[0], f[0], f[0], f[1], f[1], f[1], f[1], f[2], f[2], f[2], f[2], f[3], f[3], f[3], f[3]};
+}
+
 inline Pixel NearestTexel(const Sampler& s, int64_t u, int64_t v) {
   int x = ClampInt((u + 0x8000) >> 16, s.x0, s.x1), y = ClampInt((v + 0x8000) >> 16, s.y0, s.y1);
   return s.texels[static_cast<size_t>(y) * s.stride + x];
@@ -471,7 +522,21 @@ TARNWICK_WIDE_VECTORS void QuadSpan(Pixel* row, const Row& r, const Quad& quad, 
   };
   if (kBilinear && pairs > 0 && inside(u, v) &&
       inside(u + (2 * pairs - 1) * s.du, v + (2 * pairs - 1) * s.dv)) {
-    for (int i = 0; i < pairs; ++i, x += 2, u += 2 * s.du, v += 2 * s.dv) {
+    const int quads = pairs / 2;
+    if (quads > 0) {
+      Lanes4 fu, fv, p;
+      Fractions(u, s.du, fu);
+      Fractions(v, s.dv, fv);
+      const uint16_t stepU = static_cast<uint16_t>(4 * s.du), stepV = static_cast<uint16_t>(4 * s.dv);
+      const Lanes4 tint = __builtin_shufflevector(s.tint.factors, s.tint.factors, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1,
+                                                  2, 3, 0, 1, 2, 3);
+      for (int i = 0; i < quads; ++i, x += 4, u += 4 * s.du, v += 4 * s.dv, fu += stepU, fv += stepV) {
+        Bilinear4(s, u, v, reinterpret_cast<Signed4>(fu >> 9), reinterpret_cast<Signed4>(fv >> 9), p);
+        if (kTinted) p = (p * tint + 128) >> 8;
+        Put4(row + x, p);
+      }
+    }
+    for (int i = 2 * quads; i < pairs; ++i, x += 2, u += 2 * s.du, v += 2 * s.dv) {
       Lanes p = Blend(TapInside(s, u, v), TapInside(s, u + s.du, v + s.dv), s.stride);
       Put2(row + x, kTinted ? Times(p, s.tint.factors) : p);
     }
