@@ -259,15 +259,19 @@ struct Row {
   int y;
   float yc;  // the row's centre
   int x0, in0, in1, x1;
+  // Where the row's texture coordinates are anchored: pieces of a row step from here, so they
+  // sample exactly as the whole row would.
+  int origin;
 };
 
 // Pixel row y of the shape, cut to [cx0, cx1); false when it touches nothing there.
 bool RowOf(const Quad& q, int y, int cx0, int cx1, Row& r) {
-  r = Row{y, y + 0.5f, 0, 0, 0, 0};
+  r = Row{y, y + 0.5f, 0, 0, 0, 0, 0};
   float lo, hi, inLo, inHi;
   RowSpans(q, r.yc, lo, hi, inLo, inHi);
   PixelsIn(lo, hi, cx0, cx1, r.x0, r.x1);
   if (r.x0 >= r.x1) return false;
+  r.origin = r.x0;
   PixelsIn(inLo, inHi, r.x0, r.x1, r.in0, r.in1);
   if (r.in0 >= r.in1) r.in0 = r.in1 = r.x1;
   return true;
@@ -364,15 +368,20 @@ struct Tap {
   int16_t fx, fy;
 };
 
+// A 16.16 coordinate's fraction as a weight out of 128, rounded (128 reads the next texel
+// whole): truncated, every blend would lean towards the top-left texel.
+inline int16_t Weight(int64_t c) {
+  return static_cast<int16_t>((((c >> 8) & 0xFF) + 1) >> 1);
+}
+
 // For a sample known to lie with its 2 x 2 texels inside the region.
 inline Tap TapInside(const Sampler& s, int64_t u, int64_t v) {
-  return {s.texels + (v >> 16) * s.stride + (u >> 16), static_cast<int16_t>((u >> 9) & 0x7F),
-          static_cast<int16_t>((v >> 9) & 0x7F)};
+  return {s.texels + (v >> 16) * s.stride + (u >> 16), Weight(u), Weight(v)};
 }
 
 inline Tap TapClamped(const Sampler& s, int64_t u, int64_t v) {
   int64_t xi = u >> 16, yi = v >> 16;
-  Tap t{nullptr, static_cast<int16_t>((u >> 9) & 0x7F), static_cast<int16_t>((v >> 9) & 0x7F)};
+  Tap t{nullptr, Weight(u), Weight(v)};
   // Past the region's edge the edge texel takes the whole weight; its neighbour (perhaps the
   // spare column or row) is still read, at weight zero.
   if (xi < s.x0 || xi >= s.x1) {
@@ -395,7 +404,7 @@ inline Signed TexelPair(const Pixel* p) {
 
 // Two bilinear samples, one in each half: across the columns, then down the rows.
 // Differences of bytes times at most 128 stay inside a signed lane, and the floor of a blend
-// of premultiplied texels keeps every channel at or below its alpha.
+// of premultiplied texels keeps every channel at or below its alpha (rounding would not).
 inline Lanes Blend(Tap a, Tap b, int stride) {
   Signed topA = TexelPair(a.texel), topB = TexelPair(b.texel);
   Signed bottomA = TexelPair(a.texel + stride), bottomB = TexelPair(b.texel + stride);
@@ -491,11 +500,13 @@ TARNWICK_WIDE_VECTORS void QuadSpan(Pixel* row, const Row& r, const Quad& quad, 
   // read again for every pixel.
   const Sampler s = sampler;
   const Quad q = quad;
+  // Bilinear weights are taken from the texel grid, whose centres sit half a texel in.
+  const float xc = r.origin + 0.5f;
+  const int64_t u0 = Fixed(s.toTexels.a * xc + s.toTexels.c * r.yc + s.toTexels.tx - 0.5f);
+  const int64_t v0 = Fixed(s.toTexels.b * xc + s.toTexels.d * r.yc + s.toTexels.ty - 0.5f);
   auto at = [&](int x, int64_t& u, int64_t& v) {
-    float xc = x + 0.5f;
-    // Bilinear weights are taken from the texel grid, whose centres sit half a texel in.
-    u = Fixed(s.toTexels.a * xc + s.toTexels.c * r.yc + s.toTexels.tx - 0.5f);
-    v = Fixed(s.toTexels.b * xc + s.toTexels.d * r.yc + s.toTexels.ty - 0.5f);
+    u = u0 + (x - r.origin) * s.du;
+    v = v0 + (x - r.origin) * s.dv;
   };
   auto shade = [&](int64_t u, int64_t v) {
     Lanes p = kBilinear ? Bilinear(s, u, v) : Nearest(s, u, v);
@@ -531,7 +542,8 @@ TARNWICK_WIDE_VECTORS void QuadSpan(Pixel* row, const Row& r, const Quad& quad, 
       const Lanes4 tint = __builtin_shufflevector(s.tint.factors, s.tint.factors, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1,
                                                   2, 3, 0, 1, 2, 3);
       for (int i = 0; i < quads; ++i, x += 4, u += 4 * s.du, v += 4 * s.dv, fu += stepU, fv += stepV) {
-        Bilinear4(s, u, v, reinterpret_cast<Signed4>(fu >> 9), reinterpret_cast<Signed4>(fv >> 9), p);
+        Bilinear4(s, u, v, reinterpret_cast<Signed4>(((fu >> 8) + 1) >> 1),
+                  reinterpret_cast<Signed4>(((fv >> 8) + 1) >> 1), p);
         if (kTinted) p = (p * tint + 128) >> 8;
         Put4(row + x, p);
       }
