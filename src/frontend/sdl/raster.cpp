@@ -54,26 +54,32 @@ inline Lanes Splat(uint32_t f) {
 inline Lanes Times(Lanes v, Lanes f) {
   return (v * f + 128) >> 8;
 }
-// Out of 256, what shows of the destination under a source of alpha `a` (255 leaves nothing).
-inline uint32_t Remaining(uint32_t a) {
-  return 256 - a - (a >> 7);
+// Turns a source alpha into how much, out of 256, still shows of the destination under it
+// (255 leaves nothing); for one alpha or lane by lane. In place, so that wide vectors never
+// travel by value, whose calling convention would depend on the build's instruction set.
+template <class T>
+inline void ToRemaining(T& alpha) {
+  alpha = 256 - alpha - (alpha >> 7);
 }
 // A premultiplied source (first pixel of `src`) over `dst`. Its channels never exceed its
 // alpha, so no sum passes 255.
 inline void Put(Pixel& dst, Lanes src) {
-  uint32_t a = src[3];
-  if (a == 255)
+  uint32_t keep = src[3];
+  if (keep == 255) {
     dst = First(src);
-  else if (a)
-    dst = First(src + Times(Widen(dst), Splat(Remaining(a))));
+  } else if (keep) {
+    ToRemaining(keep);
+    dst = First(src + Times(Widen(dst), Splat(keep)));
+  }
 }
 // Two premultiplied sources over two destination pixels, without a branch: an opaque source
 // leaves nothing of what was there.
 inline void Put2(Pixel* dst, Lanes src) {
-  Lanes alpha = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
+  Lanes keep = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
+  ToRemaining(keep);
   Bytes d;
   std::memcpy(&d, dst, sizeof d);
-  d = __builtin_convertvector(src + Times(__builtin_convertvector(d, Lanes), 256 - alpha - (alpha >> 7)), Bytes);
+  d = __builtin_convertvector(src + Times(__builtin_convertvector(d, Lanes), keep), Bytes);
   std::memcpy(dst, &d, sizeof d);
 }
 
@@ -306,7 +312,8 @@ void FillRun(Pixel* p, int n, Pixel src) {
   // truncating keeps each sum at or below 255.
   uint8_t color[4];
   std::memcpy(color, &src, sizeof color);
-  const uint16_t keep = static_cast<uint16_t>(Remaining(src >> 24));
+  uint16_t keep = static_cast<uint16_t>(src >> 24);
+  ToRemaining(keep);
   uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
   for (int i = 0; i < n; ++i) {
     uint8_t* d = bytes + 4 * i;
@@ -465,10 +472,10 @@ inline void Bilinear4(const Sampler& s, int64_t u, int64_t v, const Signed4& fx,
 }
 
 inline void Put4(Pixel* dst, const Lanes4& src) {
-  Lanes4 alpha = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+  Lanes4 keep = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+  ToRemaining(keep);
   Bytes4 d;
   std::memcpy(&d, dst, sizeof d);
-  Lanes4 keep = 256 - alpha - (alpha >> 7);
   d = __builtin_convertvector(src + ((__builtin_convertvector(d, Lanes4) * keep + 128) >> 8), Bytes4);
   std::memcpy(dst, &d, sizeof d);
 }
