@@ -21,6 +21,16 @@ using engine::Color;
 #define TARNWICK_WIDE_VECTORS
 #endif
 
+// Whether the processor takes the four-pixel loops' 32-byte vectors in one step.
+bool FourAtATime() {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+#else
+  return false;
+#endif
+}
+
 static_assert(std::endian::native == std::endian::little,
               "a pixel's bytes are taken as b, g, r, a in memory");
 
@@ -165,23 +175,27 @@ bool MakeQuad(const Affine& m, float x0, float y0, float w, float h, float radiu
   return std::isfinite(q.yMin) && std::isfinite(q.yMax);
 }
 
-// Pixel-centre x range, on the row through y, where the x sides are at least `ts` inside and
-// the y sides at least `tt`; lo > hi when there is none.
-void RowRange(const Quad& q, float y, float ts, float tt, float& lo, float& hi) {
+// Pixel-centre x ranges, on the row through y: [lo, hi] where the x sides are at least `ts`
+// inside and the y sides at least `tt`, and [inLo, inHi] the same for `inS` and `inT`; a
+// range with lo > hi is empty.
+void RowRanges(const Quad& q, float y, float ts, float tt, float inS, float inT, float& lo, float& hi,
+               float& inLo, float& inHi) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  lo = -kInf;
-  hi = kInf;
+  lo = inLo = -kInf;
+  hi = inHi = kInf;
   for (int k = 0; k < 4; ++k) {
     const Edge& e = q.edges[k];
-    float rest = e.b * y + e.c - (k < 2 ? ts : tt);  // the side's test is a x + rest >= 0
-    if (e.inverseA > 0)
-      lo = std::max(lo, -rest * e.inverseA);
-    else if (e.inverseA < 0)
-      hi = std::min(hi, -rest * e.inverseA);
-    else if (rest < 0) {
-      lo = kInf;
-      hi = -kInf;
-      return;
+    float d = e.b * y + e.c;  // the side's distance is a x + d
+    float out = d - (k < 2 ? ts : tt), in = d - (k < 2 ? inS : inT);
+    if (e.inverseA > 0) {
+      lo = std::max(lo, -out * e.inverseA);
+      inLo = std::max(inLo, -in * e.inverseA);
+    } else if (e.inverseA < 0) {
+      hi = std::min(hi, -out * e.inverseA);
+      inHi = std::min(inHi, -in * e.inverseA);
+    } else {
+      if (out < 0) lo = kInf;
+      if (in < 0) inLo = kInf;
     }
   }
 }
@@ -200,11 +214,9 @@ float ArcDistance(float qx, float qy, float rx, float ry) {
   return -k0 * (k0 - 1) / k1;
 }
 
-// How much of the pixel centred at (x, y) the shape covers, out of 256: the distance to the
-// nearest side or arc, ramped over one pixel centred on the edge.
-int Coverage(const Quad& q, float x, float y) {
-  float d[4];
-  for (int k = 0; k < 4; ++k) d[k] = q.edges[k].a * x + q.edges[k].b * y + q.edges[k].c;
+// How much of a pixel the shape covers, out of 256, from the pixel centre's distances to the
+// four sides: the distance to the nearest side or arc, ramped over one pixel centred on the edge.
+int Coverage(const Quad& q, const float (&d)[4]) {
   float ds = std::min(d[0], d[1]), dt = std::min(d[2], d[3]);
   float dist = std::min(ds, dt);
   float qx = q.rs - ds, qy = q.rt - dt;
@@ -212,6 +224,23 @@ int Coverage(const Quad& q, float x, float y) {
   float c = (dist + 0.5f) * 256.0f;
   return c <= 0 ? 0 : (c >= 256 ? 256 : static_cast<int>(c + 0.5f));
 }
+
+// Coverage pixel by pixel along a row from pixel x: each side's distance steps by its slope.
+class CoverageWalk {
+ public:
+  CoverageWalk(const Quad& q, int x, float yc) : q_(q) {
+    for (int k = 0; k < 4; ++k) d_[k] = q.edges[k].a * (x + 0.5f) + q.edges[k].b * yc + q.edges[k].c;
+  }
+  int Next() {
+    int c = Coverage(q_, d_);
+    for (int k = 0; k < 4; ++k) d_[k] += q_.edges[k].a;
+    return c;
+  }
+
+ private:
+  const Quad& q_;
+  float d_[4];
+};
 
 // The pixel-centre ranges on the row through y: [lo, hi] touched at all, [inLo, inHi] fully
 // covered (empty as lo > hi).
@@ -233,21 +262,20 @@ void RowSpans(const Quad& q, float y, float& lo, float& hi, float& inLo, float& 
       }
     }
     bool sStands = q.upright == 0;
-    RowRange(q, y, sStands ? outer : -0.5f, sStands ? -0.5f : outer, lo, hi);
-    RowRange(q, y, sStands ? inner : 0.5f, sStands ? 0.5f : inner, inLo, inHi);
+    RowRanges(q, y, sStands ? outer : -0.5f, sStands ? -0.5f : outer, sStands ? inner : 0.5f,
+              sStands ? 0.5f : inner, lo, hi, inLo, inHi);
     return;
   }
-  RowRange(q, y, -0.5f, -0.5f, lo, hi);
   if (q.rs == 0) {
-    RowRange(q, y, 0.5f, 0.5f, inLo, inHi);
+    RowRanges(q, y, -0.5f, -0.5f, 0.5f, 0.5f, lo, hi, inLo, inHi);
     return;
   }
   // Turned, full pixels are taken as those clear of the corner arcs: either past the arcs'
   // reach across the x sides, or across the y sides. Each test gives a range; they meet or
   // the wider one is kept, and the rest is left to per-pixel coverage.
-  float alo, ahi, blo, bhi;
-  RowRange(q, y, q.rs + 0.5f, 0.5f, alo, ahi);
-  RowRange(q, y, 0.5f, q.rt + 0.5f, blo, bhi);
+  float alo, ahi, blo, bhi, again0, again1;
+  RowRanges(q, y, -0.5f, -0.5f, q.rs + 0.5f, 0.5f, lo, hi, alo, ahi);
+  RowRanges(q, y, 0.5f, q.rt + 0.5f, 0.5f, q.rt + 0.5f, blo, bhi, again0, again1);
   if (std::max(alo, blo) <= std::min(ahi, bhi)) {
     inLo = std::min(alo, blo);
     inHi = std::max(ahi, bhi);
@@ -480,6 +508,16 @@ inline void Put4(Pixel* dst, const Lanes4& src) {
   std::memcpy(dst, &d, sizeof d);
 }
 
+// Four pixels' nearest texels, for samples known to read inside the region.
+inline void Nearest4(const Sampler& s, int64_t u, int64_t v, Lanes4& out) {
+  Pixel texels[4];
+  for (int i = 0; i < 4; ++i, u += s.du, v += s.dv)
+    texels[i] = s.texels[((v + 0x8000) >> 16) * s.stride + ((u + 0x8000) >> 16)];
+  Bytes4 b;
+  std::memcpy(&b, texels, sizeof b);
+  out = __builtin_convertvector(b, Lanes4);
+}
+
 // Each of four pixels' 16-bit fraction of a coordinate, in that pixel's four lanes.
 inline void Fractions(int64_t start, int64_t step, Lanes4& out) {
   uint16_t f[4];
@@ -501,7 +539,9 @@ inline Lanes Nearest2(const Sampler& s, int64_t u, int64_t v) {
   return Pair(NearestTexel(s, u, v), NearestTexel(s, u + s.du, v + s.dv));
 }
 
-template <bool kBilinear, bool kTinted>
+// kFour: runs that read inside take four pixels a step, which pays only where the vector unit
+// is that wide; elsewhere they take two.
+template <bool kBilinear, bool kTinted, bool kFour>
 TARNWICK_WIDE_VECTORS void QuadSpan(Pixel* row, const Row& r, const Quad& quad, const Sampler& sampler) {
   // Local copies: stores to the row could alias the originals' fields, which would then be
   // read again for every pixel.
@@ -522,48 +562,58 @@ TARNWICK_WIDE_VECTORS void QuadSpan(Pixel* row, const Row& r, const Quad& quad, 
   auto edges = [&](int from, int to) {
     int64_t u, v;
     at(from, u, v);
+    CoverageWalk walk(q, from, r.yc);
     for (int x = from; x < to; ++x, u += s.du, v += s.dv) {
-      int cov = Coverage(q, x + 0.5f, r.yc);
+      int cov = walk.Next();
       if (cov) Put(row[x], cov == 256 ? shade(u, v) : Times(shade(u, v), Splat(cov)));
     }
   };
   edges(r.x0, r.in0);
+  // A sample reads only inside the region when its texels (2 x 2 for bilinear, the nearest one
+  // otherwise) all lie there. Samples move in a straight line, so those that do form one run:
+  // the few pixels before and after it take the clamped path, the run itself reads directly.
+  auto inside = [&](int64_t su, int64_t sv) {
+    if (!kBilinear) {
+      su += 0x8000;
+      sv += 0x8000;
+    }
+    int64_t xi = su >> 16, yi = sv >> 16;
+    return kBilinear ? xi >= s.x0 && xi < s.x1 && yi >= s.y0 && yi < s.y1
+                     : xi >= s.x0 && xi <= s.x1 && yi >= s.y0 && yi <= s.y1;
+  };
   int64_t u, v;
   at(r.in0, u, v);
-  int x = r.in0;
-  const int pairs = (r.in1 - r.in0) / 2;
-  // Samples move in a straight line, so when the first and the last of a run read inside the
-  // region, all of it does, and no sample needs its clamps.
-  auto inside = [&](int64_t su, int64_t sv) {
-    int64_t xi = su >> 16, yi = sv >> 16;
-    return xi >= s.x0 && xi < s.x1 && yi >= s.y0 && yi < s.y1;
-  };
-  if (kBilinear && pairs > 0 && inside(u, v) &&
-      inside(u + (2 * pairs - 1) * s.du, v + (2 * pairs - 1) * s.dv)) {
-    const int quads = pairs / 2;
-    if (quads > 0) {
-      Lanes4 fu, fv, p;
-      Fractions(u, s.du, fu);
-      Fractions(v, s.dv, fv);
-      const uint16_t stepU = static_cast<uint16_t>(4 * s.du), stepV = static_cast<uint16_t>(4 * s.dv);
-      const Lanes4 tint = __builtin_shufflevector(s.tint.factors, s.tint.factors, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1,
-                                                  2, 3, 0, 1, 2, 3);
-      for (int i = 0; i < quads; ++i, x += 4, u += 4 * s.du, v += 4 * s.dv, fu += stepU, fv += stepV) {
+  int x = r.in0, end = r.in1;
+  for (; x < end && !inside(u, v); ++x, u += s.du, v += s.dv) Put(row[x], shade(u, v));
+  int64_t ue, ve;
+  at(end - 1, ue, ve);
+  for (; end > x && !inside(ue, ve); ue -= s.du, ve -= s.dv) --end;
+  if constexpr (kFour) {
+    const Lanes4 tint = __builtin_shufflevector(s.tint.factors, s.tint.factors, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2,
+                                                3, 0, 1, 2, 3);
+    Lanes4 fu, fv, p;
+    Fractions(u, s.du, fu);
+    Fractions(v, s.dv, fv);
+    const uint16_t stepU = static_cast<uint16_t>(4 * s.du), stepV = static_cast<uint16_t>(4 * s.dv);
+    for (; x + 4 <= end; x += 4, u += 4 * s.du, v += 4 * s.dv, fu += stepU, fv += stepV) {
+      if (kBilinear)
         Bilinear4(s, u, v, reinterpret_cast<Signed4>(((fu >> 8) + 1) >> 1),
                   reinterpret_cast<Signed4>(((fv >> 8) + 1) >> 1), p);
-        if (kTinted) p = (p * tint + 128) >> 8;
-        Put4(row + x, p);
-      }
+      else
+        Nearest4(s, u, v, p);
+      if (kTinted) p = (p * tint + 128) >> 8;
+      Put4(row + x, p);
     }
-    for (int i = 2 * quads; i < pairs; ++i, x += 2, u += 2 * s.du, v += 2 * s.dv) {
+  } else if constexpr (kBilinear) {
+    for (; x + 2 <= end; x += 2, u += 2 * s.du, v += 2 * s.dv) {
       Lanes p = Blend(TapInside(s, u, v), TapInside(s, u + s.du, v + s.dv), s.stride);
       Put2(row + x, kTinted ? Times(p, s.tint.factors) : p);
     }
   }
-  // Pairs of pixels share the tint and the blend.
+  // What is left: pairs then single pixels, clamped (which costs nothing here but a compare).
   for (; x + 2 <= r.in1; x += 2, u += 2 * s.du, v += 2 * s.dv) {
-    Lanes p = kBilinear ? Bilinear2(s, u, v) : Nearest2(s, u, v);
-    Put2(row + x, kTinted ? Times(p, s.tint.factors) : p);
+    Lanes p2 = kBilinear ? Bilinear2(s, u, v) : Nearest2(s, u, v);
+    Put2(row + x, kTinted ? Times(p2, s.tint.factors) : p2);
   }
   for (; x < r.in1; ++x, u += s.du, v += s.dv) Put(row[x], shade(u, v));
   edges(r.in1, r.x1);
@@ -655,8 +705,9 @@ namespace {
 void FillSpan(Pixel* row, const Row& r, const Quad& q, Pixel src) {
   const Lanes wide = Pair(src, src);
   auto edges = [&](int from, int to) {
+    CoverageWalk walk(q, from, r.yc);
     for (int x = from; x < to; ++x)
-      if (int cov = Coverage(q, x + 0.5f, r.yc)) Put(row[x], Times(wide, Splat(cov)));
+      if (int cov = walk.Next()) Put(row[x], Times(wide, Splat(cov)));
   };
   edges(r.x0, r.in0);
   FillRun(row + r.in0, r.in1 - r.in0, src);
@@ -679,9 +730,9 @@ struct Command {
 void FillSpanOf(Pixel* row, const Row& r, const Command& c) {
   FillSpan(row, r, c.quad, c.color);
 }
-template <bool kBilinear, bool kTinted>
+template <bool kBilinear, bool kTinted, bool kFour>
 void QuadSpanOf(Pixel* row, const Row& r, const Command& c) {
-  QuadSpan<kBilinear, kTinted>(row, r, c.quad, c.sampler);
+  QuadSpan<kBilinear, kTinted, kFour>(row, r, c.quad, c.sampler);
 }
 
 bool PrepareFill(const Affine& m, float x0, float y0, float w, float h, float radius, Color color,
@@ -748,10 +799,13 @@ bool PrepareQuad(const Texture& texture, const Affine& m, float x0, float y0, fl
   s.exact = std::fabs(k.a - 1) < 1e-4f && std::fabs(k.d - 1) < 1e-4f && std::fabs(k.b) < 1e-4f &&
             std::fabs(k.c) < 1e-4f && NearInteger(k.tx) && NearInteger(k.ty);
   bool tinted = !s.tint.Plain();
+  const bool four = FourAtATime();
   if (s.exact)
-    c.span = tinted ? QuadSpanOf<false, true> : QuadSpanOf<false, false>;
+    c.span = tinted ? (four ? QuadSpanOf<false, true, true> : QuadSpanOf<false, true, false>)
+                    : (four ? QuadSpanOf<false, false, true> : QuadSpanOf<false, false, false>);
   else
-    c.span = tinted ? QuadSpanOf<true, true> : QuadSpanOf<true, false>;
+    c.span = tinted ? (four ? QuadSpanOf<true, true, true> : QuadSpanOf<true, true, false>)
+                    : (four ? QuadSpanOf<true, false, true> : QuadSpanOf<true, false, false>);
 
   // What surely shows opaque: the opaque texels inside the region, less the reach of a sample
   // on this level (a texel either way, each texel standing for 2^level of the full size),
