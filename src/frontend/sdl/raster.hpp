@@ -62,14 +62,18 @@ void FillRect(Target& target, const engine::Affine& toPixels, float x0, float y0
               float radius, engine::Color color);
 
 // The same local rect showing the texture's part from (u0, vTop) at its top-left to (u1, vBottom)
-// at its bottom-right (fractions of the texture, v down), bilinearly filtered, multiplied by
-// `color`. Samples never reach past that part, so neighbours in a sheet do not bleed in.
+// at its bottom-right (fractions of the texture, v down), multiplied by `color`: filtered
+// bilinearly from the level nearest the size shown, or read texel for texel where it is shown
+// at its own size on whole pixels. Samples never reach past that part, so neighbours in a
+// sheet do not bleed in.
 void DrawQuad(Target& target, const Texture& texture, const engine::Affine& toPixels, float x0, float y0,
               float w, float h, float u0, float vTop, float u1, float vBottom, engine::Color color);
 
 // A frame's drawing recorded in order, then painted in bands of rows: every layer over a band
 // is drawn while that band's pixels are still in cache, instead of each full-screen layer
-// streaming the whole buffer through memory again. Textures must outlive Render.
+// streaming the whole buffer through memory again, and where a later layer is surely opaque
+// (a solid colour, or a texture's opaque texels) nothing under it is drawn at all. The
+// pixels come out as drawing each layer in turn would give them. Textures must outlive Render.
 class Frame {
  public:
   Frame();
