@@ -277,7 +277,7 @@ TEST(Raster, DrawingStaysInsideTheClip) {
           ASSERT_EQ(b.pixels[y * (b.width + 1) + x], sentinel) << x << "," << y;
         }
     if (c.x0 == -35) {
-      EXPECT_EQ(b.At(2, 30).r, 255) << "the part on screen is drawn";
+      EXPECT_EQ(b.At(2, 30).r, 255) << "what is on screen is drawn";
       EXPECT_EQ(b.At(6, 30).r, 1) << "and nothing right of it";
     } else {
       EXPECT_EQ(b.At(25, 35).r, 255);

@@ -311,7 +311,7 @@ bool RowOf(const Quad& q, int y, int cx0, int cx1, Row& r) {
   return true;
 }
 
-// The part of a row inside [a, b).
+// The piece of a row inside [a, b).
 Row Narrowed(const Row& r, int a, int b) {
   Row n = r;
   n.x0 = std::max(r.x0, a);
@@ -721,7 +721,7 @@ struct Command {
   Pixel color = 0;
   void (*span)(Pixel* row, const Row& r, const Command& c) = nullptr;
   // Pixels this one fully covers hide everything drawn before it there: for a solid shape its
-  // own full pixels, for a quad those of `occluder`, the part over opaque texels.
+  // own full pixels, for a quad those of `occluder`, the area over opaque texels.
   bool occludes = false;
   bool hasOccluder = false;
   Quad occluder;

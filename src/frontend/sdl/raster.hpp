@@ -61,10 +61,10 @@ void Clear(Target& target, Pixel color);
 void FillRect(Target& target, const engine::Affine& toPixels, float x0, float y0, float w, float h,
               float radius, engine::Color color);
 
-// The same local rect showing the texture's part from (u0, vTop) at its top-left to (u1, vBottom)
+// The same local rect showing the texture's region from (u0, vTop) at its top-left to (u1, vBottom)
 // at its bottom-right (fractions of the texture, v down), multiplied by `color`: filtered
 // bilinearly from the level nearest the size shown, or read texel for texel where it is shown
-// at its own size on whole pixels. Samples never reach past that part, so neighbours in a
+// at its own size on whole pixels. Samples never reach past that region, so neighbours in a
 // sheet do not bleed in.
 void DrawQuad(Target& target, const Texture& texture, const engine::Affine& toPixels, float x0, float y0,
               float w, float h, float u0, float vTop, float u1, float vBottom, engine::Color color);
