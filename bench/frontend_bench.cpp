@@ -1,6 +1,7 @@
-// The CPU cost of drawing one frame through SDL's software renderer, the slowest path the game
-// can end up on (offscreen runs, screenshots, machines without a GPU driver), so a figure that
-// holds here holds everywhere.
+// The CPU cost of drawing one frame on a software renderer, the slowest path the game can end
+// up on (offscreen runs, screenshots, machines without a GPU driver), so a figure that holds
+// here holds everywhere. There the renderer composites the frame itself (frontend::raster) and
+// SDL's software renderer copies the finished picture into the target surface at present.
 //
 // BM_BusyFrame is the busiest table the game shows: the felt and the table, 40 cards of the
 // real card art, turned and tinted as hands, tricks and rests lie, two dimmed full-screen

@@ -334,6 +334,32 @@ TEST_F(SdlRender, RoundedCornersLeaveTheCornersOut) {
   }
 }
 
+TEST_F(SdlRender, TurnedEdgesAndCornersAreSmoothed) {
+  // Partly covered pixels along a turned side and round a corner: no stair steps.
+  struct Case {
+    const char* name;
+    float degrees, radius;
+    int atLeast;
+  } cases[] = {
+      {"a turned rect", 30, 0, 600},
+      {"an upright rounded panel", 0, 40, 4 * 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine::Reset();
+    Backdrop(Color::Rgba8(0, 0, 0));
+    Node* n = Rect(nullptr, "Shape", {400, 200}, Color::White());
+    n->localEulerAngles = {0, 0, c.degrees};
+    n->image()->cornerRadius = c.radius;
+    auto img = frontend::RenderToImage(1280, 720);
+    int partial = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) partial += fetest::PixelAt(img, x, y).r % 255 != 0;
+    EXPECT_GE(partial, c.atLeast);
+    EXPECT_EQ(CanvasPixel(img, 0, 0), (Rgb{255, 255, 255}));
+  }
+}
+
 TEST_F(SdlRender, DisabledButtonMultipliesItsTint) {
   Backdrop(kGreyColor);
   Node* on = Rect(nullptr, "On", {100, 100}, Color::Rgba8(200, 200, 200), {-100, 0, 0});

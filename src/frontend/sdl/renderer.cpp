@@ -52,35 +52,9 @@ int WrapAlign(int align) {
   }
 }
 
-// SDL's software rasteriser has put vertices on whole pixels by dropping the fraction; a
-// one-off probe tells whether this SDL still does, rather than trusting a version number.
-bool SoftwareTruncatesVertices() {
-  static const bool truncates = [] {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 1, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return false;
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-    bool result = false;
-    if (r) {
-      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-      SDL_RenderClear(r);
-      SDL_Color white{255, 255, 255, 255};
-      // Spans x 0.6 to 2.4: only pixel 1 has its centre inside.
-      SDL_Vertex v[4] = {{{0.6f, -1}, white, {0, 0}},
-                         {{2.4f, -1}, white, {0, 0}},
-                         {{2.4f, 2}, white, {0, 0}},
-                         {{0.6f, 2}, white, {0, 0}}};
-      int idx[6] = {0, 1, 2, 0, 2, 3};
-      SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
-      SDL_RenderFlush(r);
-      SDL_LockSurface(s);
-      result = (static_cast<const Uint32*>(s->pixels)[0] & 0xFFFFFF) != 0;
-      SDL_UnlockSurface(s);
-      SDL_DestroyRenderer(r);
-    }
-    SDL_FreeSurface(s);
-    return result;
-  }();
-  return truncates;
+void Release(SDL_Texture*& texture) {
+  if (texture) SDL_DestroyTexture(texture);
+  texture = nullptr;
 }
 
 }  // namespace
@@ -95,7 +69,6 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string fontDir)
   SDL_RendererInfo info;
   software_ = sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0 &&
               ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0);
-  truncates_ = software_ && SoftwareTruncatesVertices();
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) engine::Log::Warning(std::string("text cannot be drawn: ") + TTF_GetError());
   int w = 0, h = 0;
@@ -104,10 +77,9 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string fontDir)
 }
 
 Renderer::~Renderer() {
-  for (auto& [id, e] : images_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
-  for (auto& [key, e] : texts_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [id, e] : images_) Release(e.picture.texture);
+  for (auto& [key, e] : texts_) Release(e.picture.texture);
+  Release(canvas_);
   for (auto& [key, f] : fonts_)
     if (f) TTF_CloseFont(f);
   if (ttfReady_) TTF_Quit();
@@ -134,34 +106,68 @@ void Renderer::BeginFrame() {
   letterbox_ = Letterbox::Fit(w, h);
   SDL_RenderSetViewport(sdl_, nullptr);
   SDL_RenderSetClipRect(sdl_, nullptr);
+  canvasToPixels_ = letterbox_.CanvasToPixelMatrix();
+  Vec2 shake = ShakeOffset(engine::Time::realtimeSinceStartup);
+  canvasToPixels_.tx += shake.x * letterbox_.scale;
+  canvasToPixels_.ty -= shake.y * letterbox_.scale;
+  if (software_) {
+    BeginSoftwareFrame();
+    return;
+  }
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
   SDL_RenderClear(sdl_);
   // Untextured geometry blends by the renderer's draw mode; textured by the texture's.
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-
-  canvasToPixels_ = letterbox_.CanvasToPixelMatrix();
-  Vec2 shake = ShakeOffset(engine::Time::realtimeSinceStartup);
-  canvasToPixels_.tx += shake.x * letterbox_.scale;
-  canvasToPixels_.ty -= shake.y * letterbox_.scale;
   engine::RectI vp = letterbox_.Viewport();
   SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
   // Whatever reaches past the canvas stays out of the bars.
   if (!letterbox_.Empty()) SDL_RenderSetClipRect(sdl_, &clip);
 }
 
+void Renderer::BeginSoftwareFrame() {
+  target_ = raster::Target{};
+  const int w = letterbox_.outputWidth, h = letterbox_.outputHeight;
+  int tw = 0, th = 0;
+  if (canvas_ && (SDL_QueryTexture(canvas_, nullptr, nullptr, &tw, &th) != 0 || tw != w || th != h))
+    Release(canvas_);
+  if (!canvas_ && w > 0 && h > 0) {
+    canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    // Copied over everything, bars included, so nothing below needs blending with it.
+    if (canvas_) SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!canvas_ || SDL_LockTexture(canvas_, nullptr, &pixels, &pitch) != 0) {
+    if (!canvasWarned_ && w > 0 && h > 0) {
+      canvasWarned_ = true;
+      engine::Log::Warning(std::string("the frame cannot be composited: ") + SDL_GetError());
+    }
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    return;
+  }
+  // Whatever reaches past the canvas stays out of the bars.
+  target_ = raster::Target{static_cast<raster::Pixel*>(pixels), w, h, pitch / 4,
+                           letterbox_.Empty() ? engine::RectI{} : letterbox_.Viewport()};
+}
+
 void Renderer::EndFrame() {
   SDL_RenderSetClipRect(sdl_, nullptr);
-  std::erase_if(images_, [&](auto& kv) {
+  if (target_.pixels) {
+    // Before the caches below let go of any texture the frame still reads.
+    composite_.Render(target_, raster::Argb(255, 0, 0, 0));
+    SDL_UnlockTexture(canvas_);
+    target_ = raster::Target{};
+    SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
+  }
+  auto expired = [&](const auto& kv) {
     if (frame_ - kv.second.lastUsed <= kCacheFrames) return false;
-    if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
+    if (SDL_Texture* t = kv.second.picture.texture) SDL_DestroyTexture(t);
     return true;
-  });
-  std::erase_if(texts_, [&](auto& kv) {
-    if (frame_ - kv.second.lastUsed <= kCacheFrames) return false;
-    if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
-    return true;
-  });
+  };
+  std::erase_if(images_, expired);
+  std::erase_if(texts_, expired);
 }
 
 void Renderer::DrawNode(const engine::Node& node, const Affine& parentWorld, float parentOpacity) {
@@ -225,7 +231,7 @@ void Renderer::DrawImagePart(const engine::Node& node, const Affine& toPixels, C
     h *= fill;  // shown from the bottom up
     vTop = vBottom - (vBottom - vTop) * fill;
   }
-  if (SDL_Texture* t = TextureFor(tex)) TexturedQuad(t, toPixels, x0, y0, w, h, u0, vTop, u1, vBottom, c);
+  if (const Picture* p = TextureFor(tex)) TexturedQuad(*p, toPixels, x0, y0, w, h, u0, vTop, u1, vBottom, c);
 }
 
 void Renderer::DrawRawImagePart(const engine::Node& node, const Affine& toPixels, Color tint, float opacity) {
@@ -239,8 +245,8 @@ void Renderer::DrawRawImagePart(const engine::Node& node, const Affine& toPixels
     return;
   }
   if (raw.texture->Empty()) return;
-  if (SDL_Texture* t = TextureFor(*raw.texture))
-    TexturedQuad(t, toPixels, x0, y0, node.size.x, node.size.y, 0, 0, 1, 1, c);
+  if (const Picture* p = TextureFor(*raw.texture))
+    TexturedQuad(*p, toPixels, x0, y0, node.size.x, node.size.y, 0, 0, 1, 1, c);
 }
 
 void Renderer::DrawTextPart(const engine::Node& node, const Affine& toPixels, Color tint, float opacity) {
@@ -268,37 +274,39 @@ void Renderer::DrawToast() {
   int wrapPixels = std::max(1, static_cast<int>(std::lround(kToastMaxTextWidth * s)));
   int align = static_cast<int>(engine::ui::TextAlign::Center);
   const TextEntry& e = TextFor(shown->text, pixelSize, false, wrapPixels, align);
-  float tw = e.width / s, th = e.height / s;
+  float tw = e.picture.width / s, th = e.picture.height / s;
   float bw = std::max(tw + 56, 160.0f), bh = std::max(th + 28, 60.0f);
   float x0 = -bw / 2, y0 = -kCanvasHeight / 2 + kToastBottomGap;
   SolidRect(canvasToPixels_, x0, y0, bw, bh, 18, Color{0.07f, 0.07f, 0.09f, 0.9f * shown->opacity});
   TextBlock(e, canvasToPixels_, x0, y0, bw, bh, align, Color{1, 1, 1, shown->opacity});
 }
 
-SDL_Texture* Renderer::TextureFor(const engine::Image& image) {
+const Renderer::Picture* Renderer::TextureFor(const engine::Image& image) {
   size_t bytes = static_cast<size_t>(image.width) * image.height * 4;
   if (image.Empty() || image.pixels.size() < bytes) return nullptr;
   ImageEntry& e = images_[image.id()];
   e.lastUsed = frame_;
-  int tw = 0, th = 0;
-  if (e.texture) SDL_QueryTexture(e.texture, nullptr, nullptr, &tw, &th);
-  if (e.texture && (tw != image.width || th != image.height)) {
-    SDL_DestroyTexture(e.texture);
-    e.texture = nullptr;
+  Picture& p = e.picture;
+  bool fresh = p.width != image.width || p.height != image.height || !p.Drawable();
+  if (!fresh && e.version == image.version()) return &p;
+  e.version = image.version();
+  p.width = image.width;
+  p.height = image.height;
+  if (software_) {
+    // Premultiplied once per edit, not per frame.
+    p.pixels = raster::FromRgba(image.pixels.data(), image.width, image.height, image.width * 4);
+    return &p;
   }
-  bool fresh = !e.texture;
   if (fresh) {
-    e.texture =
+    Release(p.texture);
+    p.texture =
         SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-    if (!e.texture) return nullptr;
-    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+    if (!p.texture) return nullptr;
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
   }
-  if (fresh || e.version != image.version()) {
-    SDL_UpdateTexture(e.texture, nullptr, image.pixels.data(), image.width * 4);
-    e.version = image.version();
-  }
-  return e.texture;
+  SDL_UpdateTexture(p.texture, nullptr, image.pixels.data(), image.width * 4);
+  return &p;
 }
 
 TTF_Font* Renderer::FontFor(int pixelSize, bool bold) {
@@ -347,19 +355,31 @@ const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelS
     surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
   }
   if (!surface) return e;
-  e.texture = SDL_CreateTextureFromSurface(sdl_, surface);
-  e.width = surface->w;
-  e.height = surface->h;
-  SDL_FreeSurface(surface);
-  if (e.texture) {
-    SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+  e.picture.width = surface->w;
+  e.picture.height = surface->h;
+  if (software_) {
+    if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0)) {
+      SDL_LockSurface(rgba);
+      e.picture.pixels =
+          raster::FromRgba(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
+      SDL_UnlockSurface(rgba);
+      SDL_FreeSurface(rgba);
+    }
+  } else if ((e.picture.texture = SDL_CreateTextureFromSurface(sdl_, surface))) {
+    SDL_SetTextureBlendMode(e.picture.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(e.picture.texture, SDL_ScaleModeLinear);
   }
+  SDL_FreeSurface(surface);
   return e;
 }
 
-void Renderer::TexturedQuad(SDL_Texture* texture, const Affine& m, float x0, float y0, float w, float h,
+void Renderer::TexturedQuad(const Picture& picture, const Affine& m, float x0, float y0, float w, float h,
                             float u0, float vTop, float u1, float vBottom, Color color) {
+  if (software_) {
+    if (target_.pixels) composite_.DrawQuad(picture.pixels, m, x0, y0, w, h, u0, vTop, u1, vBottom, color);
+    return;
+  }
+  if (!picture.texture) return;
   SDL_Color c = ToSdl(color);
   if (c.a == 0) return;
   vertices_.assign({
@@ -369,41 +389,37 @@ void Renderer::TexturedQuad(SDL_Texture* texture, const Affine& m, float x0, flo
       {ToPoint(m.Apply({x0, y0})), c, {u0, vBottom}},
   });
   indices_.assign({0, 1, 2, 0, 2, 3});
-  Submit(texture);
+  Submit(picture.texture);
 }
 
 void Renderer::SolidRect(const Affine& m, float x0, float y0, float w, float h, float radius, Color color) {
+  if (software_) {
+    if (target_.pixels) composite_.FillRect(m, x0, y0, w, h, radius, color);
+    return;
+  }
   SDL_Color c = ToSdl(color);
   if (c.a == 0 || w <= 0 || h <= 0) return;
   float sx = AxisLength(m.a, m.b), sy = AxisLength(m.c, m.d);
   vertices_.clear();
   indices_.clear();
-  // Below two pixels across, a half-pixel inset would turn the shape inside out. SDL's
-  // software rasteriser puts vertices on whole pixels, where a one-pixel ring only smears.
-  bool antialias = !software_ && w * sx >= 2.0f && h * sy >= 2.0f;
+  // Below two pixels across, a half-pixel inset would turn the shape inside out.
+  bool antialias = w * sx >= 2.0f && h * sy >= 2.0f;
   AppendConvexFill(RoundedRectOutline(m, x0, y0, w, h, radius), c, antialias, vertices_, indices_);
   Submit(nullptr);
 }
 
 void Renderer::Submit(SDL_Texture* texture) {
   if (indices_.empty()) return;
-  if (truncates_) {
-    // The rasteriser truncates vertex positions; half a pixel more makes that rounding, so
-    // shapes cover the pixels whose centres they contain, as GPU renderers do.
-    for (auto& vx : vertices_) {
-      vx.position.x += 0.5f;
-      vx.position.y += 0.5f;
-    }
-  }
   SDL_RenderGeometry(sdl_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
 }
 
 void Renderer::TextBlock(const TextEntry& e, const Affine& m, float x0, float y0, float w, float h, int align,
                          Color color) {
-  if (!e.texture || e.width <= 0 || e.height <= 0) return;
+  const Picture& p = e.picture;
+  if (!p.Drawable() || p.width <= 0 || p.height <= 0) return;
   float s = letterbox_.scale;
-  float tw = e.width / s, th = e.height / s;
+  float tw = p.width / s, th = p.height / s;
   float lx = x0 + (w - tw) / 2;
   if (align == static_cast<int>(engine::ui::TextAlign::Left)) lx = x0;
   if (align == static_cast<int>(engine::ui::TextAlign::Right)) lx = x0 + w - tw;
@@ -414,12 +430,12 @@ void Renderer::TextBlock(const TextEntry& e, const Affine& m, float x0, float y0
     // Glyphs rasterised at output size, placed on whole pixels: one texel per pixel, no blur.
     Vec2 tl = m.Apply({lx, ly + th});
     float px = std::round(tl.x), py = std::round(tl.y);
-    Affine pixels{1, 0, 0, -1, px, py + e.height};
-    TexturedQuad(e.texture, pixels, 0, 0, static_cast<float>(e.width), static_cast<float>(e.height), 0, 0, 1,
-                 1, color);
+    Affine pixels{1, 0, 0, -1, px, py + p.height};
+    TexturedQuad(p, pixels, 0, 0, static_cast<float>(p.width), static_cast<float>(p.height), 0, 0, 1, 1,
+                 color);
     return;
   }
-  TexturedQuad(e.texture, m, lx, ly, tw, th, 0, 0, 1, 1, color);
+  TexturedQuad(p, m, lx, ly, tw, th, 0, 0, 1, 1, color);
 }
 
 engine::Image SurfaceToImage(SDL_Surface* surface) {

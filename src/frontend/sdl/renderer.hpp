@@ -1,7 +1,8 @@
 #pragma once
 // Draws the engine's node tree onto an SDL renderer: the scene, then the objects kept across
 // loads, then toasts, each subtree parent first and siblings in order, into the letterboxed
-// 1280 x 720 canvas.
+// 1280 x 720 canvas. A GPU renderer gets SDL geometry; SDL's software renderer, which pays
+// every triangle's bounding box, gets one picture composited by frontend::raster instead.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -17,6 +18,7 @@
 #include "engine/node.hpp"
 #include "engine/types.hpp"
 #include "frontend/sdl/letterbox.hpp"
+#include "frontend/sdl/raster.hpp"
 
 #ifndef TARNWICK_FONT_DIR
 #define TARNWICK_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -38,16 +40,22 @@ class Renderer {
   // One whole frame at the renderer's output size: bars, scene, persistent objects, toasts,
   // shifted by a screen shake in progress. Does not present.
   void DrawFrame();
-  // One subtree with the letterbox of the last DrawFrame (or of the current output size).
-  void DrawTree(const engine::Node& root);
 
   const Letterbox& letterbox() const { return letterbox_; }
   size_t cachedImageCount() const { return images_.size(); }
   size_t cachedTextCount() const { return texts_.size(); }
 
  private:
-  struct ImageEntry {
+  // What a quad shows, in the form the output draws from: a texture on a GPU renderer,
+  // premultiplied pixels on the software one.
+  struct Picture {
     SDL_Texture* texture = nullptr;
+    raster::Texture pixels;
+    int width = 0, height = 0;
+    bool Drawable() const { return texture || !pixels.Empty(); }
+  };
+  struct ImageEntry {
+    Picture picture;
     uint64_t version = 0;
     uint64_t lastUsed = 0;
   };
@@ -60,13 +68,14 @@ class Renderer {
     bool operator<(const TextKey& o) const;
   };
   struct TextEntry {
-    SDL_Texture* texture = nullptr;  // null: nothing to draw (empty or unrenderable text)
-    int width = 0, height = 0;
+    Picture picture;  // not drawable: nothing to draw (empty or unrenderable text)
     uint64_t lastUsed = 0;
   };
 
   void BeginFrame();
+  void BeginSoftwareFrame();
   void EndFrame();
+  void DrawTree(const engine::Node& root);
   void DrawNode(const engine::Node& node, const engine::Affine& parentWorld, float parentOpacity);
   void DrawImagePart(const engine::Node& node, const engine::Affine& toPixels, engine::Color tint,
                      float opacity);
@@ -76,12 +85,13 @@ class Renderer {
                     float opacity);
   void DrawToast();
 
-  SDL_Texture* TextureFor(const engine::Image& image);
+  const Picture* TextureFor(const engine::Image& image);
   const TextEntry& TextFor(const std::string& text, int pixelSize, bool bold, int wrapPixels, int align);
   TTF_Font* FontFor(int pixelSize, bool bold);
 
+  // The two primitives, the only drawing that differs between the outputs.
   // Local rect (x0, y0) size (w, h), y up, through `toPixels`.
-  void TexturedQuad(SDL_Texture* texture, const engine::Affine& toPixels, float x0, float y0, float w,
+  void TexturedQuad(const Picture& picture, const engine::Affine& toPixels, float x0, float y0, float w,
                     float h, float u0, float vTop, float u1, float vBottom, engine::Color color);
   void SolidRect(const engine::Affine& toPixels, float x0, float y0, float w, float h, float radius,
                  engine::Color color);
@@ -93,9 +103,14 @@ class Renderer {
   SDL_Renderer* sdl_;
   std::string fontDir_;
   bool software_ = false;
-  bool truncates_ = false;
   bool ttfReady_ = false;
   bool fontWarned_ = false;
+  bool canvasWarned_ = false;
+  // Software output: the frame is recorded into composite_, painted at EndFrame into this
+  // streaming texture (locked as target_ from BeginFrame on), then copied out whole.
+  SDL_Texture* canvas_ = nullptr;
+  raster::Target target_;
+  raster::Frame composite_;
   Letterbox letterbox_;
   engine::Affine canvasToPixels_;
   uint64_t frame_ = 0;
@@ -106,8 +121,8 @@ class Renderer {
   std::vector<int> indices_;
 };
 
-// Renders the current engine tree through SDL's software renderer into a w x h picture:
-// the same pixels on every machine, no display needed.
+// Renders the current engine tree through the software output into a w x h picture: the same
+// pixels on every machine, no display needed.
 engine::Image RenderToImage(int width, int height);
 // An SDL surface's pixels as an engine picture (any pixel format SDL can convert).
 engine::Image SurfaceToImage(SDL_Surface* surface);
