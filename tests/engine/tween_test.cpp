@@ -213,3 +213,47 @@ TEST_F(TweenTest, CancelByNodeStopsEveryTweenWithoutCompletion) {
   EXPECT_EQ(n->localScale.x, 1.0f);
   EXPECT_EQ(otherDone, 1);
 }
+
+TEST_F(TweenTest, DelaysAndClocksSetAfterCreationTakeTheirPlaceOnce) {
+  // On the real clock with the game paused, a delay given in the same breath as the clock.
+  Node* real = NewNode("real");
+  Node* game = NewNode("game");
+  int realStarts = 0, realDone = 0;
+  double realStartedAt = -1;
+  Time::timeScale = 0;
+  Tween::MoveLocalX(*real, 10, 0.5f)
+      .IgnoreTimeScale()
+      .Delay(0.25f)
+      .OnStart([&] {
+        ++realStarts;
+        realStartedAt = Time::realtimeSinceStartup;
+      })
+      .OnComplete([&] { ++realDone; });
+  Tween::MoveLocalX(*game, 10, 0.5f);
+  Engine::FastForward(1.0);
+  EXPECT_EQ(realStarts, 1);
+  EXPECT_DOUBLE_EQ(realStartedAt, 0.25);
+  EXPECT_EQ(realDone, 1);
+  EXPECT_EQ(real->localPosition.x, 10.0f);
+  EXPECT_EQ(game->localPosition.x, 0.0f) << "game time stood still";
+  Time::timeScale = 1;
+
+  // A waiting tween given a new delay a frame later starts once, at its creation plus the new
+  // delay, never at the old one.
+  Node* n = NewNode("n");
+  int starts = 0;
+  double startedAt = -1;
+  const double created = Time::time;
+  Tween t = Tween::MoveLocalX(*n, 10, 0.5f).Delay(0.2f).OnStart([&] {
+    ++starts;
+    startedAt = Time::time;
+  });
+  Engine::Step(0.1);
+  t.Delay(0.6f);
+  Engine::FastForward(0.3);  // past the first delay
+  EXPECT_EQ(starts, 0);
+  Engine::FastForward(1.0);
+  EXPECT_EQ(starts, 1);
+  EXPECT_NEAR(startedAt, created + 0.6, 1e-9);
+  EXPECT_EQ(n->localPosition.x, 10.0f);
+}
