@@ -245,6 +245,28 @@ TEST_F(NodeTest, RefReadsNullOnceTheNodeIsGoneAtTheEndOfTheFrame) {
   EXPECT_EQ(Engine::Find("n"), nullptr);
 }
 
+TEST_F(NodeTest, RefCopiesMovesAndReassignmentsFollowTheirTargets) {
+  Node* a = NewNode("a");
+  Node* b = NewNode("b");
+  Ref<Node> ra(a);
+  Ref<Node> copy = ra;           // shares a's liveness
+  Ref<Node> moved = std::move(copy);
+  EXPECT_FALSE(copy);            // a moved-from reference is empty
+  Ref<Node> other(b);
+  other = ra;                    // lets go of b, follows a
+  Ref<Node>& alias = other;
+  other = alias;                 // assigning to itself keeps it
+  Ref<Node> rb(b);
+  Destroy(a);
+  Frames(1);
+  Ref<Node> late = ra;           // copied after a is gone
+  for (const Ref<Node>* r : {&ra, &moved, &other, &late}) EXPECT_EQ(r->get(), nullptr);
+  EXPECT_EQ(rb.get(), b) << "b's references are untouched by a's end";
+  rb = Ref<Node>();
+  EXPECT_FALSE(rb);
+  EXPECT_EQ(Engine::Find("b"), b);
+}
+
 TEST_F(NodeTest, DelayedDestroyWaitsItsTimeAndStopsTheNodesCalls) {
   Node* n = NewNode("n");
   auto* b = n->AddComponent<Probe>();
