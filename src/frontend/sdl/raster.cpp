@@ -38,6 +38,12 @@ static_assert(std::endian::native == std::endian::little,
 // products up to 255 * 256 fit a lane, so the vector unit scales all of them at once.
 using Bytes = uint8_t __attribute__((vector_size(8)));
 using Lanes = uint16_t __attribute__((vector_size(16)));
+// Four pixels the same way, twice the lanes.
+using Bytes4 = uint8_t __attribute__((vector_size(16)));
+using Lanes4 = uint16_t __attribute__((vector_size(32)));
+using Signed4 = int16_t __attribute__((vector_size(32)));
+using Words4 = uint32_t __attribute__((vector_size(16)));
+using Longs2 = uint64_t __attribute__((vector_size(16)));
 
 inline Lanes Widen(uint64_t two) {
   Bytes b;
@@ -336,17 +342,29 @@ void FillRun(Pixel* p, int n, Pixel src) {
     std::fill(p, p + n, src);
     return;
   }
-  // Channel by channel over bytes, the shape the compiler turns into whole-vector multiplies;
-  // truncating keeps each sum at or below 255.
-  uint8_t color[4];
-  std::memcpy(color, &src, sizeof color);
+  // Eight pixels a step in 16-bit lanes, as many as the widest vector unit takes in two
+  // registers; truncating keeps each sum at or below 255.
+  using Bytes8 = uint8_t __attribute__((vector_size(32)));
+  using Lanes8 = uint16_t __attribute__((vector_size(64)));
   uint16_t keep = static_cast<uint16_t>(src >> 24);
   ToRemaining(keep);
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
-  for (int i = 0; i < n; ++i) {
-    uint8_t* d = bytes + 4 * i;
-    for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(color[c] + (static_cast<uint16_t>(d[c] * keep) >> 8));
+  Lanes8 color;
+  {
+    Pixel eight[8];
+    std::fill(eight, eight + 8, src);
+    Bytes8 b;
+    std::memcpy(&b, eight, sizeof b);
+    color = __builtin_convertvector(b, Lanes8);
   }
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Bytes8 d;
+    std::memcpy(&d, p + i, sizeof d);
+    d = __builtin_convertvector(color + ((__builtin_convertvector(d, Lanes8) * keep) >> 8), Bytes8);
+    std::memcpy(p + i, &d, sizeof d);
+  }
+  const Lanes one = Pair(src, src);
+  for (; i < n; ++i) p[i] = First(one + ((Widen(p[i]) * keep) >> 8));
 }
 
 // A colour's premultiplied factors out of 256, in lane order.
@@ -466,12 +484,7 @@ inline Lanes Bilinear2(const Sampler& s, int64_t u, int64_t v) {
 
 // Four pixels at a time, for runs whose samples all read inside the region: twice the lanes,
 // which processors with wide vectors take in one step.
-using Bytes4 = uint8_t __attribute__((vector_size(16)));
-using Lanes4 = uint16_t __attribute__((vector_size(32)));
-using Signed4 = int16_t __attribute__((vector_size(32)));
-using Words4 = uint32_t __attribute__((vector_size(16)));
-using Longs2 = uint64_t __attribute__((vector_size(16)));
-
+//
 // The four samples of pixels whose texel coordinates start at (u, v); `fx` and `fy` hold
 // each pixel's weights (out of 128) in its four lanes. (Wide vectors travel by reference:
 // by value their calling convention would depend on the build's instruction set.)
