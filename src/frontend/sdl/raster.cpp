@@ -427,11 +427,6 @@ inline int16_t Weight(int64_t c) {
   return static_cast<int16_t>((((c >> 8) & 0xFF) + 1) >> 1);
 }
 
-// For a sample known to lie with its 2 x 2 texels inside the region.
-inline Tap TapInside(const Sampler& s, int64_t u, int64_t v) {
-  return {s.texels + (v >> 16) * s.stride + (u >> 16), Weight(u), Weight(v)};
-}
-
 inline Tap TapClamped(const Sampler& s, int64_t u, int64_t v) {
   int64_t xi = u >> 16, yi = v >> 16;
   Tap t{nullptr, Weight(u), Weight(v)};
@@ -458,11 +453,10 @@ inline Signed TexelPair(const Pixel* p) {
 // Two bilinear samples, one in each half: across the columns, then down the rows.
 // Differences of bytes times at most 128 stay inside a signed lane, and the floor of a blend
 // of premultiplied texels keeps every channel at or below its alpha (rounding would not).
-inline Lanes Blend(Tap a, Tap b, int stride) {
-  Signed topA = TexelPair(a.texel), topB = TexelPair(b.texel);
-  Signed bottomA = TexelPair(a.texel + stride), bottomB = TexelPair(b.texel + stride);
-  Signed fx{a.fx, a.fx, a.fx, a.fx, b.fx, b.fx, b.fx, b.fx};
-  Signed fy{a.fy, a.fy, a.fy, a.fy, b.fy, b.fy, b.fy, b.fy};
+// `fx` and `fy` hold each sample's weights in its four lanes.
+inline Lanes Blend(const Pixel* a, const Pixel* b, Signed fx, Signed fy, int stride) {
+  Signed topA = TexelPair(a), topB = TexelPair(b);
+  Signed bottomA = TexelPair(a + stride), bottomB = TexelPair(b + stride);
   auto across = [&](Signed pa, Signed pb) {
     Signed left = __builtin_shufflevector(pa, pb, 0, 1, 2, 3, 8, 9, 10, 11);
     Signed right = __builtin_shufflevector(pa, pb, 4, 5, 6, 7, 12, 13, 14, 15);
@@ -470,6 +464,18 @@ inline Lanes Blend(Tap a, Tap b, int stride) {
   };
   Signed top = across(topA, topB), bottom = across(bottomA, bottomB);
   return reinterpret_cast<Lanes>(top + (((bottom - top) * fy) >> 7));
+}
+
+inline Lanes Blend(Tap a, Tap b, int stride) {
+  return Blend(a.texel, b.texel, Signed{a.fx, a.fx, a.fx, a.fx, b.fx, b.fx, b.fx, b.fx},
+               Signed{a.fy, a.fy, a.fy, a.fy, b.fy, b.fy, b.fy, b.fy}, stride);
+}
+
+// Weights out of 128, as Weight takes them, from 16-bit fractions lane by lane; a copy, in
+// place, so that wide vectors never travel by value.
+template <class V>
+inline void ToWeights(const V& fractions, V& weights) {
+  weights = ((fractions >> 8) + 1) >> 1;
 }
 
 inline Lanes Bilinear(const Sampler& s, int64_t u, int64_t v) {
@@ -609,17 +615,32 @@ TARNWICK_WIDE_VECTORS void QuadSpan(Pixel* row, const Row& r, const Quad& quad, 
     Fractions(v, s.dv, fv);
     const uint16_t stepU = static_cast<uint16_t>(4 * s.du), stepV = static_cast<uint16_t>(4 * s.dv);
     for (; x + 4 <= end; x += 4, u += 4 * s.du, v += 4 * s.dv, fu += stepU, fv += stepV) {
-      if (kBilinear)
-        Bilinear4(s, u, v, reinterpret_cast<Signed4>(((fu >> 8) + 1) >> 1),
-                  reinterpret_cast<Signed4>(((fv >> 8) + 1) >> 1), p);
-      else
+      if (kBilinear) {
+        Lanes4 wu, wv;
+        ToWeights(fu, wu);
+        ToWeights(fv, wv);
+        Bilinear4(s, u, v, reinterpret_cast<Signed4>(wu), reinterpret_cast<Signed4>(wv), p);
+      } else {
         Nearest4(s, u, v, p);
+      }
       if (kTinted) p = (p * tint + 128) >> 8;
       Put4(row + x, p);
     }
   } else if constexpr (kBilinear) {
-    for (; x + 2 <= end; x += 2, u += 2 * s.du, v += 2 * s.dv) {
-      Lanes p = Blend(TapInside(s, u, v), TapInside(s, u + s.du, v + s.dv), s.stride);
+    // The weights step in vector lanes, rather than being gathered from each coordinate.
+    auto fractions = [](int64_t c, int64_t step) {
+      uint16_t a = static_cast<uint16_t>(c), b = static_cast<uint16_t>(c + step);
+      return Lanes{a, a, a, a, b, b, b, b};
+    };
+    Lanes fu = fractions(u, s.du), fv = fractions(v, s.dv);
+    const uint16_t stepU = static_cast<uint16_t>(2 * s.du), stepV = static_cast<uint16_t>(2 * s.dv);
+    for (; x + 2 <= end; x += 2, u += 2 * s.du, v += 2 * s.dv, fu += stepU, fv += stepV) {
+      const Pixel* a = s.texels + (v >> 16) * s.stride + (u >> 16);
+      const Pixel* b = s.texels + ((v + s.dv) >> 16) * s.stride + ((u + s.du) >> 16);
+      Lanes wu, wv;
+      ToWeights(fu, wu);
+      ToWeights(fv, wv);
+      Lanes p = Blend(a, b, reinterpret_cast<Signed>(wu), reinterpret_cast<Signed>(wv), s.stride);
       Put2(row + x, kTinted ? Times(p, s.tint.factors) : p);
     }
   }
