@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace frontend::raster {
 
 namespace {
@@ -45,10 +49,17 @@ using Signed4 = int16_t __attribute__((vector_size(32)));
 using Words4 = uint32_t __attribute__((vector_size(16)));
 using Longs2 = uint64_t __attribute__((vector_size(16)));
 
+// Spelled as the interleave with zeros where SSE2 has one: the compiler builds the plain
+// conversion of 8 bytes in two halves, each read and shuffled separately.
 inline Lanes Widen(uint64_t two) {
+#if defined(__SSE2__)
+  return reinterpret_cast<Lanes>(
+      _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(two)), _mm_setzero_si128()));
+#else
   Bytes b;
   std::memcpy(&b, &two, sizeof b);
   return __builtin_convertvector(b, Lanes);
+#endif
 }
 inline uint64_t Narrow(Lanes l) {
   Bytes b = __builtin_convertvector(l, Bytes);
@@ -93,10 +104,10 @@ inline void Put(Pixel& dst, Lanes src) {
 inline void Put2(Pixel* dst, Lanes src) {
   Lanes keep = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
   ToRemaining(keep);
-  Bytes d;
-  std::memcpy(&d, dst, sizeof d);
-  d = __builtin_convertvector(src + Times(__builtin_convertvector(d, Lanes), keep), Bytes);
-  std::memcpy(dst, &d, sizeof d);
+  uint64_t two;
+  std::memcpy(&two, dst, sizeof two);
+  two = Narrow(src + Times(Widen(two), keep));
+  std::memcpy(dst, &two, sizeof two);
 }
 
 // A colour channel as a fraction; what is not a number draws as nothing.
