@@ -345,37 +345,49 @@ void RowsOf(const Quad& q, const Bounds& c, int& y0, int& y1) {
   y1 = fy1 >= c.y1 ? c.y1 : (fy1 <= y0 ? y0 : static_cast<int>(fy1));
 }
 
-// A constant colour over n pixels: a plain store when opaque, else the one blend, in a loop
-// simple enough to vectorise.
-TARNWICK_WIDE_VECTORS
-void FillRun(Pixel* p, int n, Pixel src) {
-  if ((src >> 24) == 255) {
-    std::fill(p, p + n, src);
-    return;
-  }
-  // Eight pixels a step in 16-bit lanes, as many as the widest vector unit takes in two
-  // registers; truncating keeps each sum at or below 255.
+// See-through constant colours over n pixels, each in turn: eight pixels a step in 16-bit
+// lanes, as many as the widest vector unit takes in two registers. Between colours a pixel
+// stays in its lanes, which hold exactly the bytes a store would (truncating keeps each sum at
+// or below 255), so layers blended together come out as blended one by one.
+template <int kLayers>
+TARNWICK_WIDE_VECTORS void BlendRun(Pixel* p, int n, const Pixel (&colors)[kLayers]) {
   using Bytes8 = uint8_t __attribute__((vector_size(32)));
   using Lanes8 = uint16_t __attribute__((vector_size(64)));
-  uint16_t keep = static_cast<uint16_t>(src >> 24);
-  ToRemaining(keep);
-  Lanes8 color;
-  {
+  Lanes8 color[kLayers];
+  uint16_t keep[kLayers];
+  for (int k = 0; k < kLayers; ++k) {
+    keep[k] = static_cast<uint16_t>(colors[k] >> 24);
+    ToRemaining(keep[k]);
     Pixel eight[8];
-    std::fill(eight, eight + 8, src);
+    std::fill(eight, eight + 8, colors[k]);
     Bytes8 b;
     std::memcpy(&b, eight, sizeof b);
-    color = __builtin_convertvector(b, Lanes8);
+    color[k] = __builtin_convertvector(b, Lanes8);
   }
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     Bytes8 d;
     std::memcpy(&d, p + i, sizeof d);
-    d = __builtin_convertvector(color + ((__builtin_convertvector(d, Lanes8) * keep) >> 8), Bytes8);
+    Lanes8 l = __builtin_convertvector(d, Lanes8);
+    for (int k = 0; k < kLayers; ++k) l = color[k] + ((l * keep[k]) >> 8);
+    d = __builtin_convertvector(l, Bytes8);
     std::memcpy(p + i, &d, sizeof d);
   }
-  const Lanes one = Pair(src, src);
-  for (; i < n; ++i) p[i] = First(one + ((Widen(p[i]) * keep) >> 8));
+  for (; i < n; ++i) {
+    Lanes l = Widen(p[i]);
+    for (int k = 0; k < kLayers; ++k) l = Pair(colors[k], colors[k]) + ((l * keep[k]) >> 8);
+    p[i] = First(l);
+  }
+}
+
+// A constant colour over n pixels: a plain store when opaque, else the one blend.
+TARNWICK_WIDE_VECTORS void FillRun(Pixel* p, int n, Pixel src) {
+  if ((src >> 24) == 255) {
+    std::fill(p, p + n, src);
+    return;
+  }
+  const Pixel colors[1] = {src};
+  BlendRun(p, n, colors);
 }
 
 // A colour's premultiplied factors out of 256, in lane order.
@@ -1002,10 +1014,34 @@ void Frame::Render(Target& target, Pixel background) {
       Uncovered(clip.x0, clip.x1, covered, pieces);
       for (size_t i = backgroundFirst; i < pieces.size(); ++i)
         std::fill(row + pieces[i].a, row + pieces[i].b, background);
+      // Two see-through solid layers in a row (a shade and a panel over it) take the pixels
+      // both fully cover in one pass, each pixel read and written once instead of twice.
+      // Neither hides anything, so there both were left the same uncovered pixels.
+      auto seeThroughFill = [&](size_t k) {
+        return live[k]->span == FillSpanOf && !live[k]->occludes && rows[k].x0 < rows[k].x1;
+      };
+      Interval done{0, 0};  // this layer's pixels already painted along with the one under it
       for (size_t k = 0; k < live.size(); ++k) {
+        const Command& c = *live[k];
+        Interval both{0, 0};
+        if (done.a >= done.b && k + 1 < live.size() && seeThroughFill(k) && seeThroughFill(k + 1))
+          both = {std::max(rows[k].in0, rows[k + 1].in0), std::min(rows[k].in1, rows[k + 1].in1)};
+        if (both.a >= both.b) both = {0, 0};
+        const Interval hole = both.a < both.b ? both : done;
+        auto piece = [&](int from, int to) {
+          if (from < to) c.span(row, Narrowed(rows[k], from, to), c);
+        };
         size_t end = k == 0 ? backgroundFirst : firstPiece[k - 1];
-        for (size_t i = firstPiece[k]; i < end; ++i)
-          live[k]->span(row, Narrowed(rows[k], pieces[i].a, pieces[i].b), *live[k]);
+        for (size_t i = firstPiece[k]; i < end; ++i) {
+          const int a = pieces[i].a, b = pieces[i].b;
+          piece(a, std::min(b, hole.a));
+          piece(std::max(a, hole.b), b);
+          if (int from = std::max(a, both.a), to = std::min(b, both.b); from < to) {
+            const Pixel colors[2] = {c.color, live[k + 1]->color};
+            BlendRun(row + from, to - from, colors);
+          }
+        }
+        done = both;
       }
     }
   }
