@@ -416,4 +416,51 @@ TEST(Raster, RecordedFramesMatchDrawingEachLayer) {
   EXPECT_EQ(banded.At(90, 60).g, 0);
 }
 
+TEST(Raster, StackedSeeThroughFillsMatchDrawingEachLayer) {
+  // Frames paint consecutive see-through solid layers together where both fully cover a
+  // pixel; every way such layers can meet must still come out as drawing them one by one.
+  struct Fill {
+    float x, y, w, h, radius;
+    Color color;
+  };
+  const Fill shade{0, 0, 120, 60, 8, {0, 0, 0, 0.35f}}, panel{0, 0, 120, 60, 16, {0.06f, 0.16f, 0.11f, 0.63f}};
+  const Fill offset{37.5f, 20.25f, 70, 30, 0, {1, 0.5f, 0, 0.5f}}, opaque{10, 5, 40, 40, 6, {0.2f, 0.3f, 0.9f, 1}};
+  struct Case {
+    const char* name;
+    std::vector<Fill> fills;
+    bool cardOnTop;
+  } cases[] = {
+      {"shade then panel, full size", {shade, panel}, false},
+      {"one inside the other, off the pixel grid", {panel, offset}, false},
+      {"three in a row", {shade, offset, panel}, false},
+      {"an opaque layer between", {shade, opaque, panel}, false},
+      {"apart on some rows", {offset, {2, 0, 30, 12, 3, {0, 1, 0, 0.4f}}}, false},
+      {"an opaque card over part of both", {shade, panel}, true},
+  };
+  std::vector<Rgba> texels(8 * 8, Rgba{200, 120, 40, 255});
+  Texture card = TextureOf(8, 8, texels);
+  ASSERT_GT(card.opaque.w, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frontend::raster::Frame frame;
+    Buffer banded(131, 70), direct(131, 70);
+    banded.target.clip = direct.target.clip = {1, 2, 125, 64};
+    const Pixel background = Argb(255, 90, 200, 30);
+    frontend::raster::Clear(direct.target, background);
+    const Affine m{1, 0, 0, 1, 4.5f, 3};
+    for (const Fill& f : c.fills) {
+      frame.FillRect(m, f.x, f.y, f.w, f.h, f.radius, f.color);
+      frontend::raster::FillRect(direct.target, m, f.x, f.y, f.w, f.h, f.radius, f.color);
+    }
+    if (c.cardOnTop) {
+      frame.DrawQuad(card, Turned(10, 60, 30), -20, -15, 40, 30, 0, 0, 1, 1, kWhite);
+      frontend::raster::DrawQuad(direct.target, card, Turned(10, 60, 30), -20, -15, 40, 30, 0, 0, 1, 1, kWhite);
+    }
+    frame.Render(banded.target, background);
+    for (int y = 0; y < banded.height; ++y)
+      for (int x = 0; x < banded.width; ++x)
+        ASSERT_EQ(banded.pixels[y * 132 + x], direct.pixels[y * 132 + x]) << x << "," << y;
+  }
+}
+
 }  // namespace

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace frontend::raster {
 
 namespace {
@@ -38,11 +42,24 @@ static_assert(std::endian::native == std::endian::little,
 // products up to 255 * 256 fit a lane, so the vector unit scales all of them at once.
 using Bytes = uint8_t __attribute__((vector_size(8)));
 using Lanes = uint16_t __attribute__((vector_size(16)));
+// Four pixels the same way, twice the lanes.
+using Bytes4 = uint8_t __attribute__((vector_size(16)));
+using Lanes4 = uint16_t __attribute__((vector_size(32)));
+using Signed4 = int16_t __attribute__((vector_size(32)));
+using Words4 = uint32_t __attribute__((vector_size(16)));
+using Longs2 = uint64_t __attribute__((vector_size(16)));
 
+// Spelled as the interleave with zeros where SSE2 has one: the compiler builds the plain
+// conversion of 8 bytes in two halves, each read and shuffled separately.
 inline Lanes Widen(uint64_t two) {
+#if defined(__SSE2__)
+  return reinterpret_cast<Lanes>(
+      _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(two)), _mm_setzero_si128()));
+#else
   Bytes b;
   std::memcpy(&b, &two, sizeof b);
   return __builtin_convertvector(b, Lanes);
+#endif
 }
 inline uint64_t Narrow(Lanes l) {
   Bytes b = __builtin_convertvector(l, Bytes);
@@ -87,10 +104,10 @@ inline void Put(Pixel& dst, Lanes src) {
 inline void Put2(Pixel* dst, Lanes src) {
   Lanes keep = __builtin_shufflevector(src, src, 3, 3, 3, 3, 7, 7, 7, 7);
   ToRemaining(keep);
-  Bytes d;
-  std::memcpy(&d, dst, sizeof d);
-  d = __builtin_convertvector(src + Times(__builtin_convertvector(d, Lanes), keep), Bytes);
-  std::memcpy(dst, &d, sizeof d);
+  uint64_t two;
+  std::memcpy(&two, dst, sizeof two);
+  two = Narrow(src + Times(Widen(two), keep));
+  std::memcpy(dst, &two, sizeof two);
 }
 
 // A colour channel as a fraction; what is not a number draws as nothing.
@@ -328,25 +345,49 @@ void RowsOf(const Quad& q, const Bounds& c, int& y0, int& y1) {
   y1 = fy1 >= c.y1 ? c.y1 : (fy1 <= y0 ? y0 : static_cast<int>(fy1));
 }
 
-// A constant colour over n pixels: a plain store when opaque, else the one blend, in a loop
-// simple enough to vectorise.
-TARNWICK_WIDE_VECTORS
-void FillRun(Pixel* p, int n, Pixel src) {
+// See-through constant colours over n pixels, each in turn: eight pixels a step in 16-bit
+// lanes, as many as the widest vector unit takes in two registers. Between colours a pixel
+// stays in its lanes, which hold exactly the bytes a store would (truncating keeps each sum at
+// or below 255), so layers blended together come out as blended one by one.
+template <int kLayers>
+TARNWICK_WIDE_VECTORS void BlendRun(Pixel* p, int n, const Pixel (&colors)[kLayers]) {
+  using Bytes8 = uint8_t __attribute__((vector_size(32)));
+  using Lanes8 = uint16_t __attribute__((vector_size(64)));
+  Lanes8 color[kLayers];
+  uint16_t keep[kLayers];
+  for (int k = 0; k < kLayers; ++k) {
+    keep[k] = static_cast<uint16_t>(colors[k] >> 24);
+    ToRemaining(keep[k]);
+    Pixel eight[8];
+    std::fill(eight, eight + 8, colors[k]);
+    Bytes8 b;
+    std::memcpy(&b, eight, sizeof b);
+    color[k] = __builtin_convertvector(b, Lanes8);
+  }
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Bytes8 d;
+    std::memcpy(&d, p + i, sizeof d);
+    Lanes8 l = __builtin_convertvector(d, Lanes8);
+    for (int k = 0; k < kLayers; ++k) l = color[k] + ((l * keep[k]) >> 8);
+    d = __builtin_convertvector(l, Bytes8);
+    std::memcpy(p + i, &d, sizeof d);
+  }
+  for (; i < n; ++i) {
+    Lanes l = Widen(p[i]);
+    for (int k = 0; k < kLayers; ++k) l = Pair(colors[k], colors[k]) + ((l * keep[k]) >> 8);
+    p[i] = First(l);
+  }
+}
+
+// A constant colour over n pixels: a plain store when opaque, else the one blend.
+TARNWICK_WIDE_VECTORS void FillRun(Pixel* p, int n, Pixel src) {
   if ((src >> 24) == 255) {
     std::fill(p, p + n, src);
     return;
   }
-  // Channel by channel over bytes, the shape the compiler turns into whole-vector multiplies;
-  // truncating keeps each sum at or below 255.
-  uint8_t color[4];
-  std::memcpy(color, &src, sizeof color);
-  uint16_t keep = static_cast<uint16_t>(src >> 24);
-  ToRemaining(keep);
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
-  for (int i = 0; i < n; ++i) {
-    uint8_t* d = bytes + 4 * i;
-    for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(color[c] + (static_cast<uint16_t>(d[c] * keep) >> 8));
-  }
+  const Pixel colors[1] = {src};
+  BlendRun(p, n, colors);
 }
 
 // A colour's premultiplied factors out of 256, in lane order.
@@ -409,11 +450,6 @@ inline int16_t Weight(int64_t c) {
   return static_cast<int16_t>((((c >> 8) & 0xFF) + 1) >> 1);
 }
 
-// For a sample known to lie with its 2 x 2 texels inside the region.
-inline Tap TapInside(const Sampler& s, int64_t u, int64_t v) {
-  return {s.texels + (v >> 16) * s.stride + (u >> 16), Weight(u), Weight(v)};
-}
-
 inline Tap TapClamped(const Sampler& s, int64_t u, int64_t v) {
   int64_t xi = u >> 16, yi = v >> 16;
   Tap t{nullptr, Weight(u), Weight(v)};
@@ -440,11 +476,10 @@ inline Signed TexelPair(const Pixel* p) {
 // Two bilinear samples, one in each half: across the columns, then down the rows.
 // Differences of bytes times at most 128 stay inside a signed lane, and the floor of a blend
 // of premultiplied texels keeps every channel at or below its alpha (rounding would not).
-inline Lanes Blend(Tap a, Tap b, int stride) {
-  Signed topA = TexelPair(a.texel), topB = TexelPair(b.texel);
-  Signed bottomA = TexelPair(a.texel + stride), bottomB = TexelPair(b.texel + stride);
-  Signed fx{a.fx, a.fx, a.fx, a.fx, b.fx, b.fx, b.fx, b.fx};
-  Signed fy{a.fy, a.fy, a.fy, a.fy, b.fy, b.fy, b.fy, b.fy};
+// `fx` and `fy` hold each sample's weights in its four lanes.
+inline Lanes Blend(const Pixel* a, const Pixel* b, Signed fx, Signed fy, int stride) {
+  Signed topA = TexelPair(a), topB = TexelPair(b);
+  Signed bottomA = TexelPair(a + stride), bottomB = TexelPair(b + stride);
   auto across = [&](Signed pa, Signed pb) {
     Signed left = __builtin_shufflevector(pa, pb, 0, 1, 2, 3, 8, 9, 10, 11);
     Signed right = __builtin_shufflevector(pa, pb, 4, 5, 6, 7, 12, 13, 14, 15);
@@ -452,6 +487,18 @@ inline Lanes Blend(Tap a, Tap b, int stride) {
   };
   Signed top = across(topA, topB), bottom = across(bottomA, bottomB);
   return reinterpret_cast<Lanes>(top + (((bottom - top) * fy) >> 7));
+}
+
+inline Lanes Blend(Tap a, Tap b, int stride) {
+  return Blend(a.texel, b.texel, Signed{a.fx, a.fx, a.fx, a.fx, b.fx, b.fx, b.fx, b.fx},
+               Signed{a.fy, a.fy, a.fy, a.fy, b.fy, b.fy, b.fy, b.fy}, stride);
+}
+
+// Weights out of 128, as Weight takes them, from 16-bit fractions lane by lane; a copy, in
+// place, so that wide vectors never travel by value.
+template <class V>
+inline void ToWeights(const V& fractions, V& weights) {
+  weights = ((fractions >> 8) + 1) >> 1;
 }
 
 inline Lanes Bilinear(const Sampler& s, int64_t u, int64_t v) {
@@ -466,12 +513,7 @@ inline Lanes Bilinear2(const Sampler& s, int64_t u, int64_t v) {
 
 // Four pixels at a time, for runs whose samples all read inside the region: twice the lanes,
 // which processors with wide vectors take in one step.
-using Bytes4 = uint8_t __attribute__((vector_size(16)));
-using Lanes4 = uint16_t __attribute__((vector_size(32)));
-using Signed4 = int16_t __attribute__((vector_size(32)));
-using Words4 = uint32_t __attribute__((vector_size(16)));
-using Longs2 = uint64_t __attribute__((vector_size(16)));
-
+//
 // The four samples of pixels whose texel coordinates start at (u, v); `fx` and `fy` hold
 // each pixel's weights (out of 128) in its four lanes. (Wide vectors travel by reference:
 // by value their calling convention would depend on the build's instruction set.)
@@ -596,17 +638,32 @@ TARNWICK_WIDE_VECTORS void QuadSpan(Pixel* row, const Row& r, const Quad& quad, 
     Fractions(v, s.dv, fv);
     const uint16_t stepU = static_cast<uint16_t>(4 * s.du), stepV = static_cast<uint16_t>(4 * s.dv);
     for (; x + 4 <= end; x += 4, u += 4 * s.du, v += 4 * s.dv, fu += stepU, fv += stepV) {
-      if (kBilinear)
-        Bilinear4(s, u, v, reinterpret_cast<Signed4>(((fu >> 8) + 1) >> 1),
-                  reinterpret_cast<Signed4>(((fv >> 8) + 1) >> 1), p);
-      else
+      if (kBilinear) {
+        Lanes4 wu, wv;
+        ToWeights(fu, wu);
+        ToWeights(fv, wv);
+        Bilinear4(s, u, v, reinterpret_cast<Signed4>(wu), reinterpret_cast<Signed4>(wv), p);
+      } else {
         Nearest4(s, u, v, p);
+      }
       if (kTinted) p = (p * tint + 128) >> 8;
       Put4(row + x, p);
     }
   } else if constexpr (kBilinear) {
-    for (; x + 2 <= end; x += 2, u += 2 * s.du, v += 2 * s.dv) {
-      Lanes p = Blend(TapInside(s, u, v), TapInside(s, u + s.du, v + s.dv), s.stride);
+    // The weights step in vector lanes, rather than being gathered from each coordinate.
+    auto fractions = [](int64_t c, int64_t step) {
+      uint16_t a = static_cast<uint16_t>(c), b = static_cast<uint16_t>(c + step);
+      return Lanes{a, a, a, a, b, b, b, b};
+    };
+    Lanes fu = fractions(u, s.du), fv = fractions(v, s.dv);
+    const uint16_t stepU = static_cast<uint16_t>(2 * s.du), stepV = static_cast<uint16_t>(2 * s.dv);
+    for (; x + 2 <= end; x += 2, u += 2 * s.du, v += 2 * s.dv, fu += stepU, fv += stepV) {
+      const Pixel* a = s.texels + (v >> 16) * s.stride + (u >> 16);
+      const Pixel* b = s.texels + ((v + s.dv) >> 16) * s.stride + ((u + s.du) >> 16);
+      Lanes wu, wv;
+      ToWeights(fu, wu);
+      ToWeights(fv, wv);
+      Lanes p = Blend(a, b, reinterpret_cast<Signed>(wu), reinterpret_cast<Signed>(wv), s.stride);
       Put2(row + x, kTinted ? Times(p, s.tint.factors) : p);
     }
   }
@@ -957,10 +1014,34 @@ void Frame::Render(Target& target, Pixel background) {
       Uncovered(clip.x0, clip.x1, covered, pieces);
       for (size_t i = backgroundFirst; i < pieces.size(); ++i)
         std::fill(row + pieces[i].a, row + pieces[i].b, background);
+      // Two see-through solid layers in a row (a shade and a panel over it) take the pixels
+      // both fully cover in one pass, each pixel read and written once instead of twice.
+      // Neither hides anything, so there both were left the same uncovered pixels.
+      auto seeThroughFill = [&](size_t k) {
+        return live[k]->span == FillSpanOf && !live[k]->occludes && rows[k].x0 < rows[k].x1;
+      };
+      Interval done{0, 0};  // this layer's pixels already painted along with the one under it
       for (size_t k = 0; k < live.size(); ++k) {
+        const Command& c = *live[k];
+        Interval both{0, 0};
+        if (done.a >= done.b && k + 1 < live.size() && seeThroughFill(k) && seeThroughFill(k + 1))
+          both = {std::max(rows[k].in0, rows[k + 1].in0), std::min(rows[k].in1, rows[k + 1].in1)};
+        if (both.a >= both.b) both = {0, 0};
+        const Interval hole = both.a < both.b ? both : done;
+        auto piece = [&](int from, int to) {
+          if (from < to) c.span(row, Narrowed(rows[k], from, to), c);
+        };
         size_t end = k == 0 ? backgroundFirst : firstPiece[k - 1];
-        for (size_t i = firstPiece[k]; i < end; ++i)
-          live[k]->span(row, Narrowed(rows[k], pieces[i].a, pieces[i].b), *live[k]);
+        for (size_t i = firstPiece[k]; i < end; ++i) {
+          const int a = pieces[i].a, b = pieces[i].b;
+          piece(a, std::min(b, hole.a));
+          piece(std::max(a, hole.b), b);
+          if (int from = std::max(a, both.a), to = std::min(b, both.b); from < to) {
+            const Pixel colors[2] = {c.color, live[k + 1]->color};
+            BlendRun(row + from, to - from, colors);
+          }
+        }
+        done = both;
       }
     }
   }
