@@ -61,7 +61,6 @@ struct TweenState : TimedTask, std::enable_shared_from_this<TweenState> {
   };
   Ref<Node> node;
   Property property = Property::None;
-  int components = 1;
   Tween::Values from{}, to{};
   bool fromGiven = false;
   std::vector<Vec3> path;  // a path tween interpolates along this instead

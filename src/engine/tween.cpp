@@ -73,7 +73,6 @@ Tween Make(Node& node, P property, float duration, V to) {
   auto t = std::allocate_shared<TweenState>(detail::PoolAllocator<TweenState>{});
   t->node = &node;
   t->property = property;
-  t->components = Components(property);
   t->to = to;
   t->duration = Time::ToTicks(std::max(0.0f, duration));
   if (node.IsDestroying()) t->cancelled = true;
@@ -133,7 +132,8 @@ void TweenState::Apply(float eased) {
   }
   V v{};
   // from + (to - from) * 1 can round away from `to`; the end must be the target exactly.
-  for (int i = 0; i < components; ++i) v[i] = eased == 1.0f ? to[i] : from[i] + (to[i] - from[i]) * eased;
+  const int count = Components(property);
+  for (int i = 0; i < count; ++i) v[i] = eased == 1.0f ? to[i] : from[i] + (to[i] - from[i]) * eased;
   Set(property, *n, v);
   if (onUpdate) onUpdate(v[0]);
 }

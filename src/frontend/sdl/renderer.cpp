@@ -33,6 +33,13 @@ SDL_Color ToSdl(Color c) {
   return SDL_Color{Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
 }
 
+// A part's own colour under its node's tint and the opacity handed down the tree.
+Color Shaded(Color own, Color tint, float opacity) {
+  Color c = own * tint;
+  c.a *= opacity;
+  return c;
+}
+
 SDL_FPoint ToPoint(Vec2 p) {
   return SDL_FPoint{p.x, p.y};
 }
@@ -190,8 +197,7 @@ void Renderer::DrawNode(const engine::Node& node, const Affine& parentWorld, flo
 
 void Renderer::DrawImagePart(const engine::Node& node, const Affine& toPixels, Color tint, float opacity) {
   const engine::ui::Image& im = *node.image();
-  Color c = im.color * tint;
-  c.a *= opacity;
+  Color c = Shaded(im.color, tint, opacity);
   if (!(c.a > 0.0f)) return;
   float x0 = -node.pivot.x * node.size.x, y0 = -node.pivot.y * node.size.y;
   float w = node.size.x, h = node.size.y;
@@ -236,8 +242,7 @@ void Renderer::DrawImagePart(const engine::Node& node, const Affine& toPixels, C
 
 void Renderer::DrawRawImagePart(const engine::Node& node, const Affine& toPixels, Color tint, float opacity) {
   const engine::ui::RawImage& raw = *node.rawImage();
-  Color c = raw.color * tint;
-  c.a *= opacity;
+  Color c = Shaded(raw.color, tint, opacity);
   if (!(c.a > 0.0f)) return;
   float x0 = -node.pivot.x * node.size.x, y0 = -node.pivot.y * node.size.y;
   if (!raw.texture) {
@@ -252,8 +257,7 @@ void Renderer::DrawRawImagePart(const engine::Node& node, const Affine& toPixels
 void Renderer::DrawTextPart(const engine::Node& node, const Affine& toPixels, Color tint, float opacity) {
   const engine::ui::Text& t = *node.text();
   if (t.text.empty()) return;
-  Color c = t.color * tint;
-  c.a *= opacity;
+  Color c = Shaded(t.color, tint, opacity);
   if (!(c.a > 0.0f)) return;
   float s = letterbox_.scale;
   // Rasterised at output resolution, so a larger window gets sharper glyphs, not blurrier.
