@@ -3,25 +3,15 @@
 // reports it as "vs_bare", over a bare-loop figure ("bare_us") taken in the same run just
 // before it; BM_ReferenceMatch times the bare loop on its own. The goal is a ratio under 20.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 
-#include "app/app.hpp"
 #include "app/game_utility.hpp"
-#include "automation/autoplayer.hpp"
-#include "engine/engine.hpp"
-#include "engine/log.hpp"
-#include "engine/prefs.hpp"
 #include "engine/random.hpp"
-#include "engine/scenes.hpp"
-#include "engine/time.hpp"
 #include "match/card_distribution.hpp"
-#include "match/playing_script.hpp"
-#include "match/settlement.hpp"
 #include "robots/robot_move.hpp"
+#include "match_rig.hpp"
 
 namespace {
 
@@ -157,51 +147,17 @@ double BareMatchSeconds() {
   return batches[kBatches / 2];
 }
 
-struct Counter : MatchObserver {
-  int settled = 0;
-  void OnSettled(int64_t) override { ++settled; }
-};
-
 void BM_SimulatedMatch(benchmark::State& state) {
-  engine::Log::SetEchoEnabled(false);
   // The floor, taken in this run just before, so the ratio stands on its own under a filter.
   const double bare = BareMatchSeconds();
-  char tmpl[] = "/tmp/tarnwick-bench-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  app::BootOptions boot;
-  boot.dataDir = dir;
-  boot.seed = 7;
-  boot.installDesktopServices = false;
-  app::Boot(boot);
-  engine::Engine::FastForward(2);
-  auto& g = *GameUtility::Inst;
-  g._profileInfo.myInfo->chip = 1'000'000'000'000LL;
-  for (auto& r : g._profileInfo.RoboPlayerDetails) r->chip = 1'000'000'000'000LL;
-  Counter counter;
-  ObserverList observers;
-  observers.Add(&counter);
-  auto* seat = engine::Engine::PersistentRoot().AddChild("Autoplayer");
-  auto* player = seat->AddComponent<automation::Autoplayer>();
-  observers.Add(player);
-  CardDistribution::observer = &observers;
-  player->playAgain = [] { return true; };
-  g._tableInfo.boot_amount = 100;
-  g.LoadGameWithTableInfo();
-  auto playOne = [&] {
-    int target = counter.settled + 1;
-    while (counter.settled < target) engine::Engine::FastForward(10);
-  };
-  playOne();  // the first match also loads the table
+  bench::MatchRig rig;
+  rig.PlayOne();  // the first match also loads the table
   std::clock_t start = std::clock();
-  for (auto _ : state) playOne();  // from the result popup's next-match choice to the next result
+  for (auto _ : state) rig.PlayOne();  // from the result popup's next-match choice to the next result
   double perMatch = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
   state.counters["matches_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["bare_us"] = bare * 1e6;
   state.counters["vs_bare"] = bare > 0 ? perMatch / bare : 0;
-  CardDistribution::observer = nullptr;
-  engine::Engine::Reset();
-  engine::PlayerPrefs::Close();
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SimulatedMatch)->Unit(benchmark::kMicrosecond);
 
