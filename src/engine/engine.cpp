@@ -13,27 +13,10 @@
 
 namespace engine {
 
-int64_t Time::ToTicks(double seconds) {
-  if (!(seconds > 0)) return 0;
-  if (seconds > 1e12) seconds = 1e12;  // beyond any run; keeps the arithmetic in range
-  return static_cast<int64_t>(std::llround(seconds * kTicksPerSecond));
-}
-
-namespace detail {
-
-State& S() {
-  static State s;
-  return s;
-}
-
-int64_t Now(Clock clock) { return clock == Clock::Game ? S().gameNow : S().realNow; }
-
-}  // namespace detail
-
 namespace {
 using detail::S;
 
-void Publish() {
+inline void Publish() {
   auto& s = S();
   // Events often share an instant; the division is only worth doing when the clock moved
   // (or someone else wrote the published copy, as a reset does).
@@ -106,9 +89,9 @@ void RunTimeline(const Frame& f) {
   auto& s = S();
   auto& tl = s.timeline;
   for (;;) {
-    tl.PlaceStarts();
-    DropCancelledHeads(tl.game);
-    DropCancelledHeads(tl.real);
+    if (!tl.startsToPlace.empty()) tl.PlaceStarts();
+    // Stale entries are dropped as they come up, not looked for at every turn: one that wins
+    // the comparison below is popped and skipped without touching the clocks.
     bool g = !tl.game.empty() && tl.game.top().due <= f.gameTarget;
     bool r = !tl.real.empty() && tl.real.top().due <= f.realTarget;
     if (!g && !r) break;
@@ -119,6 +102,7 @@ void RunTimeline(const Frame& f) {
     }
     auto& heap = pickGame ? tl.game : tl.real;
     detail::Timeline::Item item = heap.pop();
+    if (item.Stale()) continue;
     if (pickGame) {
       s.gameNow = item.due;
       s.realNow = f.RealOf(item.due);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ease.hpp"
+#include "engine/node.hpp"
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
 #include "engine/tween.hpp"
@@ -141,8 +142,13 @@ struct State {
   std::unique_ptr<Node> sceneRoot, persistentRoot;
 };
 
-State& S();
-int64_t Now(Clock clock);
+// Inline: the runtime reaches its state on every event and tween, and a call each time costs
+// more than the read it wraps.
+inline State& S() {
+  static State s;
+  return s;
+}
+inline int64_t Now(Clock clock) { return clock == Clock::Game ? S().gameNow : S().realNow; }
 void Resume(const std::shared_ptr<RoutineState>& state);
 void ScheduleTween(const std::shared_ptr<TweenState>& t);
 // Lifecycle messages, run by nodes as they activate; respects build scopes.

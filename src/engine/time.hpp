@@ -1,6 +1,7 @@
 #pragma once
 // Clocks as seconds. The runtime keeps integer microsecond ticks and publishes these copies,
 // so frame stepping and fast-forward reach exactly the same instants.
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
@@ -14,7 +15,11 @@ struct Time {
   static inline uint64_t frameCount = 0;
 
   static constexpr int64_t kTicksPerSecond = 1000000;
-  static int64_t ToTicks(double seconds);
+  static int64_t ToTicks(double seconds) {
+    if (!(seconds > 0)) return 0;
+    if (seconds > 1e12) seconds = 1e12;  // beyond any run; keeps the arithmetic in range
+    return static_cast<int64_t>(std::llround(seconds * kTicksPerSecond));
+  }
   static double ToSeconds(int64_t ticks) { return double(ticks) / kTicksPerSecond; }
 };
 
