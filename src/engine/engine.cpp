@@ -62,14 +62,10 @@ void UpdateTweens() {
   size_t n = list.size();
   bool ended = false;
   for (size_t i = 0; i < n; ++i) {
-    // The list holds the tween until the sweep below, and only grows meanwhile.
-    TweenState* t = list[i].get();
-    if (t->cancelled || t->phase != TweenState::Phase::Running) {
-      ended = true;
-      continue;
-    }
-    if (!t->node) {
-      t->cancelled = true;
+    // Slots are copied out: a callback below may start tweens and grow the list.
+    TweenSlot slot = list[i];
+    TweenState* t = slot.state;
+    if (!slot.Live()) {
       ended = true;
       continue;
     }
@@ -82,7 +78,7 @@ void UpdateTweens() {
     float frac = static_cast<float>(double(elapsed) / double(t->duration));
     t->Apply(Evaluate(t->ease, frac));
   }
-  if (ended) std::erase_if(list, [](auto& t) { return t->cancelled || t->phase == TweenState::Phase::Done; });
+  if (ended) std::erase_if(list, [](const TweenSlot& t) { return !t.Live(); });
 }
 
 void RunTimeline(const Frame& f) {
@@ -216,6 +212,7 @@ void StepTo(int64_t realTarget) {
   UpdateTweens();
   ApplyDestroys();
   Scenes::ApplyPending();
+  detail::RecycleTweens();
 }
 
 int64_t NextEventTicks() {
@@ -285,6 +282,7 @@ void Reset() {
   s.timeline = detail::Timeline{};
   s.nextFrame.clear();
   s.runningTweens.clear();
+  detail::RecycleTweens();
   s.pendingDestroy.clear();
   s.buildPending.clear();
   s.startPending.clear();

@@ -53,14 +53,20 @@ struct RoutineState : TimedTask, std::enable_shared_from_this<RoutineState> {
   ~RoutineState() override { DestroyFrames(); }
 };
 
-// Its own timeline entry: fires once to start (after any delay) and once to finish.
-struct TweenState : TimedTask, std::enable_shared_from_this<TweenState> {
+// Its own timeline entry: fires once to start (after any delay) and once to finish. States are
+// recycled, never freed: a handle, a queued entry or a running-list slot keeps the `life` or
+// `generation` it saw and reads as stale once the state has moved on, so none of them needs to
+// own it, and none can dangle.
+struct TweenState : TimedTask {
   // What the tween moves; None for a path or a plain value.
   enum class Property : uint8_t {
     None, Position, LocalPosition, LocalX, LocalY, Scale, ScaleX, ScaleY, Rotation, RotationZ, Opacity,
     ImageColor
   };
-  Ref<Node> node;
+  // Set while the tween lives: a node ends its tweens before it goes.
+  Node* node = nullptr;
+  TweenState *prevOnNode = nullptr, *nextOnNode = nullptr;
+  uint32_t life = 0;  // bumped when the tween ends
   Property property = Property::None;
   Tween::Values from{}, to{};
   bool fromGiven = false;
@@ -79,6 +85,13 @@ struct TweenState : TimedTask, std::enable_shared_from_this<TweenState> {
   enum class Phase { Waiting, Running, Done } phase = Phase::Waiting;
   void Apply(float easedFraction);
   int64_t Fire(int64_t due) override;
+};
+
+// A tween as one life of its state.
+struct TweenSlot {
+  TweenState* state;
+  uint32_t life;
+  bool Live() const { return state->life == life; }
 };
 
 namespace detail {
@@ -114,7 +127,7 @@ struct Timeline {
   // Tween starts made during the current callback: their builder calls (Delay, a clock) are
   // still to come, so they are placed only when the timeline is next read, each at the
   // position in order it took when made.
-  std::vector<std::shared_ptr<TweenState>> startsToPlace;
+  std::vector<TweenSlot> startsToPlace;
   void Schedule(Clock clock, int64_t due, std::shared_ptr<TimedTask> task) {
     Place(clock, due, seq++, std::move(task));
   }
@@ -131,7 +144,10 @@ struct State {
   double realAccum = 0;              // requested real seconds, summed, for exact rounding
   int64_t lastTweenSweep = 0;        // real instant the running tweens were last brought up
   std::vector<std::shared_ptr<RoutineState>> nextFrame;
-  std::vector<std::shared_ptr<TweenState>> runningTweens;
+  std::vector<TweenSlot> runningTweens;
+  // Ended this step; their callbacks may still be on the stack, so they are cleared and reused
+  // only once the step is over.
+  std::vector<TweenState*> endedTweens;
   std::vector<Ref<Node>> pendingDestroy;
   std::vector<Ref<Behaviour>> buildPending;  // awaiting the end of a BuildScope
   std::vector<Ref<Behaviour>> startPending;  // attached, Start not yet run
@@ -150,7 +166,11 @@ inline State& S() {
 }
 inline int64_t Now(Clock clock) { return clock == Clock::Game ? S().gameNow : S().realNow; }
 void Resume(const std::shared_ptr<RoutineState>& state);
-void ScheduleTween(const std::shared_ptr<TweenState>& t);
+void ScheduleTween(TweenState* t);
+// Ends a live tween at once: its queued entries and handles go stale.
+void EndTween(TweenState* t);
+// Clears the ended tweens for reuse; only between steps.
+void RecycleTweens();
 // Lifecycle messages, run by nodes as they activate; respects build scopes.
 void Awaken(Behaviour* b);
 void RunLifecycleUnsafe(Behaviour* b, int message);

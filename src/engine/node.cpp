@@ -314,26 +314,27 @@ bool Node::IsRaycastTarget() const {
          (rawImage_ && rawImage_->raycastTarget) || (text_ && text_->raycastTarget);
 }
 
-void Node::RegisterTween(const std::shared_ptr<TweenState>& tween) {
-  // Swept only when the list has doubled, so restarting a tween stays O(1) per call.
-  if (tweens_.size() >= tweenSweepAt_) {
-    std::erase_if(tweens_, [](auto& t) { return t->cancelled || t->phase == TweenState::Phase::Done; });
-    tweenSweepAt_ = std::max<size_t>(8, 2 * tweens_.size());
-  }
-  if (tweens_.capacity() == 0) tweens_.reserve(8);  // up to the first sweep without regrowing
-  tweens_.push_back(tween);
+void Node::RegisterTween(TweenState* tween) {
+  tween->prevOnNode = nullptr;
+  tween->nextOnNode = tweens_;
+  if (tweens_) tweens_->prevOnNode = tween;
+  tweens_ = tween;
+}
+
+void Node::UnregisterTween(TweenState* tween) {
+  if (tween->prevOnNode)
+    tween->prevOnNode->nextOnNode = tween->nextOnNode;
+  else
+    tweens_ = tween->nextOnNode;
+  if (tween->nextOnNode) tween->nextOnNode->prevOnNode = tween->prevOnNode;
+  tween->prevOnNode = tween->nextOnNode = nullptr;
 }
 
 void Node::CancelTweens() {
-  for (auto& t : tweens_) t->cancelled = true;
-  tweens_.clear();
+  while (tweens_) detail::EndTween(tweens_);
 }
 
-bool Node::HasRunningTweens() const {
-  for (auto& t : tweens_)
-    if (!t->cancelled && t->phase != TweenState::Phase::Done) return true;
-  return false;
-}
+bool Node::HasRunningTweens() const { return tweens_ != nullptr; }
 
 void Node::MarkDestroying() {
   if (destroying_) return;

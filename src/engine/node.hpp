@@ -107,7 +107,8 @@ class Node : public Object {
   const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
 
   // Internal to the runtime.
-  void RegisterTween(const std::shared_ptr<TweenState>& tween);
+  void RegisterTween(TweenState* tween);
+  void UnregisterTween(TweenState* tween);
   void CancelTweens();
   bool HasRunningTweens() const;
   void MarkDestroying();       // first half of a destroy: silences the subtree at once
@@ -123,8 +124,7 @@ class Node : public Object {
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Behaviour>> behaviours_;
-  std::vector<std::shared_ptr<TweenState>> tweens_;
-  size_t tweenSweepAt_ = 8;  // tweens_ size at which finished tweens are next swept out
+  TweenState* tweens_ = nullptr;  // those still to start or running, linked through the states
   std::unique_ptr<ui::Image> image_;
   std::unique_ptr<ui::RawImage> rawImage_;
   std::unique_ptr<ui::Text> text_;

@@ -6,7 +6,6 @@
 #include "engine/internal.hpp"
 #include "engine/log.hpp"
 #include "engine/node.hpp"
-#include "engine/pool.hpp"
 #include "engine/time.hpp"
 
 namespace engine {
@@ -69,46 +68,110 @@ void Set(P p, Node& n, const V& v) {
   }
 }
 
+// Every state ever made, never freed; `spare` holds those ready for reuse.
+struct Store {
+  std::vector<std::unique_ptr<TweenState>> all;
+  std::vector<TweenState*> spare;
+};
+Store& Tweens() {
+  static auto* store = new Store();  // never torn down: handles may outlive every static
+  return *store;
+}
+
+TweenState* Acquire() {
+  auto& store = Tweens();
+  if (store.spare.empty()) {
+    store.all.push_back(std::make_unique<TweenState>());
+    return store.all.back().get();
+  }
+  TweenState* t = store.spare.back();
+  store.spare.pop_back();
+  return t;
+}
+
+// A queued entry that does not own its tween: the entry's generation tells when it is stale.
+std::shared_ptr<TimedTask> Entry(TweenState* t) { return std::shared_ptr<TimedTask>(std::shared_ptr<TimedTask>(), t); }
+
 Tween Make(Node& node, P property, float duration, V to) {
-  auto t = std::allocate_shared<TweenState>(detail::PoolAllocator<TweenState>{});
-  t->node = &node;
+  TweenState* t = Acquire();
   t->property = property;
   t->to = to;
   t->duration = Time::ToTicks(std::max(0.0f, duration));
-  if (node.IsDestroying()) t->cancelled = true;
-  node.RegisterTween(t);
   t->createdAt = detail::Now(Clock::Game);
-  detail::ScheduleTween(t);
-  return Tween(t);
+  Tween handle(t, t->life);
+  t->node = &node;
+  node.RegisterTween(t);
+  // A node on its way out takes no new tweens: the handle is born finished.
+  if (node.IsDestroying())
+    detail::EndTween(t);
+  else
+    detail::ScheduleTween(t);
+  return handle;
 }
 
-void Schedule(const std::shared_ptr<TweenState>& t, int64_t due) {
-  detail::S().timeline.Schedule(t->clock, due, t);
-}
+void Schedule(TweenState* t, int64_t due) { detail::S().timeline.Schedule(t->clock, due, Entry(t)); }
 
-void Start(const std::shared_ptr<TweenState>& t) {
-  Node* n = t->node.get();
-  if (!n) return;
+void Start(TweenState* t) {
+  Node* n = t->node;
   if (!t->fromGiven && t->property != P::None) t->from = Get(t->property, *n);
   if (!t->path.empty()) t->path.front() = n->position();
   t->phase = TweenState::Phase::Running;
   t->startedAt = detail::Now(t->clock);
-  detail::S().runningTweens.push_back(t);
+  const uint32_t life = t->life;
+  detail::S().runningTweens.push_back({t, life});
   if (t->onStart) t->onStart();
-  if (t->cancelled) return;
+  if (t->life != life) return;  // its own callback ended it
   Schedule(t, t->startedAt + t->duration);
 }
 
-void Finish(TweenState& t) {
-  t.Apply(1.0f);
-  t.phase = TweenState::Phase::Done;
-  if (t.cancelled) return;
-  if (t.onComplete) t.onComplete();
+void Finish(TweenState* t) {
+  const uint32_t life = t->life;
+  t->Apply(1.0f);
+  if (t->life != life) return;
+  t->phase = TweenState::Phase::Done;
+  // Ended before the callback runs, as a finished tween reads; the callback is moved out
+  // first, since the state may be reused by tweens the callback makes.
+  auto done = std::move(t->onComplete);
+  detail::EndTween(t);
+  if (done) done();
 }
 }  // namespace
 
+void detail::EndTween(TweenState* t) {
+  if (t->node) t->node->UnregisterTween(t);
+  t->node = nullptr;
+  ++t->life;
+  ++t->generation;  // its queued start or end goes stale
+  S().endedTweens.push_back(t);
+}
+
+void detail::RecycleTweens() {
+  auto& ended = S().endedTweens;
+  if (ended.empty()) return;
+  auto& spare = Tweens().spare;
+  // Callbacks are dropped here, not when the tween ends: one of them may be running then.
+  for (TweenState* t : ended) {
+    t->onStart = nullptr;
+    t->onComplete = nullptr;
+    t->onUpdate = nullptr;
+    t->path.clear();
+    t->property = P::None;
+    t->from = t->to = V{};
+    t->fromGiven = false;
+    t->duration = t->delay = t->createdAt = t->startedAt = 0;
+    t->appliedAt = -1;
+    t->startOrder = 0;
+    t->startPlaced = false;
+    t->clock = Clock::Game;
+    t->ease = Ease::OutExpo;
+    t->phase = TweenState::Phase::Waiting;
+    spare.push_back(t);
+  }
+  ended.clear();
+}
+
 void TweenState::Apply(float eased) {
-  Node* n = node.get();
+  Node* n = node;
   if (!n) return;
   if (!path.empty()) {
     // Even speed along the polyline: place the fraction by length.
@@ -138,34 +201,30 @@ void TweenState::Apply(float eased) {
   if (onUpdate) onUpdate(v[0]);
 }
 
-void detail::ScheduleTween(const std::shared_ptr<TweenState>& t) {
+void detail::ScheduleTween(TweenState* t) {
   // The start is an event of its own, so builder calls made right after creation (Delay,
   // OnStart ...) are in place before it fires.
   auto& tl = S().timeline;
   t->startOrder = tl.seq++;
-  tl.startsToPlace.push_back(t);
+  tl.startsToPlace.push_back({t, t->life});
 }
 
 void detail::Timeline::PlaceStarts() {
-  for (auto& t : startsToPlace) {
+  for (auto& slot : startsToPlace) {
+    if (!slot.Live()) continue;
+    TweenState* t = slot.state;
     t->startPlaced = true;
-    if (t->cancelled) continue;
-    Clock clock = t->clock;
-    int64_t due = t->createdAt + t->delay;
-    uint64_t order = t->startOrder;
-    Place(clock, due, order, std::move(t));
+    Place(t->clock, t->createdAt + t->delay, t->startOrder, Entry(t));
   }
   startsToPlace.clear();
 }
 
 int64_t TweenState::Fire(int64_t) {
-  if (cancelled) return kNoRepeat;
-  // The timeline holds a reference while firing, so this outlives its callbacks.
-  auto self = shared_from_this();
+  // Only a live tween's entries come up: ending one makes them stale.
   if (phase == Phase::Waiting)
-    Start(self);
+    Start(this);
   else if (phase == Phase::Running)
-    Finish(*this);
+    Finish(this);
   return kNoRepeat;
 }
 
@@ -182,7 +241,7 @@ Tween Tween::MoveLocalY(Node& node, float y, float duration) { return Make(node,
 Tween Tween::MovePath(Node& node, std::vector<Vec3> points, float duration) {
   Tween t = Make(node, P::None, duration, V{});
   if (points.empty()) points.push_back(node.position());
-  t.s_->path = std::move(points);
+  if (TweenState* st = t.Live()) st->path = std::move(points);
   return t;
 }
 Tween Tween::Scale(Node& node, Vec3 target, float duration) { return Make(node, P::Scale, duration, Of(target)); }
@@ -198,57 +257,67 @@ Tween Tween::ImageColor(Node& node, Color c, float duration) {
 }
 Tween Tween::Value(Node& node, float from, float to, float duration) {
   Tween t = Make(node, P::None, duration, V{to});
-  t.s_->from = V{from, 0, 0, 0};
-  t.s_->fromGiven = true;
+  if (TweenState* st = t.Live()) {
+    st->from = V{from, 0, 0, 0};
+    st->fromGiven = true;
+  }
   return t;
 }
 
 void Tween::Cancel(Node& node) { node.CancelTweens(); }
 bool Tween::IsTweening(const Node& node) { return node.HasRunningTweens(); }
 
+TweenState* Tween::Live() const { return s_->life == life_ ? s_ : nullptr; }
+
 void Tween::Retime(Clock clock, int64_t delay) {
-  if (s_->clock != clock) {
-    s_->clock = clock;
-    s_->createdAt = detail::Now(clock);
+  TweenState* st = s_;
+  if (st->clock != clock) {
+    st->clock = clock;
+    st->createdAt = detail::Now(clock);
   }
-  s_->delay = delay;
-  if (!s_->startPlaced) return;  // placed later, as it now stands
+  st->delay = delay;
+  if (!st->startPlaced) return;  // placed later, as it now stands
   // The start already queued goes stale and a new one takes its place.
-  ++s_->generation;
-  Schedule(s_, s_->createdAt + s_->delay);
+  ++st->generation;
+  Schedule(st, st->createdAt + st->delay);
 }
 
 Tween& Tween::Delay(float seconds) {
-  if (s_->phase == TweenState::Phase::Waiting) Retime(s_->clock, Time::ToTicks(std::max(0.0f, seconds)));
+  if (TweenState* st = Live(); st && st->phase == TweenState::Phase::Waiting)
+    Retime(st->clock, Time::ToTicks(std::max(0.0f, seconds)));
   return *this;
 }
 Tween& Tween::Ease(engine::Ease ease) {
-  s_->ease = ease;
+  if (TweenState* st = Live()) st->ease = ease;
   return *this;
 }
 Tween& Tween::OnStart(std::function<void()> fn) {
-  s_->onStart = std::move(fn);
+  if (TweenState* st = Live()) st->onStart = std::move(fn);
   return *this;
 }
 Tween& Tween::OnUpdate(std::function<void(float)> fn) {
-  s_->onUpdate = std::move(fn);
+  if (TweenState* st = Live()) st->onUpdate = std::move(fn);
   return *this;
 }
 Tween& Tween::OnComplete(std::function<void()> fn) {
-  s_->onComplete = std::move(fn);
+  if (TweenState* st = Live()) st->onComplete = std::move(fn);
   return *this;
 }
 Tween& Tween::IgnoreTimeScale(bool value) {
   Clock c = value ? Clock::Real : Clock::Game;
-  if (s_->clock != c && s_->phase == TweenState::Phase::Waiting) Retime(c, s_->delay);
+  if (TweenState* st = Live(); st && st->clock != c && st->phase == TweenState::Phase::Waiting) Retime(c, st->delay);
   return *this;
 }
 Tween& Tween::From(float value) {
-  s_->from[0] = value;
-  s_->fromGiven = true;
+  if (TweenState* st = Live()) {
+    st->from[0] = value;
+    st->fromGiven = true;
+  }
   return *this;
 }
-void Tween::Cancel() { s_->cancelled = true; }
-bool Tween::Running() const { return !s_->cancelled && s_->phase != TweenState::Phase::Done; }
+void Tween::Cancel() {
+  if (TweenState* st = Live()) detail::EndTween(st);
+}
+bool Tween::Running() const { return Live() != nullptr; }
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "engine/ease.hpp"
@@ -51,11 +50,14 @@ class Tween {
   void Cancel();
   bool Running() const;
 
-  explicit Tween(std::shared_ptr<TweenState> s) : s_(std::move(s)) {}
+  Tween(TweenState* s, uint32_t life) : s_(s), life_(life) {}
 
  private:
+  // The state while this tween lives; null once it has finished or been cancelled.
+  TweenState* Live() const;
   void Retime(Clock clock, int64_t delay);
-  std::shared_ptr<TweenState> s_;
+  TweenState* s_;
+  uint32_t life_;
 };
 
 }  // namespace engine

@@ -257,3 +257,37 @@ TEST_F(TweenTest, DelaysAndClocksSetAfterCreationTakeTheirPlaceOnce) {
   EXPECT_NEAR(startedAt, created + 0.6, 1e-9);
   EXPECT_EQ(n->localPosition.x, 10.0f);
 }
+
+TEST_F(TweenTest, AnEndedTweensHandleLeavesTheTweensMadeAfterItAlone) {
+  // Ended tweens' states are reused; a handle kept from before must stay inert, whatever
+  // tween its old state now drives.
+  Node* n = NewNode("n");
+  int lateCallbacks = 0;
+  Tween finished = Tween::MoveLocalX(*n, 10, 0.1f);
+  Tween cancelled = Tween::Alpha(*n, 0.5f, 0.1f);
+  cancelled.Cancel();
+  Engine::FastForward(0.5);
+  EXPECT_FALSE(finished.Running());
+  EXPECT_FALSE(cancelled.Running());
+
+  std::vector<Tween> fresh;
+  int freshDone = 0;
+  for (int i = 0; i < 4; ++i) fresh.push_back(Tween::MoveLocalY(*n, 40, 0.3f).OnComplete([&] { ++freshDone; }));
+  for (Tween* old : {&finished, &cancelled}) {
+    old->Delay(5).Ease(Ease::Linear).From(-100).OnStart([&] { ++lateCallbacks; }).OnComplete([&] { ++lateCallbacks; });
+    old->Cancel();
+  }
+  for (auto& t : fresh) EXPECT_TRUE(t.Running());
+  Engine::FastForward(1.0);
+  EXPECT_EQ(freshDone, 4);
+  EXPECT_EQ(lateCallbacks, 0);
+  EXPECT_EQ(n->localPosition.y, 40.0f);
+  EXPECT_EQ(n->localPosition.x, 10.0f);
+
+  // A tween made on a node already being destroyed is born ended.
+  Destroy(n);
+  Tween late = Tween::MoveLocalX(*n, 99, 0.1f).OnComplete([&] { ++lateCallbacks; });
+  EXPECT_FALSE(late.Running());
+  Engine::FastForward(0.5);
+  EXPECT_EQ(lateCallbacks, 0);
+}
