@@ -69,7 +69,7 @@ void UpdateTweens() {
       ended = true;
       continue;
     }
-    int64_t now = detail::Now(t->clock);
+    int64_t now = t->clock == Clock::Game ? s.gameNow : s.realNow;
     int64_t elapsed = now - t->startedAt;
     if (t->duration <= 0 || elapsed >= t->duration) continue;  // its end event finishes it
     // Brought up already at this instant (before a callback): the same value again.

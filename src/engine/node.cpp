@@ -208,8 +208,7 @@ void Node::Attach(std::unique_ptr<Behaviour> b, bool updates) {
   if (!destroying_ && activeInHierarchy()) detail::Awaken(raw);
 }
 
-Affine Node::LocalMatrix() const {
-  // Most nodes are not turned at all; those skip the trigonometry (exactly: cos 0 is 1).
+Affine Node::TurnedMatrix() const {
   // A tilt about x or y shows as the card's edge-on shrink along the other axis.
   float sx = localScale.x, sy = localScale.y, c = 1, s = 0;
   if (localEulerAngles.y != 0) sx *= std::cos(localEulerAngles.y * kDegToRad);

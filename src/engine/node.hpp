@@ -52,7 +52,15 @@ class Node : public Object {
   bool IsDestroying() const { return destroying_; }
 
   // World space.
-  Affine LocalMatrix() const;
+  Affine LocalMatrix() const {
+    // Most nodes are not turned at all; those skip the trigonometry, giving exactly what it
+    // would (cos 0 is 1, sin 0 is 0).
+    const Vec3& e = localEulerAngles;
+    if (e.x == 0 && e.y == 0 && e.z == 0)
+      return Affine{localScale.x, 0.0f * localScale.x, -0.0f * localScale.y, localScale.y, localPosition.x,
+                    localPosition.y};
+    return TurnedMatrix();
+  }
   Affine WorldMatrix() const;
   Vec3 position() const;  // world position of the pivot
   Vec2 WorldCentre() const;  // the centre of the node's rectangle on the canvas
@@ -120,6 +128,7 @@ class Node : public Object {
   void OnHierarchyActivated();
   void OnHierarchyDeactivated();
   void CollectBehaviours(std::vector<Behaviour*>& out, bool onlyActive);
+  Affine TurnedMatrix() const;
 
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;

@@ -1,7 +1,6 @@
 #pragma once
 // Clocks as seconds. The runtime keeps integer microsecond ticks and publishes these copies,
 // so frame stepping and fast-forward reach exactly the same instants.
-#include <cmath>
 #include <cstdint>
 
 namespace engine {
@@ -18,7 +17,11 @@ struct Time {
   static int64_t ToTicks(double seconds) {
     if (!(seconds > 0)) return 0;
     if (seconds > 1e12) seconds = 1e12;  // beyond any run; keeps the arithmetic in range
-    return static_cast<int64_t>(std::llround(seconds * kTicksPerSecond));
+    // Rounds half away from zero, as llround does, without the library call: for a positive
+    // value below 2^53 the fraction left after truncation is exact.
+    double ticks = seconds * kTicksPerSecond;
+    auto whole = static_cast<int64_t>(ticks);
+    return ticks - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
   }
   static double ToSeconds(int64_t ticks) { return double(ticks) / kTicksPerSecond; }
 };

@@ -15,17 +15,6 @@ using V = Tween::Values;
 
 using P = TweenState::Property;
 
-int Components(P p) {
-  switch (p) {
-    case P::Position:
-    case P::LocalPosition:
-    case P::Scale:
-    case P::Rotation: return 3;
-    case P::ImageColor: return 4;
-    default: return 1;
-  }
-}
-
 V Get(P p, const Node& n) {
   auto v3 = [](Vec3 q) { return V{q.x, q.y, q.z, 0}; };
   switch (p) {
@@ -46,26 +35,6 @@ V Get(P p, const Node& n) {
     case P::None: break;
   }
   return V{};
-}
-
-void Set(P p, Node& n, const V& v) {
-  Vec3 v3{v[0], v[1], v[2]};
-  switch (p) {
-    case P::Position: n.SetPosition(v3); break;
-    case P::LocalPosition: n.localPosition = v3; break;
-    case P::LocalX: n.localPosition.x = v[0]; break;
-    case P::LocalY: n.localPosition.y = v[0]; break;
-    case P::Scale: n.localScale = v3; break;
-    case P::ScaleX: n.localScale.x = v[0]; break;
-    case P::ScaleY: n.localScale.y = v[0]; break;
-    case P::Rotation: n.localEulerAngles = v3; break;
-    case P::RotationZ: n.localEulerAngles.z = v[0]; break;
-    case P::Opacity: n.opacity = v[0]; break;
-    case P::ImageColor:
-      if (n.image()) n.image()->color = Color{v[0], v[1], v[2], v[3]};
-      break;
-    case P::None: break;
-  }
 }
 
 // Every state ever made, never freed; `spare` holds those ready for reuse.
@@ -193,12 +162,36 @@ void TweenState::Apply(float eased) {
     if (onUpdate) onUpdate(p.x);
     return;
   }
-  V v{};
   // from + (to - from) * 1 can round away from `to`; the end must be the target exactly.
-  const int count = Components(property);
-  for (int i = 0; i < count; ++i) v[i] = eased == 1.0f ? to[i] : from[i] + (to[i] - from[i]) * eased;
-  Set(property, *n, v);
-  if (onUpdate) onUpdate(v[0]);
+  auto at = [&](int i) { return eased == 1.0f ? to[i] : from[i] + (to[i] - from[i]) * eased; };
+  auto at3 = [&] { return Vec3{at(0), at(1), at(2)}; };
+  float first;
+  switch (property) {
+    case P::Position: {
+      Vec3 v = at3();
+      n->SetPosition(v);
+      first = v.x;
+      break;
+    }
+    case P::LocalPosition: first = (n->localPosition = at3()).x; break;
+    case P::LocalX: first = n->localPosition.x = at(0); break;
+    case P::LocalY: first = n->localPosition.y = at(0); break;
+    case P::Scale: first = (n->localScale = at3()).x; break;
+    case P::ScaleX: first = n->localScale.x = at(0); break;
+    case P::ScaleY: first = n->localScale.y = at(0); break;
+    case P::Rotation: first = (n->localEulerAngles = at3()).x; break;
+    case P::RotationZ: first = n->localEulerAngles.z = at(0); break;
+    case P::Opacity: first = n->opacity = at(0); break;
+    case P::ImageColor: {
+      Color k{at(0), at(1), at(2), at(3)};
+      if (n->image()) n->image()->color = k;
+      first = k.r;
+      break;
+    }
+    case P::None:
+    default: first = at(0); break;
+  }
+  if (onUpdate) onUpdate(first);
 }
 
 void detail::ScheduleTween(TweenState* t) {

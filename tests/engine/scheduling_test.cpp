@@ -212,3 +212,18 @@ TEST_F(SchedulingTest, NextEventInReportsTheNearestTimer) {
   a->CancelInvoke("sooner");
   EXPECT_DOUBLE_EQ(Engine::NextEventIn(), 2.0);
 }
+
+TEST(TimeTest, SecondsRoundToTheNearestTickHalvesAwayFromZero) {
+  // Durations and delays become ticks this way; any drift would move events off the instants
+  // frame stepping and fast-forward share.
+  const double cases[] = {0,         1e-7,      4.9999e-7, 5e-7,        1.5e-6,     2.5e-6, 0.1,
+                          1.0 / 3,   0.4999995, 0.5000005, 123.4567895, 86400.0005, 1e9 + 0.5e-6};
+  for (double seconds : cases) {
+    SCOPED_TRACE(seconds);
+    EXPECT_EQ(Time::ToTicks(seconds), std::llround(seconds * Time::kTicksPerSecond));
+  }
+  EXPECT_EQ(Time::ToTicks(0.5e-6), 1);
+  EXPECT_EQ(Time::ToTicks(-1), 0);
+  EXPECT_EQ(Time::ToTicks(std::nan("")), 0);
+  EXPECT_EQ(Time::ToTicks(1e300), std::llround(1e12 * Time::kTicksPerSecond));
+}
