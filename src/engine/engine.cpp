@@ -61,7 +61,8 @@ void UpdateTweens() {
   auto& list = s.runningTweens;
   size_t n = list.size();
   bool ended = false;
-  for (size_t i = 0; i < n; ++i) {
+  size_t first = s.gameNow == s.sweptGame && s.realNow == s.sweptReal ? std::min(s.sweptCount, n) : 0;
+  for (size_t i = first; i < n; ++i) {
     // Slots are copied out: a callback below may start tweens and grow the list.
     TweenSlot slot = list[i];
     TweenState* t = slot.state;
@@ -79,6 +80,9 @@ void UpdateTweens() {
     t->Apply(Evaluate(t->ease, frac));
   }
   if (ended) std::erase_if(list, [](const TweenSlot& t) { return !t.Live(); });
+  s.sweptGame = s.gameNow;
+  s.sweptReal = s.realNow;
+  s.sweptCount = list.size();
 }
 
 void RunTimeline(const Frame& f) {
@@ -293,6 +297,8 @@ void Reset() {
   s.gameNow = s.realNow = 0;
   s.realAccum = 0;
   s.lastTweenSweep = 0;
+  s.sweptGame = s.sweptReal = -1;
+  s.sweptCount = 0;
   Time::time = Time::deltaTime = Time::unscaledDeltaTime = Time::realtimeSinceStartup = 0;
   Time::timeScale = 1.0f;
   Time::frameCount = 0;

@@ -143,6 +143,10 @@ struct State {
   int64_t gameNow = 0, realNow = 0;  // the instant callbacks see
   double realAccum = 0;              // requested real seconds, summed, for exact rounding
   int64_t lastTweenSweep = 0;        // real instant the running tweens were last brought up
+  // The instants of the last sweep and the list's length after it: a second sweep at the same
+  // instants has only the tweens started since to bring up.
+  int64_t sweptGame = -1, sweptReal = -1;
+  size_t sweptCount = 0;
   std::vector<std::shared_ptr<RoutineState>> nextFrame;
   std::vector<TweenSlot> runningTweens;
   // Ended this step; their callbacks may still be on the stack, so they are cleared and reused
