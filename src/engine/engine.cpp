@@ -90,15 +90,44 @@ void RunTimeline(const Frame& f) {
   auto& tl = s.timeline;
   for (;;) {
     if (!tl.startsToPlace.empty()) tl.PlaceStarts();
+    // The game clock's next entry is the earlier of its heap's top and its queue of starts.
+    bool queued = tl.HasStartNow();
+    if (queued && !tl.game.empty()) {
+      const auto& q = tl.StartNow();
+      const auto& h = tl.game.top();
+      queued = q.due != h.due ? q.due < h.due : q.seq < h.seq;
+    }
+    int64_t gameDue = 0;
+    uint64_t gameSeq = 0;
+    bool g = false;
+    if (queued) {
+      gameDue = tl.StartNow().due;
+      gameSeq = tl.StartNow().seq;
+      g = true;
+    } else if (!tl.game.empty()) {
+      gameDue = tl.game.top().due;
+      gameSeq = tl.game.top().seq;
+      g = true;
+    }
     // Stale entries are dropped as they come up, not looked for at every turn: one that wins
     // the comparison below is popped and skipped without touching the clocks.
-    bool g = !tl.game.empty() && tl.game.top().due <= f.gameTarget;
+    g = g && gameDue <= f.gameTarget;
     bool r = !tl.real.empty() && tl.real.top().due <= f.realTarget;
     if (!g && !r) break;
     bool pickGame = g;
     if (g && r) {
-      int64_t pg = f.RealOf(tl.game.top().due), pr = tl.real.top().due;
-      pickGame = pg != pr ? pg < pr : tl.game.top().seq < tl.real.top().seq;
+      int64_t pg = f.RealOf(gameDue), pr = tl.real.top().due;
+      pickGame = pg != pr ? pg < pr : gameSeq < tl.real.top().seq;
+    }
+    if (pickGame && queued) {
+      detail::Timeline::Start st = tl.PopStartNow();
+      if (st.Stale()) continue;
+      s.gameNow = st.due;
+      s.realNow = f.RealOf(st.due);
+      Publish();
+      if (s.realNow - s.lastTweenSweep > kFrameTicks) UpdateTweens();
+      st.tween->Fire(st.due);
+      continue;
     }
     auto& heap = pickGame ? tl.game : tl.real;
     detail::Timeline::Item item = heap.pop();
@@ -228,10 +257,14 @@ int64_t NextEventTicks() {
   tl.PlaceStarts();
   DropCancelledHeads(tl.game);
   DropCancelledHeads(tl.real);
+  tl.DropStaleStartsNow();
   int64_t best = INT64_MAX;
   if (!tl.real.empty()) best = std::max<int64_t>(0, tl.real.top().due - s.realNow);
-  if (!tl.game.empty()) {
-    int64_t dg = tl.game.top().due - s.gameNow;
+  if (!tl.game.empty() || tl.HasStartNow()) {
+    int64_t gameDue = tl.game.empty() ? tl.StartNow().due
+                      : tl.HasStartNow() ? std::min(tl.game.top().due, tl.StartNow().due)
+                                         : tl.game.top().due;
+    int64_t dg = gameDue - s.gameNow;
     if (dg <= 0)
       best = 0;
     else if (Time::timeScale > 0)
@@ -325,7 +358,7 @@ Node* Find(std::string_view path) {
 size_t PendingEventCount() {
   auto& tl = S().timeline;
   tl.PlaceStarts();
-  return tl.game.size() + tl.real.size();
+  return tl.game.size() + tl.real.size() + (tl.startsNow.size() - tl.startsNowHead);
 }
 
 }  // namespace Engine

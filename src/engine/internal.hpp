@@ -123,6 +123,31 @@ struct Timeline {
     }
   };
   Heap game, real;
+  // Most tweens start on the game clock the moment they are made. Those starts come in the
+  // order of (instant, sequence) by themselves, so they wait in a plain queue beside the game
+  // heap instead of going through it.
+  struct Start {
+    int64_t due;
+    uint64_t seq;
+    TweenState* tween;
+    uint32_t generation;
+    bool Stale() const { return generation != tween->generation; }
+  };
+  std::vector<Start> startsNow;
+  size_t startsNowHead = 0;
+  bool HasStartNow() const { return startsNowHead < startsNow.size(); }
+  const Start& StartNow() const { return startsNow[startsNowHead]; }
+  Start PopStartNow() {
+    Start st = startsNow[startsNowHead++];
+    if (startsNowHead == startsNow.size()) {
+      startsNow.clear();
+      startsNowHead = 0;
+    }
+    return st;
+  }
+  void DropStaleStartsNow() {
+    while (HasStartNow() && StartNow().Stale()) PopStartNow();
+  }
   uint64_t seq = 0;
   // Tween starts made during the current callback: their builder calls (Delay, a clock) are
   // still to come, so they are placed only when the timeline is next read, each at the

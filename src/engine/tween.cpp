@@ -207,7 +207,10 @@ void detail::Timeline::PlaceStarts() {
     if (!slot.Live()) continue;
     TweenState* t = slot.state;
     t->startPlaced = true;
-    Place(t->clock, t->createdAt + t->delay, t->startOrder, Entry(t));
+    if (t->clock == Clock::Game && t->delay == 0)
+      startsNow.push_back({t->createdAt, t->startOrder, t, t->generation});
+    else
+      Place(t->clock, t->createdAt + t->delay, t->startOrder, Entry(t));
   }
   startsToPlace.clear();
 }

@@ -54,6 +54,30 @@ TEST_F(SchedulingTest, SameInstantRunsInSchedulingOrderAcrossOwners) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
+TEST_F(SchedulingTest, TweenStartsTakeTheirTurnAmongCallsAtTheirInstant) {
+  // Calls and tween starts due at one instant run in the order they were made, whichever
+  // clock, delay or queue they wait in.
+  std::vector<std::string> order;
+  auto* a = NewNode("a")->AddComponent<Owner>();
+  Node* n = NewNode("n");
+  auto tween = [&](const std::string& tag, float delay, bool real) {
+    Tween::MoveLocalX(*n, 1, 0.1f).IgnoreTimeScale(real).Delay(delay).OnStart([&order, tag] { order.push_back(tag); });
+  };
+  a->Invoke("at0.5", 0.5f, [&] {
+    order.push_back("call");
+    tween("now", 0, false);
+    a->Invoke("same", 0, [&] { order.push_back("call0"); });
+    tween("real-now", 0, true);
+    tween("now2", 0, false);
+    a->Invoke("later", 0.2f, [&] { order.push_back("call0.2"); });
+  });
+  tween("made-first-due-0.7", 0.7f, false);
+  a->Invoke("at0.7", 0.7f, [&] { order.push_back("call0.7"); });
+  Engine::FastForward(1.0);
+  EXPECT_EQ(order, (std::vector<std::string>{"call", "now", "call0", "real-now", "now2", "made-first-due-0.7", "call0.7",
+                                             "call0.2"}));
+}
+
 TEST_F(SchedulingTest, CallsSeeTheirOwnInstantAndChainExactly) {
   auto* a = NewNode("a")->AddComponent<Owner>();
   std::vector<double> at;
