@@ -33,7 +33,7 @@ inline void Publish() {
 }
 
 void DropCancelledHeads(detail::Timeline::Heap& heap) {
-  while (!heap.empty() && heap.top().Stale()) heap.pop();
+  while (!heap.empty() && heap.top().Stale()) detail::Timeline::Done(heap.pop().task);
 }
 
 struct Frame {
@@ -131,6 +131,11 @@ void RunTimeline(const Frame& f) {
     }
     auto& heap = pickGame ? tl.game : tl.real;
     detail::Timeline::Item item = heap.pop();
+    // The popped entry lets go of its task once it is dealt with, even if the call throws.
+    struct Done {
+      TimedTask* task;
+      ~Done() { detail::Timeline::Done(task); }
+    } done{item.task};
     if (item.Stale()) continue;
     if (pickGame) {
       s.gameNow = item.due;
@@ -144,8 +149,7 @@ void RunTimeline(const Frame& f) {
     // the tweens more than a frame behind, bring them up first.
     if (s.realNow - s.lastTweenSweep > kFrameTicks) UpdateTweens();
     int64_t next = item.task->Fire(item.due);
-    if (next != TimedTask::kNoRepeat && !item.Stale())
-      tl.Schedule(pickGame ? Clock::Game : Clock::Real, next, std::move(item.task));
+    if (next != TimedTask::kNoRepeat && !item.Stale()) tl.ScheduleKept(pickGame ? Clock::Game : Clock::Real, next, item.task);
   }
 }
 
@@ -155,25 +159,23 @@ void RunBehaviours() {
   auto& s = S();
   s.lifecycleDirty = false;
   if (!s.startPending.empty()) {
-    // Swapped with a kept buffer: behaviours waiting to run active stay queued every frame,
-    // and moving them must not allocate each time.
-    static std::vector<Ref<Behaviour>> pending, waiting;
-    pending.swap(s.startPending);
-    for (auto& r : pending) {
-      Behaviour* b = r.get();
-      if (!b || b->started()) continue;
-      if (!b->isActiveAndEnabled()) {
-        waiting.push_back(std::move(r));  // starts when it first runs active
+    // In place: behaviours waiting to run active stay queued frame after frame, and should
+    // cost a look each, not a move. Those attached during these Starts sit past `n` and wait
+    // for the next frame.
+    auto& pending = s.startPending;
+    bool startedAny = false;
+    for (size_t i = 0, n = pending.size(); i < n; ++i) {
+      Behaviour* b = pending[i].get();
+      if (!b || b->started()) {
+        startedAny = true;
         continue;
       }
+      if (!b->isActiveAndEnabled()) continue;  // starts when it first runs active
+      startedAny = true;
       b->MarkStarted();
       b->Start();
     }
-    pending.clear();
-    // Behaviours attached during these Starts are already in the fresh list; they go after.
-    for (auto& r : s.startPending) waiting.push_back(std::move(r));
-    s.startPending.swap(waiting);
-    waiting.clear();
+    if (startedAny) std::erase_if(pending, [](const Ref<Behaviour>& r) { return !r || r->started(); });
   }
   auto& list = s.updaters;
   bool dead = false;
@@ -316,7 +318,12 @@ void Reset() {
   // Destroy the trees first: their OnDestroy handlers may still reach the runtime.
   s.sceneRoot.reset();
   s.persistentRoot.reset();
-  s.timeline = detail::Timeline{};
+  {
+    auto old = std::move(s.timeline);
+    s.timeline = detail::Timeline{};
+    for (auto* heap : {&old.game, &old.real})
+      for (auto& item : heap->items) detail::Timeline::Done(item.task);
+  }
   s.nextFrame.clear();
   s.runningTweens.clear();
   detail::RecycleTweens();

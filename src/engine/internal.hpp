@@ -31,6 +31,10 @@ struct TimedTask {
   // Entries queued under an older generation are stale: moving a task to another instant
   // bumps this instead of allocating a fresh task.
   uint32_t generation = 0;
+  // Entries in the timeline, and while there are any, the task's own owner: the entries are
+  // plain pointers, so the heap moves them without touching a count.
+  uint32_t queued = 0;
+  std::shared_ptr<TimedTask> keep;
 };
 
 struct InvokeTask : TimedTask {
@@ -97,27 +101,30 @@ struct TweenSlot {
 namespace detail {
 
 struct Timeline {
+  __extension__ using Key = unsigned __int128;
   struct Item {
     int64_t due;
     uint64_t seq;
-    std::shared_ptr<TimedTask> task;
+    TimedTask* task;
     uint32_t generation;
     bool Stale() const { return task->cancelled || generation != task->generation; }
-    bool operator>(const Item& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+    // (instant, order) as one number: compared without a branch, as a heap does all the time.
+    Key Order() const { return Key(uint64_t(due) ^ (uint64_t(1) << 63)) << 64 | seq; }
+    bool operator>(const Item& o) const { return Order() > o.Order(); }
   };
-  // A binary min-heap on a plain vector, so the earliest entry can be moved out, not copied.
+  // A binary min-heap on a plain vector.
   struct Heap {
     std::vector<Item> items;
     bool empty() const { return items.empty(); }
     size_t size() const { return items.size(); }
     const Item& top() const { return items.front(); }
     void push(Item item) {
-      items.push_back(std::move(item));
+      items.push_back(item);
       std::push_heap(items.begin(), items.end(), std::greater<Item>{});
     }
     Item pop() {
       std::pop_heap(items.begin(), items.end(), std::greater<Item>{});
-      Item item = std::move(items.back());
+      Item item = items.back();
       items.pop_back();
       return item;
     }
@@ -153,12 +160,23 @@ struct Timeline {
   // still to come, so they are placed only when the timeline is next read, each at the
   // position in order it took when made.
   std::vector<TweenSlot> startsToPlace;
+  // Queues a task its entries keep alive until the last of them has come up.
   void Schedule(Clock clock, int64_t due, std::shared_ptr<TimedTask> task) {
-    Place(clock, due, seq++, std::move(task));
+    TimedTask* t = task.get();
+    if (t->queued == 0) t->keep = std::move(task);
+    Place(clock, due, seq++, t);
   }
-  void Place(Clock clock, int64_t due, uint64_t order, std::shared_ptr<TimedTask> task) {
-    uint32_t generation = task->generation;
-    (clock == Clock::Game ? game : real).push(Item{due, order, std::move(task), generation});
+  // Queues a task that outlives its entries by itself.
+  void ScheduleKept(Clock clock, int64_t due, TimedTask* task) { Place(clock, due, seq++, task); }
+  void Place(Clock clock, int64_t due, uint64_t order, TimedTask* task) {
+    ++task->queued;
+    (clock == Clock::Game ? game : real).push(Item{due, order, task, task->generation});
+  }
+  // An entry of the task has come up or been dropped; the last one lets go of it.
+  static void Done(TimedTask* task) {
+    if (--task->queued == 0 && task->keep) {
+      auto last = std::move(task->keep);
+    }
   }
   void PlaceStarts();
 };

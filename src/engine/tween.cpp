@@ -58,9 +58,6 @@ TweenState* Acquire() {
   return t;
 }
 
-// A queued entry that does not own its tween: the entry's generation tells when it is stale.
-std::shared_ptr<TimedTask> Entry(TweenState* t) { return std::shared_ptr<TimedTask>(std::shared_ptr<TimedTask>(), t); }
-
 Tween Make(Node& node, P property, float duration, V to) {
   TweenState* t = Acquire();
   t->property = property;
@@ -78,7 +75,8 @@ Tween Make(Node& node, P property, float duration, V to) {
   return handle;
 }
 
-void Schedule(TweenState* t, int64_t due) { detail::S().timeline.Schedule(t->clock, due, Entry(t)); }
+// States are never freed, so their entries need not keep them; a stale one reads its generation.
+void Schedule(TweenState* t, int64_t due) { detail::S().timeline.ScheduleKept(t->clock, due, t); }
 
 void Start(TweenState* t) {
   Node* n = t->node;
@@ -210,7 +208,7 @@ void detail::Timeline::PlaceStarts() {
     if (t->clock == Clock::Game && t->delay == 0)
       startsNow.push_back({t->createdAt, t->startOrder, t, t->generation});
     else
-      Place(t->clock, t->createdAt + t->delay, t->startOrder, Entry(t));
+      Place(t->clock, t->createdAt + t->delay, t->startOrder, t);
   }
   startsToPlace.clear();
 }
