@@ -5,6 +5,7 @@
 #include "engine/internal.hpp"
 #include "engine/log.hpp"
 #include "engine/node.hpp"
+#include "engine/pool.hpp"
 #include "engine/time.hpp"
 
 namespace engine {
@@ -74,7 +75,7 @@ bool CanSchedule(const Behaviour& b, const std::string& what) {
 
 void Behaviour::Invoke(const std::string& name, float delay, std::function<void()> fn) {
   if (!CanSchedule(*this, "Invoke(" + name + ")")) return;
-  auto t = std::make_shared<InvokeTask>();
+  auto t = std::allocate_shared<InvokeTask>(detail::PoolAllocator<InvokeTask>{});
   t->owner = this;
   t->name = name;
   t->fn = std::move(fn);
@@ -84,7 +85,7 @@ void Behaviour::Invoke(const std::string& name, float delay, std::function<void(
 
 void Behaviour::InvokeRealtime(const std::string& name, float delay, std::function<void()> fn) {
   if (!CanSchedule(*this, "Invoke(" + name + ")")) return;
-  auto t = std::make_shared<InvokeTask>();
+  auto t = std::allocate_shared<InvokeTask>(detail::PoolAllocator<InvokeTask>{});
   t->owner = this;
   t->name = name;
   t->fn = std::move(fn);
@@ -96,7 +97,7 @@ void Behaviour::InvokeRealtime(const std::string& name, float delay, std::functi
 void Behaviour::InvokeRepeating(const std::string& name, float delay, float repeatRate,
                                 std::function<void()> fn) {
   if (!CanSchedule(*this, "InvokeRepeating(" + name + ")")) return;
-  auto t = std::make_shared<InvokeTask>();
+  auto t = std::allocate_shared<InvokeTask>(detail::PoolAllocator<InvokeTask>{});
   t->owner = this;
   t->name = name;
   t->fn = std::move(fn);
@@ -136,7 +137,7 @@ int64_t InvokeTask::Fire(int64_t due) {
 RoutineHandle Behaviour::StartCoroutine(Routine routine) {
   if (!routine.Valid()) return {};
   if (!CanSchedule(*this, "StartCoroutine")) return {};
-  auto st = std::make_shared<RoutineState>();
+  auto st = std::allocate_shared<RoutineState>(detail::PoolAllocator<RoutineState>{});
   st->owner = this;
   st->stack.push_back(routine.Release());
   std::erase_if(routines_, [](auto& r) { return r->finished || r->cancelled; });

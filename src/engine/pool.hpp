@@ -27,6 +27,32 @@ struct FreeBlocks {
   static void Give(void* p) { Blocks().push_back(p); }
 };
 
+// Blocks whose size is known only at run time (coroutine frames), by 64-byte class; larger
+// ones go to the general allocator.
+struct SizedBlocks {
+  static constexpr size_t kStep = 64, kClasses = 32;
+  static std::vector<void*>& Blocks(size_t cls) {
+    static auto* lists = new std::vector<void*>[kClasses]();  // never torn down, as above
+    return lists[cls];
+  }
+  static void* Take(size_t size) {
+    size_t cls = (size + kStep - 1) / kStep;
+    if (cls >= kClasses) return ::operator new(size);
+    auto& blocks = Blocks(cls);
+    if (blocks.empty()) return ::operator new(cls * kStep);
+    void* p = blocks.back();
+    blocks.pop_back();
+    return p;
+  }
+  static void Give(void* p, size_t size) {
+    size_t cls = (size + kStep - 1) / kStep;
+    if (cls >= kClasses)
+      ::operator delete(p);
+    else
+      Blocks(cls).push_back(p);
+  }
+};
+
 // For std::allocate_shared: the object and its count come from one recycled block.
 template <class T>
 struct PoolAllocator {

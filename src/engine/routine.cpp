@@ -3,9 +3,13 @@
 #include "engine/behaviour.hpp"
 #include "engine/internal.hpp"
 #include "engine/log.hpp"
+#include "engine/pool.hpp"
 #include "engine/time.hpp"
 
 namespace engine {
+
+void* Routine::promise_type::operator new(std::size_t size) { return detail::SizedBlocks::Take(size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t size) { detail::SizedBlocks::Give(frame, size); }
 
 Routine& Routine::operator=(Routine&& o) noexcept {
   if (this != &o) {

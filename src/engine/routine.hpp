@@ -2,6 +2,7 @@
 // Resumable routines: C++20 coroutines that wait in game or real time. A routine belongs to a
 // behaviour and dies with it (or when its node is deactivated).
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <memory>
 
@@ -19,6 +20,9 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { exception = std::current_exception(); }
+    // Frames come from recycled blocks: a match starts and ends dozens of routines.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size);
     std::exception_ptr exception;
   };
   using Handle = std::coroutine_handle<promise_type>;
