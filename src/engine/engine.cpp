@@ -32,7 +32,7 @@ inline void Publish() {
   }
 }
 
-void DropCancelledHeads(detail::Timeline::Heap& heap) {
+inline void DropCancelledHeads(detail::Timeline::Heap& heap) {
   while (!heap.empty() && heap.top().Stale()) detail::Timeline::Done(heap.pop().task);
 }
 
@@ -211,10 +211,16 @@ void ApplyDestroys() {
   }
 }
 
-void EnsureRoots() {
+[[gnu::noinline]] void MakeRoots() {
   auto& s = S();
   if (!s.sceneRoot) s.sceneRoot = std::make_unique<Node>("SceneRoot");
   if (!s.persistentRoot) s.persistentRoot = std::make_unique<Node>("DontDestroyOnLoad");
+}
+
+// Checked on every step; made once.
+inline void EnsureRoots() {
+  auto& s = S();
+  if (!s.sceneRoot || !s.persistentRoot) MakeRoots();
 }
 
 void StepTo(int64_t realTarget) {
