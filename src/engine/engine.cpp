@@ -238,8 +238,9 @@ void StepTo(int64_t realTarget) {
 
   s.realNow = f.realTarget;
   s.gameNow = f.gameTarget;
-  Time::deltaTime = Time::ToSeconds(f.gameTarget - f.gameStart);
+  // At the usual scale both clocks moved by the same ticks: one division serves both.
   Time::unscaledDeltaTime = Time::ToSeconds(f.realTarget - f.realStart);
+  Time::deltaTime = scale == 1 ? Time::unscaledDeltaTime : Time::ToSeconds(f.gameTarget - f.gameStart);
   ++Time::frameCount;
   Publish();
 
@@ -275,6 +276,8 @@ int64_t NextEventTicks() {
     int64_t dg = gameDue - s.gameNow;
     if (dg <= 0)
       best = 0;
+    else if (Time::timeScale == 1)
+      best = std::min(best, dg);
     else if (Time::timeScale > 0)
       best = std::min<int64_t>(best, static_cast<int64_t>(std::ceil(dg / double(Time::timeScale))));
   }
