@@ -5,11 +5,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/app.hpp"
 #include "app/game_utility.hpp"
 #include "automation/autoplayer.hpp"
+#include "engine/audio.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
@@ -21,6 +23,8 @@ class MatchRig {
  public:
   MatchRig() {
     engine::Log::SetEchoEnabled(false);
+    // Sounds go nowhere, as in `tarnwick simulate`.
+    engine::Audio::SetDevice(std::make_shared<engine::SilentAudioDevice>());
     char tmpl[] = "/tmp/tarnwick-bench-XXXXXX";
     dir_ = mkdtemp(tmpl);
     app::BootOptions boot;
@@ -46,6 +50,7 @@ class MatchRig {
     CardDistribution::observer = nullptr;
     engine::Engine::Reset();
     engine::PlayerPrefs::Close();
+    engine::Audio::SetDevice(nullptr);
     std::filesystem::remove_all(dir_);
   }
   MatchRig(const MatchRig&) = delete;
