@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <deque>
-#include <set>
 #include <variant>
 
 #include "engine/behaviour.hpp"
@@ -30,7 +30,7 @@ struct State {
   std::deque<Event> queue;
   bool down = false, up = false, held = false;
   Vec2 mouse;
-  std::set<KeyCode> keysDown;
+  uint64_t keysDown = 0;  // one bit per KeyCode, which all fit
   // The press in progress.
   Ref<Node> pressHit, clickTarget, dragTarget;
   Vec2 pressPos, lastPos;
@@ -40,6 +40,12 @@ struct State {
 State& S() {
   static State s;
   return s;
+}
+
+uint64_t KeyBit(KeyCode k) {
+  static_assert(static_cast<int>(KeyCode::Z) < 64);
+  auto i = static_cast<unsigned>(k);
+  return i < 64 ? uint64_t{1} << i : 0;
 }
 
 template <class I>
@@ -206,7 +212,7 @@ void OnUp(const PointerEvent& e) {
 
 void OnKey(KeyCode k) {
   auto& s = S();
-  s.keysDown.insert(k);
+  s.keysDown |= KeyBit(k);
   Node* f = s.focused.get();
   if (!f || !f->inputField() || !f->activeInHierarchy()) return;
   if (k == KeyCode::Backspace) f->inputField()->Backspace();
@@ -262,7 +268,8 @@ bool GetMouseButtonDown(int button) { return button == 0 && S().down; }
 bool GetMouseButtonUp(int button) { return button == 0 && S().up; }
 bool GetMouseButton(int button) { return button == 0 && S().held; }
 Vec2 mousePosition() { return S().mouse; }
-bool GetKeyDown(KeyCode key) { return S().keysDown.count(key) > 0; }
+bool GetKeyDown(KeyCode key) { return (S().keysDown & KeyBit(key)) != 0; }
+bool AnyKeyDown() { return S().keysDown != 0; }
 
 void QueuePointerDown(Vec2 p, double t) { S().queue.push_back(PointerEvent{PointerEvent::Down, p, t}); }
 void QueuePointerMove(Vec2 p, double t) { S().queue.push_back(PointerEvent{PointerEvent::Move, p, t}); }
@@ -285,7 +292,7 @@ Node* FocusedField() { return S().focused.get(); }
 void DeliverQueued() {
   auto& s = S();
   s.down = s.up = false;
-  s.keysDown.clear();
+  s.keysDown = 0;
   while (!s.queue.empty()) {
     Event e = std::move(s.queue.front());
     s.queue.pop_front();

@@ -65,6 +65,7 @@ bool GetMouseButtonUp(int button);
 bool GetMouseButton(int button);
 Vec2 mousePosition();
 bool GetKeyDown(KeyCode key);
+bool AnyKeyDown();  // lets a per-frame check skip its keys on the many frames without one
 inline bool multiTouchEnabled = false;
 inline float dragThreshold = 10.0f;  // canvas units before a press becomes a drag
 

@@ -46,6 +46,8 @@ struct Poller : Behaviour {
     if (Input::GetMouseButtonDown(0)) seen.push_back("down@" + f);
     if (Input::GetMouseButtonUp(0)) seen.push_back("up@" + f);
     if (Input::GetKeyDown(KeyCode::Escape)) seen.push_back("escape@" + f);
+    if (Input::GetKeyDown(KeyCode::Z)) seen.push_back("z@" + f);
+    if (Input::AnyKeyDown()) seen.push_back("key@" + f);
   }
 };
 
@@ -209,12 +211,14 @@ TEST_F(InputTest, PollingFlagsHoldOnlyForTheFrameThatDeliveredTheEvent) {
   Engine::Step(1.0 / 60);  // frame 5
   Input::QueuePointerDown({0, 0}, 0.1);  // frame 6: both in one frame
   Input::QueuePointerUp({0, 0}, 0.11);
+  Input::QueueKey(KeyCode::Z);
   Engine::Step(1.0 / 60);
   Engine::Step(1.0 / 60);  // frame 7
-  EXPECT_EQ(p->seen, (Events{"down@2", "up@4", "escape@4", "down@6", "up@6"}));
+  EXPECT_EQ(p->seen, (Events{"down@2", "up@4", "escape@4", "key@4", "down@6", "up@6", "z@6", "key@6"}));
   EXPECT_FALSE(Input::GetMouseButtonDown(0));
   EXPECT_FALSE(Input::GetMouseButtonUp(0));
   EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
+  EXPECT_FALSE(Input::AnyKeyDown());
   EXPECT_FALSE(Input::GetMouseButton(0));
 }
 
