@@ -49,9 +49,24 @@ uint64_t KeyBit(KeyCode k) {
 }
 
 template <class I>
-bool HasHandler(Node* n) {
+constexpr unsigned kBit = 0;
+template <>
+constexpr unsigned kBit<IPointerDownHandler> = kPointerDownHandler;
+template <>
+constexpr unsigned kBit<IPointerUpHandler> = kPointerUpHandler;
+template <>
+constexpr unsigned kBit<IPointerClickHandler> = kPointerClickHandler;
+template <>
+constexpr unsigned kBit<IBeginDragHandler> = kBeginDragHandler;
+template <>
+constexpr unsigned kBit<IDragHandler> = kDragHandler;
+template <>
+constexpr unsigned kBit<IEndDragHandler> = kEndDragHandler;
+
+// An active, enabled behaviour implementing any of the interfaces in bits.
+bool HasHandler(Node* n, unsigned bits) {
   for (auto& b : n->behaviours())
-    if (b->isActiveAndEnabled() && dynamic_cast<I*>(b.get())) return true;
+    if ((b->pointerHandlers() & bits) && b->isActiveAndEnabled()) return true;
   return false;
 }
 
@@ -59,28 +74,28 @@ template <class I, class F>
 void CallHandlers(Node* n, F&& call) {
   std::vector<Ref<Behaviour>> refs;
   for (auto& b : n->behaviours())
-    if (dynamic_cast<I*>(b.get())) refs.emplace_back(b.get());
+    if (b->pointerHandlers() & kBit<I>) refs.emplace_back(b.get());
   for (auto& r : refs)
-    if (Behaviour* b = r.get(); b && b->isActiveAndEnabled()) call(*dynamic_cast<I*>(b));
+    if (Behaviour* b = r.get(); b && b->isActiveAndEnabled())
+      if (auto* i = dynamic_cast<I*>(b)) call(*i);
 }
 
 template <class I>
 Node* FindUp(Node* n) {
   for (; n && n->parent(); n = n->parent())
-    if (HasHandler<I>(n)) return n;
+    if (HasHandler(n, kBit<I>)) return n;
   return nullptr;
 }
 
 Node* FindClickTarget(Node* n) {
   for (; n && n->parent(); n = n->parent())
-    if (n->button() || n->inputField() || HasHandler<IPointerClickHandler>(n)) return n;
+    if (n->button() || n->inputField() || HasHandler(n, kPointerClickHandler)) return n;
   return nullptr;
 }
 
 Node* FindDragTarget(Node* n) {
   for (; n && n->parent(); n = n->parent())
-    if (n->slider() || n->scrollbar() || HasHandler<IBeginDragHandler>(n) || HasHandler<IDragHandler>(n) ||
-        HasHandler<IEndDragHandler>(n))
+    if (n->slider() || n->scrollbar() || HasHandler(n, kBeginDragHandler | kDragHandler | kEndDragHandler))
       return n;
   return nullptr;
 }

@@ -38,6 +38,12 @@ struct Drags : Clicks, IBeginDragHandler, IDragHandler, IEndDragHandler {
   void OnEndDrag(PointerEventData&) override { events.push_back("end"); }
 };
 
+struct PressRelease : Behaviour, IPointerDownHandler, IPointerUpHandler {
+  Events* log = nullptr;
+  void OnPointerDown(PointerEventData&) override { log->push_back(node().name + ".down"); }
+  void OnPointerUp(PointerEventData&) override { log->push_back(node().name + ".up"); }
+};
+
 // Samples the polling flags in its Update, the place game code reads them.
 struct Poller : Behaviour {
   Events seen;
@@ -123,6 +129,30 @@ TEST_F(InputTest, MovementPastTheThresholdIsADragNeverAClick) {
     EXPECT_NEAR(d->dragged.x, (end - start).x * c.draggedFraction, 1e-4);
     EXPECT_NEAR(d->dragged.y, (end - start).y * c.draggedFraction, 1e-4);
   }
+}
+
+TEST_F(InputTest, PressAndReleaseGoToTheNearestEnabledListenerAboveTheHit) {
+  Events log;
+  Node* outer = NewNode("outer");
+  Node* inner = NewNode("inner", outer);
+  Node* leaf = Target(NewNode("leaf", inner));
+  leaf->AddComponent<Clicks>()->log = &log;  // listens for clicks only
+  outer->AddComponent<PressRelease>()->log = &log;
+  Engine::Step(1.0 / 60);
+  Tap({0, 0}, 1.0, 1.05);
+  EXPECT_EQ(log, (Events{"outer.down", "outer.up", "leaf.click"}));
+
+  // One added later, nearer the hit, takes over; disabled, it lets the press through again.
+  auto* nearer = inner->AddComponent<PressRelease>();
+  nearer->log = &log;
+  Engine::Step(1.0 / 60);
+  log.clear();
+  Tap({0, 0}, 2.0, 2.05);
+  EXPECT_EQ(log, (Events{"inner.down", "inner.up", "leaf.click"}));
+  nearer->SetEnabled(false);
+  log.clear();
+  Tap({0, 0}, 3.0, 3.05);
+  EXPECT_EQ(log, (Events{"outer.down", "outer.up", "leaf.click"}));
 }
 
 TEST_F(InputTest, TopmostLiveNodeTakesTheHit) {
