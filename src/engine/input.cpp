@@ -35,6 +35,8 @@ struct State {
   Ref<Node> pressHit, clickTarget, dragTarget;
   Vec2 pressPos, lastPos;
   bool dragging = false;
+  // Nothing but the raycast has run since the press: see OnUp.
+  bool pressHitCurrent = false;
   Ref<Node> focused;
 };
 State& S() {
@@ -170,8 +172,16 @@ void OnDown(const PointerEvent& e) {
   s.clickTarget = FindClickTarget(hit);
   s.dragTarget = FindDragTarget(hit);
   auto d = MakeData(e);
-  if (Node* h = FindUp<IPointerDownHandler>(hit)) CallHandlers<IPointerDownHandler>(h, [&](auto& i) { i.OnPointerDown(d); });
-  if (Node* t = s.dragTarget.get(); t && (t->slider() || t->scrollbar())) DragValue(*t, e.pos);
+  bool quiet = true;  // no game code has run since the raycast
+  if (Node* h = FindUp<IPointerDownHandler>(hit)) {
+    CallHandlers<IPointerDownHandler>(h, [&](auto& i) { i.OnPointerDown(d); });
+    quiet = false;
+  }
+  if (Node* t = s.dragTarget.get(); t && (t->slider() || t->scrollbar())) {
+    DragValue(*t, e.pos);
+    quiet = false;
+  }
+  s.pressHitCurrent = quiet;
 }
 
 void OnMove(const PointerEvent& e) {
@@ -192,19 +202,29 @@ void OnMove(const PointerEvent& e) {
   s.lastPos = e.pos;
 }
 
-void OnUp(const PointerEvent& e) {
+// hitCurrent: this release comes straight after its press in one delivery, and nothing but the
+// press's raycast has run in between.
+void OnUp(const PointerEvent& e, bool hitCurrent = false) {
   auto& s = S();
   if (!s.held) return;
-  if ((e.pos - s.lastPos).Length() > 0) OnMove({PointerEvent::Move, e.pos, e.time});
+  if ((e.pos - s.lastPos).Length() > 0) {
+    OnMove({PointerEvent::Move, e.pos, e.time});
+    hitCurrent = false;
+  }
   s.up = true;
   s.held = false;
   s.mouse = e.pos;
   auto d = MakeData(e);
-  if (Node* h = FindUp<IPointerUpHandler>(s.pressHit.get()))
+  if (Node* h = FindUp<IPointerUpHandler>(s.pressHit.get())) {
     CallHandlers<IPointerUpHandler>(h, [&](auto& i) { i.OnPointerUp(d); });
+    hitCurrent = false;
+  }
+  // Only game code can move, hide, add or destroy nodes, so while none has run the tree is as
+  // the press found it, and so is what lies under the same point. A tap is nearly always that.
+  auto hitNow = [&] { return hitCurrent && e.pos == s.pressPos ? s.pressHit.get() : Input::Raycast(e.pos); };
   if (s.dragging) {
     if (Node* t = s.dragTarget.get()) CallHandlers<IEndDragHandler>(t, [&](auto& i) { i.OnEndDrag(d); });
-  } else if (Node* t = s.clickTarget.get(); t && FindClickTarget(Input::Raycast(e.pos)) == t) {
+  } else if (Node* t = s.clickTarget.get(); t && FindClickTarget(hitNow()) == t) {
     if (t->inputField()) {
       if (t->inputField()->interactable) Focus(t);
     } else {
@@ -308,9 +328,12 @@ void DeliverQueued() {
   auto& s = S();
   s.down = s.up = false;
   s.keysDown = 0;
+  s.pressHitCurrent = false;  // a press from an earlier frame: the game has run since
   while (!s.queue.empty()) {
     Event e = std::move(s.queue.front());
     s.queue.pop_front();
+    const bool afterQuietPress = s.pressHitCurrent;
+    s.pressHitCurrent = false;
     if (auto* p = std::get_if<PointerEvent>(&e)) {
       if (p->kind == PointerEvent::Down) {
         if (s.held) OnUp({PointerEvent::Up, s.lastPos, p->time});  // a lost release
@@ -318,7 +341,7 @@ void DeliverQueued() {
       } else if (p->kind == PointerEvent::Move) {
         OnMove(*p);
       } else {
-        OnUp(*p);
+        OnUp(*p, afterQuietPress);
       }
     } else if (auto* k = std::get_if<KeyEvent>(&e)) {
       OnKey(k->key);

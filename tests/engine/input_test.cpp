@@ -44,6 +44,15 @@ struct PressRelease : Behaviour, IPointerDownHandler, IPointerUpHandler {
   void OnPointerUp(PointerEventData&) override { log->push_back(node().name + ".up"); }
 };
 
+struct OnPress : Behaviour, IPointerDownHandler {
+  std::function<void()> fn;
+  void OnPointerDown(PointerEventData&) override { fn(); }
+};
+struct OnRelease : Behaviour, IPointerUpHandler {
+  std::function<void()> fn;
+  void OnPointerUp(PointerEventData&) override { fn(); }
+};
+
 // Samples the polling flags in its Update, the place game code reads them.
 struct Poller : Behaviour {
   Events seen;
@@ -187,6 +196,41 @@ TEST_F(InputTest, TopmostLiveNodeTakesTheHit) {
     EXPECT_EQ(Input::Raycast({10, 0}), c.topHit ? top : bottom);
     Tap({10, 0}, 1.0, 1.1);
     EXPECT_EQ(log, (Events{c.topHit ? "top.click" : "bottom.click"}));
+  }
+}
+
+TEST_F(InputTest, AClickNeedsThePressedNodeStillUnderTheReleaseWhateverMovedItMeanwhile) {
+  struct Case {
+    const char* name;
+    bool moveOnPress, moveOnRelease, moveBetweenFrames;
+  };
+  const Case cases[] = {
+      {"nothing moves", false, false, false},
+      {"press handler moves it", true, false, false},
+      {"release handler moves it", false, true, false},
+      {"moved while held across frames", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine::Reset();
+    Events log;
+    Target(NewNode("bottom"))->AddComponent<Clicks>()->log = &log;
+    Node* topParent = NewNode("topParent");
+    Node* top = Target(NewNode("top", topParent));
+    top->AddComponent<Clicks>()->log = &log;
+    auto moveAway = [top] { top->localPosition = {400, 0, 0}; };
+    if (c.moveOnPress) topParent->AddComponent<OnPress>()->fn = moveAway;
+    if (c.moveOnRelease) topParent->AddComponent<OnRelease>()->fn = moveAway;
+    Engine::Step(1.0 / 60);
+    Input::QueuePointerDown({0, 0}, 1.0);
+    if (c.moveBetweenFrames) {
+      Engine::Step(1.0 / 60);
+      moveAway();
+    }
+    Input::QueuePointerUp({0, 0}, 1.1);
+    Engine::Step(1.0 / 60);
+    const bool moved = c.moveOnPress || c.moveOnRelease || c.moveBetweenFrames;
+    EXPECT_EQ(log, moved ? Events{} : Events{"top.click"});
   }
 }
 
