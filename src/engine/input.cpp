@@ -39,10 +39,10 @@ struct State {
   bool pressHitCurrent = false;
   Ref<Node> focused;
 };
-State& S() {
-  static State s;
-  return s;
-}
+// At namespace scope, not inside S(): polling reads it several times a frame, and a local
+// static pays its initialisation guard on every one. Nothing reads input before main.
+State state;
+State& S() { return state; }
 
 uint64_t KeyBit(KeyCode k) {
   static_assert(static_cast<int>(KeyCode::Z) < 64);
