@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/input.hpp"
 #include "engine/object.hpp"
 #include "engine/types.hpp"
 #include "engine/ui.hpp"
@@ -94,6 +95,7 @@ class Node : public Object {
   T* AddComponent(Args&&... args) {
     auto b = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = b.get();
+    raw->pointerHandlers_ = PointerHandlersOf<T>();
     // Only behaviours that define Update are visited every frame.
     constexpr bool updates = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
     Attach(std::move(b), updates);
