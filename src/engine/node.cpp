@@ -337,6 +337,19 @@ bool Node::HasRunningTweens() const {
 
 void Node::MarkDestroying() {
   if (destroying_) return;
+  if (children_.empty()) {
+    // Most destroyed views (cards, coins) are leaves: no subtree to gather first.
+    for (auto& b : behaviours_) {
+      b->CancelTimed();
+      if (b->enableCalled_) {
+        b->enableCalled_ = false;
+        b->OnDisable();
+      }
+    }
+    CancelTweens();
+    destroying_ = true;
+    return;
+  }
   std::vector<Node*> all;
   all.reserve(16);  // a card or a popup in one allocation
   CollectSubtree(this, all);
