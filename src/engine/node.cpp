@@ -18,6 +18,38 @@ detail::Liveness* detail::NewLiveness(Object* target) {
 void detail::Free(Liveness* l) { FreeBlocks<sizeof(Liveness)>::Give(l); }
 
 namespace {
+template <class T>
+T* NewPart() {
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  return new (detail::FreeBlocks<sizeof(T)>::Take()) T();
+}
+template <class T>
+void FreePart(T* p) {
+  p->~T();
+  detail::FreeBlocks<sizeof(T)>::Give(p);
+}
+}  // namespace
+
+void PartDelete::operator()(ui::Image* p) const { FreePart(p); }
+void PartDelete::operator()(ui::RawImage* p) const { FreePart(p); }
+void PartDelete::operator()(ui::Text* p) const { FreePart(p); }
+void PartDelete::operator()(ui::Button* p) const { FreePart(p); }
+void PartDelete::operator()(ui::Slider* p) const { FreePart(p); }
+void PartDelete::operator()(ui::Scrollbar* p) const { FreePart(p); }
+void PartDelete::operator()(ui::InputField* p) const { FreePart(p); }
+
+void* Node::operator new(std::size_t size) {
+  static_assert(alignof(Node) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  return size == sizeof(Node) ? detail::FreeBlocks<sizeof(Node)>::Take() : ::operator new(size);
+}
+void Node::operator delete(void* p, std::size_t size) {
+  if (size == sizeof(Node))
+    detail::FreeBlocks<sizeof(Node)>::Give(p);
+  else
+    ::operator delete(p);
+}
+
+namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 void CollectSubtree(Node* n, std::vector<Node*>& out) {
@@ -278,34 +310,34 @@ bool Node::ContainsWorldPoint(Vec2 p) const {
 }
 
 ui::Image& Node::AddImage() {
-  if (!image_) image_ = std::make_unique<ui::Image>();
+  if (!image_) image_.reset(NewPart<ui::Image>());
   return *image_;
 }
 ui::RawImage& Node::AddRawImage() {
-  if (!rawImage_) rawImage_ = std::make_unique<ui::RawImage>();
+  if (!rawImage_) rawImage_.reset(NewPart<ui::RawImage>());
   return *rawImage_;
 }
 ui::Text& Node::AddText(std::string value, int fontSize) {
-  if (!text_) text_ = std::make_unique<ui::Text>();
+  if (!text_) text_.reset(NewPart<ui::Text>());
   text_->text = std::move(value);
   text_->fontSize = fontSize;
   return *text_;
 }
 ui::Button& Node::AddButton(std::string command) {
-  if (!button_) button_ = std::make_unique<ui::Button>();
+  if (!button_) button_.reset(NewPart<ui::Button>());
   button_->command = std::move(command);
   return *button_;
 }
 ui::Slider& Node::AddSlider() {
-  if (!slider_) slider_ = std::make_unique<ui::Slider>();
+  if (!slider_) slider_.reset(NewPart<ui::Slider>());
   return *slider_;
 }
 ui::Scrollbar& Node::AddScrollbar() {
-  if (!scrollbar_) scrollbar_ = std::make_unique<ui::Scrollbar>();
+  if (!scrollbar_) scrollbar_.reset(NewPart<ui::Scrollbar>());
   return *scrollbar_;
 }
 ui::InputField& Node::AddInputField() {
-  if (!inputField_) inputField_ = std::make_unique<ui::InputField>();
+  if (!inputField_) inputField_.reset(NewPart<ui::InputField>());
   return *inputField_;
 }
 
