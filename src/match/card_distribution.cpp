@@ -108,7 +108,7 @@ void CardDistribution::CardassignToPlayer() {
       if (seat + 1 >= PS().PlayersData.size()) break;
       ++seat;
     }
-    auto card = std::make_shared<CARD>();
+    auto card = NewCard();
     card->card_sprite = face;
     card->_deckindex = seat == 0 ? 0 : -1;
     card->setCardDetail();
