@@ -424,7 +424,7 @@ void Destroy(Node* node, float delay) {
     Destroy(node);
     return;
   }
-  auto task = std::make_shared<DestroyTask>();
+  auto task = std::allocate_shared<DestroyTask>(detail::PoolAllocator<DestroyTask>());
   task->node = node;
   detail::S().timeline.Schedule(Clock::Game, detail::Now(Clock::Game) + Time::ToTicks(delay), task);
 }
