@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/object.hpp"
+#include "engine/pool.hpp"
 #include "engine/types.hpp"
 #include "engine/ui.hpp"
 
@@ -27,6 +28,9 @@ struct PartDelete {
   void operator()(ui::Scrollbar* p) const;
   void operator()(ui::InputField* p) const;
 };
+
+// A node's behaviours; most nodes that have any have one, whose slot is a recycled block.
+using BehaviourList = std::vector<std::unique_ptr<Behaviour>, detail::PoolAllocator<std::unique_ptr<Behaviour>>>;
 
 class Node : public Object {
  public:
@@ -119,7 +123,7 @@ class Node : public Object {
       if (auto* t = c->GetComponentInChildren<T>()) return t;
     return nullptr;
   }
-  const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+  const BehaviourList& behaviours() const { return behaviours_; }
 
   // Internal to the runtime.
   void RegisterTween(const std::shared_ptr<TweenState>& tween);
@@ -137,7 +141,7 @@ class Node : public Object {
 
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
-  std::vector<std::unique_ptr<Behaviour>> behaviours_;
+  BehaviourList behaviours_;
   std::vector<std::shared_ptr<TweenState>> tweens_;
   size_t tweenSweepAt_ = 8;  // tweens_ size at which finished tweens are next swept out
   std::unique_ptr<ui::Image, PartDelete> image_;
