@@ -240,22 +240,25 @@ void Node::Attach(std::unique_ptr<Behaviour> b, bool updates) {
   if (!destroying_ && activeInHierarchy()) detail::Awaken(raw);
 }
 
-Affine Node::LocalMatrix() const {
+namespace {
+// Both walks are inlined where they are used: a tweened move reads and sets a world position
+// every frame, and the call and the matrix handed back through memory cost more than the sums.
+[[gnu::always_inline]] inline Affine LocalOf(const Node& n) {
   // Most nodes are not turned at all; those skip the trigonometry (exactly: cos 0 is 1).
   // A tilt about x or y shows as the card's edge-on shrink along the other axis.
-  float sx = localScale.x, sy = localScale.y, c = 1, s = 0;
-  if (localEulerAngles.y != 0) sx *= std::cos(localEulerAngles.y * kDegToRad);
-  if (localEulerAngles.x != 0) sy *= std::cos(localEulerAngles.x * kDegToRad);
-  if (float rz = localEulerAngles.z * kDegToRad; rz != 0) {
+  float sx = n.localScale.x, sy = n.localScale.y, c = 1, s = 0;
+  if (n.localEulerAngles.y != 0) sx *= std::cos(n.localEulerAngles.y * kDegToRad);
+  if (n.localEulerAngles.x != 0) sy *= std::cos(n.localEulerAngles.x * kDegToRad);
+  if (float rz = n.localEulerAngles.z * kDegToRad; rz != 0) {
     c = std::cos(rz);
     s = std::sin(rz);
   }
-  return Affine{c * sx, s * sx, -s * sy, c * sy, localPosition.x, localPosition.y};
+  return Affine{c * sx, s * sx, -s * sy, c * sy, n.localPosition.x, n.localPosition.y};
 }
 
-Affine Node::WorldMatrix() const {
-  Affine m = LocalMatrix();
-  for (const Node* p = parent_; p; p = p->parent_) {
+[[gnu::always_inline]] inline Affine WorldOf(const Node& n) {
+  Affine m = LocalOf(n);
+  for (const Node* p = n.parent(); p; p = p->parent()) {
     // Containers mostly only shift their content; composing a shift is two additions, and
     // gives exactly what the full product would.
     const Vec3 &e = p->localEulerAngles, &k = p->localScale;
@@ -263,15 +266,19 @@ Affine Node::WorldMatrix() const {
       m.tx += p->localPosition.x;
       m.ty += p->localPosition.y;
     } else {
-      m = p->LocalMatrix() * m;
+      m = LocalOf(*p) * m;
     }
   }
   return m;
 }
+}  // namespace
+
+Affine Node::LocalMatrix() const { return LocalOf(*this); }
+Affine Node::WorldMatrix() const { return WorldOf(*this); }
 
 Vec3 Node::position() const {
   if (!parent_) return localPosition;
-  Vec2 p = parent_->WorldMatrix().Apply(localPosition.xy());
+  Vec2 p = WorldOf(*parent_).Apply(localPosition.xy());
   return {p.x, p.y, localPosition.z};
 }
 
@@ -285,7 +292,7 @@ void Node::SetPosition(Vec3 world) {
     return;
   }
   Affine inv;
-  if (!parent_->WorldMatrix().Invert(inv)) return;  // a collapsed parent has no inverse
+  if (!WorldOf(*parent_).Invert(inv)) return;  // a collapsed parent has no inverse
   Vec2 l = inv.Apply(world.xy());
   localPosition = {l.x, l.y, world.z};
 }
