@@ -496,9 +496,16 @@ void CardDistribution::CardMove(const CardPtr& card) {
 void CardDistribution::SubscribeCardMove(CardCell* cell) {
   UnsubscribeCardMove(cell);
   cardMoveSubscribers_.emplace_back(cell);
+  cell->moveSubscription_ = this;
 }
 
-void CardDistribution::UnsubscribeCardMove(CardCell* cell) { EraseRef(cardMoveSubscribers_, cell); }
+void CardDistribution::UnsubscribeCardMove(CardCell* cell) {
+  // A view that never joined this list (a fresh one, most often) has nothing to take out, and
+  // the dead entries a search would also drop are skipped by every reader anyway.
+  if (cell->moveSubscription_ != this) return;
+  EraseRef(cardMoveSubscribers_, cell);
+  cell->moveSubscription_ = nullptr;
+}
 
 void CardDistribution::RobotThrowCard(int id) {
   id = Seat(id);

@@ -10,6 +10,7 @@
 #include "engine/node.hpp"
 #include "match/card.hpp"
 
+class CardDistribution;
 class Rotate;
 
 class CardCell : public engine::Behaviour,
@@ -62,5 +63,9 @@ class CardCell : public engine::Behaviour,
   void PlayClip(int index);  // -1: the view's own (deal) sound
 
  private:
+  friend class CardDistribution;
   bool Eligible() const;
+  // The match whose move list holds this view, if any: spares the search of a list the view
+  // is not in. Only ever the match it last joined.
+  const CardDistribution* moveSubscription_ = nullptr;
 };
