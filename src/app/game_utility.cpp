@@ -1,7 +1,10 @@
 #include "app/game_utility.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <set>
 
@@ -275,25 +278,47 @@ std::string GameUtility::FormatNumber(int64_t num) {
   return grouped(num);
 }
 
+namespace {
+constexpr std::array<int8_t, 256> kNibble = [] {
+  std::array<int8_t, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
+  return t;
+}();
+
+// Card tints are set several times a trick from a handful of strings: the last colours read
+// are kept by their eight digits. No valid key is zero (a digit is never a NUL byte), so a
+// zero key marks an empty slot.
+struct HexMemo {
+  uint64_t key = 0;
+  engine::Color color;
+};
+thread_local std::array<HexMemo, 8> hexMemo;
+}  // namespace
+
 engine::Color GameUtility::HexToColor(const std::string& hex) {
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  float v[4];
-  bool ok = hex.size() >= 8;
-  for (int i = 0; ok && i < 4; ++i) {
-    int hi = nibble(hex[2 * i]), lo = nibble(hex[2 * i + 1]);
-    if (hi < 0 || lo < 0) ok = false;
-    else v[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  if (hex.size() >= 8) {
+    uint64_t key;
+    std::memcpy(&key, hex.data(), sizeof key);
+    HexMemo& memo = hexMemo[(key * 0x9E3779B97F4A7C15ull) >> 61];
+    if (memo.key == key) return memo.color;
+    int n[8];
+    int bad = 0;
+    for (int i = 0; i < 8; ++i) {
+      n[i] = kNibble[static_cast<unsigned char>(hex[static_cast<size_t>(i)])];
+      bad |= n[i];
+    }
+    if (bad >= 0) {
+      float v[4];
+      for (int i = 0; i < 4; ++i) v[i] = static_cast<float>(n[2 * i] * 16 + n[2 * i + 1]) / 255.0f;
+      memo = {key, engine::Color{v[0], v[1], v[2], v[3]}};
+      return memo.color;
+    }
   }
-  if (!ok) {
-    Log::Warning("Something Wrong with parse string to Hex !!");
-    return engine::Color::White();
-  }
-  return engine::Color{v[0], v[1], v[2], v[3]};
+  Log::Warning("Something Wrong with parse string to Hex !!");
+  return engine::Color::White();
 }
 
 std::vector<engine::Vec3> GameUtility::AddCurve(const std::vector<engine::Vec3>& points, int segmentsCount) {

@@ -36,7 +36,7 @@ void MatchLog::OnMatchStart(int64_t boot, int64_t chipsBefore) {
 void MatchLog::OnDealt(const std::vector<std::vector<CardPtr>>& hands) {
   Json deal = Json::array();
   for (auto& h : hands) deal.push_back(Names(h));
-  current_["deal"] = deal;
+  current_["deal"] = std::move(deal);
 }
 
 void MatchLog::OnBid(int seat, int bid) { current_["bids"].push_back(Json::array({seat, bid})); }
@@ -58,7 +58,7 @@ void MatchLog::OnTrickStart(int leader) {
   t["reveal"] = nullptr;
   t["winner"] = nullptr;
   t["points"] = 0;
-  current_["tricks"].push_back(t);
+  current_["tricks"].push_back(std::move(t));
   trickOpen_ = true;
 }
 

@@ -64,17 +64,19 @@ void Behaviour::AddInvoke(const std::shared_ptr<InvokeTask>& task) {
 }
 
 namespace {
-bool CanSchedule(const Behaviour& b, const std::string& what) {
-  if (b.node().IsDestroying() || !b.node().activeInHierarchy()) {
-    Log::Warning(what + " on inactive " + b.node().name + " ignored");
-    return false;
-  }
-  return true;
+// The warning is put together only when it is given: behaviours schedule all the time, and
+// almost never on an inactive node.
+bool CanSchedule(const Behaviour& b, const char* call, const std::string* name = nullptr) {
+  if (!b.node().IsDestroying() && b.node().activeInHierarchy()) return true;
+  std::string what = call;
+  if (name) what += "(" + *name + ")";
+  Log::Warning(what + " on inactive " + b.node().name + " ignored");
+  return false;
 }
 }  // namespace
 
 void Behaviour::Invoke(const std::string& name, float delay, std::function<void()> fn) {
-  if (!CanSchedule(*this, "Invoke(" + name + ")")) return;
+  if (!CanSchedule(*this, "Invoke", &name)) return;
   auto t = std::allocate_shared<InvokeTask>(detail::PoolAllocator<InvokeTask>{});
   t->owner = this;
   t->name = name;
@@ -84,7 +86,7 @@ void Behaviour::Invoke(const std::string& name, float delay, std::function<void(
 }
 
 void Behaviour::InvokeRealtime(const std::string& name, float delay, std::function<void()> fn) {
-  if (!CanSchedule(*this, "Invoke(" + name + ")")) return;
+  if (!CanSchedule(*this, "Invoke", &name)) return;
   auto t = std::allocate_shared<InvokeTask>(detail::PoolAllocator<InvokeTask>{});
   t->owner = this;
   t->name = name;
@@ -96,7 +98,7 @@ void Behaviour::InvokeRealtime(const std::string& name, float delay, std::functi
 
 void Behaviour::InvokeRepeating(const std::string& name, float delay, float repeatRate,
                                 std::function<void()> fn) {
-  if (!CanSchedule(*this, "InvokeRepeating(" + name + ")")) return;
+  if (!CanSchedule(*this, "InvokeRepeating", &name)) return;
   auto t = std::allocate_shared<InvokeTask>(detail::PoolAllocator<InvokeTask>{});
   t->owner = this;
   t->name = name;

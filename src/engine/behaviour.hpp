@@ -1,6 +1,7 @@
 #pragma once
 // Behaviours are components on nodes with the usual lifecycle, and own the timed calls and
 // routines they start.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ class Behaviour : public Object {
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
   void MarkStarted() { started_ = true; }
+  // Which pointer interfaces this behaviour implements (PointerHandlerBit), from its type when
+  // it was added.
+  unsigned pointerHandlers() const { return pointerHandlers_; }
 
  private:
   friend class Node;
@@ -58,6 +62,7 @@ class Behaviour : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
+  uint8_t pointerHandlers_ = 0;
   std::vector<std::shared_ptr<InvokeTask>> invokes_;
   size_t invokeSweepAt_ = 8;  // invokes_ size at which finished calls are next swept out
   std::vector<std::shared_ptr<RoutineState>> routines_;

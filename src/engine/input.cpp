@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <deque>
-#include <set>
 #include <variant>
 
 #include "engine/behaviour.hpp"
@@ -30,22 +30,45 @@ struct State {
   std::deque<Event> queue;
   bool down = false, up = false, held = false;
   Vec2 mouse;
-  std::set<KeyCode> keysDown;
+  uint64_t keysDown = 0;  // one bit per KeyCode, which all fit
   // The press in progress.
   Ref<Node> pressHit, clickTarget, dragTarget;
   Vec2 pressPos, lastPos;
   bool dragging = false;
+  // Nothing but the raycast has run since the press: see OnUp.
+  bool pressHitCurrent = false;
   Ref<Node> focused;
 };
-State& S() {
-  static State s;
-  return s;
+// At namespace scope, not inside S(): polling reads it several times a frame, and a local
+// static pays its initialisation guard on every one. Nothing reads input before main.
+State state;
+State& S() { return state; }
+
+uint64_t KeyBit(KeyCode k) {
+  static_assert(static_cast<int>(KeyCode::Z) < 64);
+  auto i = static_cast<unsigned>(k);
+  return i < 64 ? uint64_t{1} << i : 0;
 }
 
 template <class I>
-bool HasHandler(Node* n) {
+constexpr unsigned kBit = 0;
+template <>
+constexpr unsigned kBit<IPointerDownHandler> = kPointerDownHandler;
+template <>
+constexpr unsigned kBit<IPointerUpHandler> = kPointerUpHandler;
+template <>
+constexpr unsigned kBit<IPointerClickHandler> = kPointerClickHandler;
+template <>
+constexpr unsigned kBit<IBeginDragHandler> = kBeginDragHandler;
+template <>
+constexpr unsigned kBit<IDragHandler> = kDragHandler;
+template <>
+constexpr unsigned kBit<IEndDragHandler> = kEndDragHandler;
+
+// An active, enabled behaviour implementing any of the interfaces in bits.
+bool HasHandler(Node* n, unsigned bits) {
   for (auto& b : n->behaviours())
-    if (b->isActiveAndEnabled() && dynamic_cast<I*>(b.get())) return true;
+    if ((b->pointerHandlers() & bits) && b->isActiveAndEnabled()) return true;
   return false;
 }
 
@@ -53,28 +76,28 @@ template <class I, class F>
 void CallHandlers(Node* n, F&& call) {
   std::vector<Ref<Behaviour>> refs;
   for (auto& b : n->behaviours())
-    if (dynamic_cast<I*>(b.get())) refs.emplace_back(b.get());
+    if (b->pointerHandlers() & kBit<I>) refs.emplace_back(b.get());
   for (auto& r : refs)
-    if (Behaviour* b = r.get(); b && b->isActiveAndEnabled()) call(*dynamic_cast<I*>(b));
+    if (Behaviour* b = r.get(); b && b->isActiveAndEnabled())
+      if (auto* i = dynamic_cast<I*>(b)) call(*i);
 }
 
 template <class I>
 Node* FindUp(Node* n) {
   for (; n && n->parent(); n = n->parent())
-    if (HasHandler<I>(n)) return n;
+    if (HasHandler(n, kBit<I>)) return n;
   return nullptr;
 }
 
 Node* FindClickTarget(Node* n) {
   for (; n && n->parent(); n = n->parent())
-    if (n->button() || n->inputField() || HasHandler<IPointerClickHandler>(n)) return n;
+    if (n->button() || n->inputField() || HasHandler(n, kPointerClickHandler)) return n;
   return nullptr;
 }
 
 Node* FindDragTarget(Node* n) {
   for (; n && n->parent(); n = n->parent())
-    if (n->slider() || n->scrollbar() || HasHandler<IBeginDragHandler>(n) || HasHandler<IDragHandler>(n) ||
-        HasHandler<IEndDragHandler>(n))
+    if (n->slider() || n->scrollbar() || HasHandler(n, kBeginDragHandler | kDragHandler | kEndDragHandler))
       return n;
   return nullptr;
 }
@@ -149,8 +172,16 @@ void OnDown(const PointerEvent& e) {
   s.clickTarget = FindClickTarget(hit);
   s.dragTarget = FindDragTarget(hit);
   auto d = MakeData(e);
-  if (Node* h = FindUp<IPointerDownHandler>(hit)) CallHandlers<IPointerDownHandler>(h, [&](auto& i) { i.OnPointerDown(d); });
-  if (Node* t = s.dragTarget.get(); t && (t->slider() || t->scrollbar())) DragValue(*t, e.pos);
+  bool quiet = true;  // no game code has run since the raycast
+  if (Node* h = FindUp<IPointerDownHandler>(hit)) {
+    CallHandlers<IPointerDownHandler>(h, [&](auto& i) { i.OnPointerDown(d); });
+    quiet = false;
+  }
+  if (Node* t = s.dragTarget.get(); t && (t->slider() || t->scrollbar())) {
+    DragValue(*t, e.pos);
+    quiet = false;
+  }
+  s.pressHitCurrent = quiet;
 }
 
 void OnMove(const PointerEvent& e) {
@@ -171,19 +202,29 @@ void OnMove(const PointerEvent& e) {
   s.lastPos = e.pos;
 }
 
-void OnUp(const PointerEvent& e) {
+// hitCurrent: this release comes straight after its press in one delivery, and nothing but the
+// press's raycast has run in between.
+void OnUp(const PointerEvent& e, bool hitCurrent = false) {
   auto& s = S();
   if (!s.held) return;
-  if ((e.pos - s.lastPos).Length() > 0) OnMove({PointerEvent::Move, e.pos, e.time});
+  if ((e.pos - s.lastPos).Length() > 0) {
+    OnMove({PointerEvent::Move, e.pos, e.time});
+    hitCurrent = false;
+  }
   s.up = true;
   s.held = false;
   s.mouse = e.pos;
   auto d = MakeData(e);
-  if (Node* h = FindUp<IPointerUpHandler>(s.pressHit.get()))
+  if (Node* h = FindUp<IPointerUpHandler>(s.pressHit.get())) {
     CallHandlers<IPointerUpHandler>(h, [&](auto& i) { i.OnPointerUp(d); });
+    hitCurrent = false;
+  }
+  // Only game code can move, hide, add or destroy nodes, so while none has run the tree is as
+  // the press found it, and so is what lies under the same point. A tap is nearly always that.
+  auto hitNow = [&] { return hitCurrent && e.pos == s.pressPos ? s.pressHit.get() : Input::Raycast(e.pos); };
   if (s.dragging) {
     if (Node* t = s.dragTarget.get()) CallHandlers<IEndDragHandler>(t, [&](auto& i) { i.OnEndDrag(d); });
-  } else if (Node* t = s.clickTarget.get(); t && FindClickTarget(Input::Raycast(e.pos)) == t) {
+  } else if (Node* t = s.clickTarget.get(); t && FindClickTarget(hitNow()) == t) {
     if (t->inputField()) {
       if (t->inputField()->interactable) Focus(t);
     } else {
@@ -206,7 +247,7 @@ void OnUp(const PointerEvent& e) {
 
 void OnKey(KeyCode k) {
   auto& s = S();
-  s.keysDown.insert(k);
+  s.keysDown |= KeyBit(k);
   Node* f = s.focused.get();
   if (!f || !f->inputField() || !f->activeInHierarchy()) return;
   if (k == KeyCode::Backspace) f->inputField()->Backspace();
@@ -262,7 +303,8 @@ bool GetMouseButtonDown(int button) { return button == 0 && S().down; }
 bool GetMouseButtonUp(int button) { return button == 0 && S().up; }
 bool GetMouseButton(int button) { return button == 0 && S().held; }
 Vec2 mousePosition() { return S().mouse; }
-bool GetKeyDown(KeyCode key) { return S().keysDown.count(key) > 0; }
+bool GetKeyDown(KeyCode key) { return (S().keysDown & KeyBit(key)) != 0; }
+bool AnyKeyDown() { return S().keysDown != 0; }
 
 void QueuePointerDown(Vec2 p, double t) { S().queue.push_back(PointerEvent{PointerEvent::Down, p, t}); }
 void QueuePointerMove(Vec2 p, double t) { S().queue.push_back(PointerEvent{PointerEvent::Move, p, t}); }
@@ -285,10 +327,13 @@ Node* FocusedField() { return S().focused.get(); }
 void DeliverQueued() {
   auto& s = S();
   s.down = s.up = false;
-  s.keysDown.clear();
+  s.keysDown = 0;
+  s.pressHitCurrent = false;  // a press from an earlier frame: the game has run since
   while (!s.queue.empty()) {
     Event e = std::move(s.queue.front());
     s.queue.pop_front();
+    const bool afterQuietPress = s.pressHitCurrent;
+    s.pressHitCurrent = false;
     if (auto* p = std::get_if<PointerEvent>(&e)) {
       if (p->kind == PointerEvent::Down) {
         if (s.held) OnUp({PointerEvent::Up, s.lastPos, p->time});  // a lost release
@@ -296,7 +341,7 @@ void DeliverQueued() {
       } else if (p->kind == PointerEvent::Move) {
         OnMove(*p);
       } else {
-        OnUp(*p);
+        OnUp(*p, afterQuietPress);
       }
     } else if (auto* k = std::get_if<KeyEvent>(&e)) {
       OnKey(k->key);

@@ -2,6 +2,7 @@
 // Pointer and key input. The host queues raw events (canvas coordinates, timestamps in real
 // seconds); the frame delivers them as clicks, drags and per-frame polling flags.
 #include <string>
+#include <type_traits>
 
 #include "engine/object.hpp"
 #include "engine/types.hpp"
@@ -58,6 +59,26 @@ class IEndDragHandler {
   virtual void OnEndDrag(PointerEventData& e) = 0;
 };
 
+// The interfaces above as bits of Behaviour::pointerHandlers(), so delivery can look for a
+// handler up a long chain of ancestors without a cast per behaviour.
+enum PointerHandlerBit : unsigned {
+  kPointerDownHandler = 1u << 0,
+  kPointerUpHandler = 1u << 1,
+  kPointerClickHandler = 1u << 2,
+  kBeginDragHandler = 1u << 3,
+  kDragHandler = 1u << 4,
+  kEndDragHandler = 1u << 5,
+};
+template <class T>
+constexpr unsigned PointerHandlersOf() {
+  return (std::is_base_of_v<IPointerDownHandler, T> ? kPointerDownHandler : 0u) |
+         (std::is_base_of_v<IPointerUpHandler, T> ? kPointerUpHandler : 0u) |
+         (std::is_base_of_v<IPointerClickHandler, T> ? kPointerClickHandler : 0u) |
+         (std::is_base_of_v<IBeginDragHandler, T> ? kBeginDragHandler : 0u) |
+         (std::is_base_of_v<IDragHandler, T> ? kDragHandler : 0u) |
+         (std::is_base_of_v<IEndDragHandler, T> ? kEndDragHandler : 0u);
+}
+
 namespace Input {
 // Polling, valid for the frame that delivered the event.
 bool GetMouseButtonDown(int button);
@@ -65,6 +86,7 @@ bool GetMouseButtonUp(int button);
 bool GetMouseButton(int button);
 Vec2 mousePosition();
 bool GetKeyDown(KeyCode key);
+bool AnyKeyDown();  // lets a per-frame check skip its keys on the many frames without one
 inline bool multiTouchEnabled = false;
 inline float dragThreshold = 10.0f;  // canvas units before a press becomes a drag
 

@@ -18,6 +18,38 @@ detail::Liveness* detail::NewLiveness(Object* target) {
 void detail::Free(Liveness* l) { FreeBlocks<sizeof(Liveness)>::Give(l); }
 
 namespace {
+template <class T>
+T* NewPart() {
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  return new (detail::FreeBlocks<sizeof(T)>::Take()) T();
+}
+template <class T>
+void FreePart(T* p) {
+  p->~T();
+  detail::FreeBlocks<sizeof(T)>::Give(p);
+}
+}  // namespace
+
+void PartDelete::operator()(ui::Image* p) const { FreePart(p); }
+void PartDelete::operator()(ui::RawImage* p) const { FreePart(p); }
+void PartDelete::operator()(ui::Text* p) const { FreePart(p); }
+void PartDelete::operator()(ui::Button* p) const { FreePart(p); }
+void PartDelete::operator()(ui::Slider* p) const { FreePart(p); }
+void PartDelete::operator()(ui::Scrollbar* p) const { FreePart(p); }
+void PartDelete::operator()(ui::InputField* p) const { FreePart(p); }
+
+void* Node::operator new(std::size_t size) {
+  static_assert(alignof(Node) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  return size == sizeof(Node) ? detail::FreeBlocks<sizeof(Node)>::Take() : ::operator new(size);
+}
+void Node::operator delete(void* p, std::size_t size) {
+  if (size == sizeof(Node))
+    detail::FreeBlocks<sizeof(Node)>::Give(p);
+  else
+    ::operator delete(p);
+}
+
+namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 void CollectSubtree(Node* n, std::vector<Node*>& out) {
@@ -220,9 +252,12 @@ Affine Node::TurnedMatrix() const {
   return Affine{c * sx, s * sx, -s * sy, c * sy, localPosition.x, localPosition.y};
 }
 
-Affine Node::WorldMatrix() const {
-  Affine m = LocalMatrix();
-  for (const Node* p = parent_; p; p = p->parent_) {
+namespace {
+// Inlined where it is used: a tweened move reads and sets a world position every frame, and
+// the call and the matrix handed back through memory cost more than the sums.
+[[gnu::always_inline]] inline Affine WorldOf(const Node& n) {
+  Affine m = n.LocalMatrix();
+  for (const Node* p = n.parent(); p; p = p->parent()) {
     // Containers mostly only shift their content; composing a shift is two additions, and
     // gives exactly what the full product would.
     const Vec3 &e = p->localEulerAngles, &k = p->localScale;
@@ -235,10 +270,13 @@ Affine Node::WorldMatrix() const {
   }
   return m;
 }
+}  // namespace
+
+Affine Node::WorldMatrix() const { return WorldOf(*this); }
 
 Vec3 Node::position() const {
   if (!parent_) return localPosition;
-  Vec2 p = parent_->WorldMatrix().Apply(localPosition.xy());
+  Vec2 p = WorldOf(*parent_).Apply(localPosition.xy());
   return {p.x, p.y, localPosition.z};
 }
 
@@ -252,7 +290,7 @@ void Node::SetPosition(Vec3 world) {
     return;
   }
   Affine inv;
-  if (!parent_->WorldMatrix().Invert(inv)) return;  // a collapsed parent has no inverse
+  if (!WorldOf(*parent_).Invert(inv)) return;  // a collapsed parent has no inverse
   Vec2 l = inv.Apply(world.xy());
   localPosition = {l.x, l.y, world.z};
 }
@@ -277,34 +315,34 @@ bool Node::ContainsWorldPoint(Vec2 p) const {
 }
 
 ui::Image& Node::AddImage() {
-  if (!image_) image_ = std::make_unique<ui::Image>();
+  if (!image_) image_.reset(NewPart<ui::Image>());
   return *image_;
 }
 ui::RawImage& Node::AddRawImage() {
-  if (!rawImage_) rawImage_ = std::make_unique<ui::RawImage>();
+  if (!rawImage_) rawImage_.reset(NewPart<ui::RawImage>());
   return *rawImage_;
 }
 ui::Text& Node::AddText(std::string value, int fontSize) {
-  if (!text_) text_ = std::make_unique<ui::Text>();
+  if (!text_) text_.reset(NewPart<ui::Text>());
   text_->text = std::move(value);
   text_->fontSize = fontSize;
   return *text_;
 }
 ui::Button& Node::AddButton(std::string command) {
-  if (!button_) button_ = std::make_unique<ui::Button>();
+  if (!button_) button_.reset(NewPart<ui::Button>());
   button_->command = std::move(command);
   return *button_;
 }
 ui::Slider& Node::AddSlider() {
-  if (!slider_) slider_ = std::make_unique<ui::Slider>();
+  if (!slider_) slider_.reset(NewPart<ui::Slider>());
   return *slider_;
 }
 ui::Scrollbar& Node::AddScrollbar() {
-  if (!scrollbar_) scrollbar_ = std::make_unique<ui::Scrollbar>();
+  if (!scrollbar_) scrollbar_.reset(NewPart<ui::Scrollbar>());
   return *scrollbar_;
 }
 ui::InputField& Node::AddInputField() {
-  if (!inputField_) inputField_ = std::make_unique<ui::InputField>();
+  if (!inputField_) inputField_.reset(NewPart<ui::InputField>());
   return *inputField_;
 }
 
@@ -337,6 +375,19 @@ bool Node::HasRunningTweens() const { return tweens_ != nullptr; }
 
 void Node::MarkDestroying() {
   if (destroying_) return;
+  if (children_.empty()) {
+    // Most destroyed views (cards, coins) are leaves: no subtree to gather first.
+    for (auto& b : behaviours_) {
+      b->CancelTimed();
+      if (b->enableCalled_) {
+        b->enableCalled_ = false;
+        b->OnDisable();
+      }
+    }
+    CancelTweens();
+    destroying_ = true;
+    return;
+  }
   std::vector<Node*> all;
   all.reserve(16);  // a card or a popup in one allocation
   CollectSubtree(this, all);

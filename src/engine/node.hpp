@@ -1,13 +1,16 @@
 #pragma once
 // A node is one object of the UI tree: a transform on the 1280 x 720 canvas (origin at the
 // centre, y up), an active flag, optional parts and behaviours. A node owns its children.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "engine/input.hpp"
 #include "engine/object.hpp"
+#include "engine/pool.hpp"
 #include "engine/types.hpp"
 #include "engine/ui.hpp"
 
@@ -16,10 +19,27 @@ namespace engine {
 class Behaviour;
 struct TweenState;
 
+// Frees a node's parts into the runtime's recycled blocks (they are taken from there too).
+struct PartDelete {
+  void operator()(ui::Image* p) const;
+  void operator()(ui::RawImage* p) const;
+  void operator()(ui::Text* p) const;
+  void operator()(ui::Button* p) const;
+  void operator()(ui::Slider* p) const;
+  void operator()(ui::Scrollbar* p) const;
+  void operator()(ui::InputField* p) const;
+};
+
+// A node's behaviours; most nodes that have any have one, whose slot is a recycled block.
+using BehaviourList = std::vector<std::unique_ptr<Behaviour>, detail::PoolAllocator<std::unique_ptr<Behaviour>>>;
+
 class Node : public Object {
  public:
   explicit Node(std::string name = "Node");
   ~Node() override;
+  // A match builds and drops dozens of views: their nodes come from recycled blocks.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
 
   std::string name;
 
@@ -94,6 +114,7 @@ class Node : public Object {
   T* AddComponent(Args&&... args) {
     auto b = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = b.get();
+    raw->pointerHandlers_ = PointerHandlersOf<T>();
     // Only behaviours that define Update are visited every frame.
     constexpr bool updates = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
     Attach(std::move(b), updates);
@@ -112,7 +133,7 @@ class Node : public Object {
       if (auto* t = c->GetComponentInChildren<T>()) return t;
     return nullptr;
   }
-  const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+  const BehaviourList& behaviours() const { return behaviours_; }
 
   // Internal to the runtime.
   void RegisterTween(TweenState* tween);
@@ -132,15 +153,15 @@ class Node : public Object {
 
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
-  std::vector<std::unique_ptr<Behaviour>> behaviours_;
+  BehaviourList behaviours_;
   TweenState* tweens_ = nullptr;  // those still to start or running, linked through the states
-  std::unique_ptr<ui::Image> image_;
-  std::unique_ptr<ui::RawImage> rawImage_;
-  std::unique_ptr<ui::Text> text_;
-  std::unique_ptr<ui::Button> button_;
-  std::unique_ptr<ui::Slider> slider_;
-  std::unique_ptr<ui::Scrollbar> scrollbar_;
-  std::unique_ptr<ui::InputField> inputField_;
+  std::unique_ptr<ui::Image, PartDelete> image_;
+  std::unique_ptr<ui::RawImage, PartDelete> rawImage_;
+  std::unique_ptr<ui::Text, PartDelete> text_;
+  std::unique_ptr<ui::Button, PartDelete> button_;
+  std::unique_ptr<ui::Slider, PartDelete> slider_;
+  std::unique_ptr<ui::Scrollbar, PartDelete> scrollbar_;
+  std::unique_ptr<ui::InputField, PartDelete> inputField_;
   bool activeSelf_ = true;
   bool destroying_ = false;
   bool dying_ = false;

@@ -3,6 +3,9 @@
 #include <charconv>
 
 #include "engine/log.hpp"
+#include "engine/pool.hpp"
+
+CardPtr NewCard() { return std::allocate_shared<CARD>(engine::detail::PoolAllocator<CARD>()); }
 
 CardType SuitOfName(const std::string& name) {
   if (name.find('F') != std::string::npos) return CardType::F;

@@ -28,6 +28,8 @@ class CARD {
   bool IsPlaceholder() const { return card_value == 0; }
 };
 using CardPtr = std::shared_ptr<CARD>;
+// A fresh card. Every deal and every card view makes some: they share recycled blocks.
+CardPtr NewCard();
 
 // Points a card carries when its trick is collected.
 int32_t CardPoints(int32_t cardValue);

@@ -63,13 +63,31 @@ void EraseCard(std::vector<CardPtr>& list, const CardPtr& c) {
   auto it = std::find(list.begin(), list.end(), c);
   if (it != list.end()) list.erase(it);
 }
-std::vector<CardCell*> Live(const std::vector<Ref<CardCell>>& list) {
-  std::vector<CardCell*> out;
-  out.reserve(list.size());
-  for (auto& r : list)
-    if (CardCell* c = r.get()) out.push_back(c);
-  return out;
-}
+// The views of a list still alive, taken before the loop over them runs. A hand or a trick
+// fits in place; only an unusually long list goes to the heap.
+class Live {
+ public:
+  explicit Live(const std::vector<Ref<CardCell>>& list) {
+    if (list.size() > kInPlace) {
+      spill_.resize(list.size());
+      cells_ = spill_.data();
+    }
+    for (auto& r : list)
+      if (CardCell* c = r.get()) cells_[size_++] = c;
+  }
+  Live(const Live&) = delete;
+  Live& operator=(const Live&) = delete;
+  CardCell** begin() { return cells_; }
+  CardCell** end() { return cells_ + size_; }
+  size_t size() const { return size_; }
+
+ private:
+  static constexpr size_t kInPlace = 32;
+  CardCell* inPlace_[kInPlace];
+  std::vector<CardCell*> spill_;
+  CardCell** cells_ = inPlace_;
+  size_t size_ = 0;
+};
 void Vibrate() {
   if (GameUtility::Inst && GameUtility::Inst->isVibrate) platform::Current().device->Vibrate();
 }
@@ -108,7 +126,7 @@ void CardDistribution::CardassignToPlayer() {
       if (seat + 1 >= PS().PlayersData.size()) break;
       ++seat;
     }
-    auto card = std::make_shared<CARD>();
+    auto card = NewCard();
     card->card_sprite = face;
     card->_deckindex = seat == 0 ? 0 : -1;
     card->setCardDetail();
@@ -413,7 +431,7 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
 }
 
 void CardDistribution::UpdateUserCards(bool isReset) {
-  auto views = Live(UserCards);
+  Live views(UserCards);
   const auto& colors = G().Card_Color;
   auto tintPlayable = [&](CardCell* c) {
     c->SetInteractable(true);
@@ -478,9 +496,16 @@ void CardDistribution::CardMove(const CardPtr& card) {
 void CardDistribution::SubscribeCardMove(CardCell* cell) {
   UnsubscribeCardMove(cell);
   cardMoveSubscribers_.emplace_back(cell);
+  cell->moveSubscription_ = this;
 }
 
-void CardDistribution::UnsubscribeCardMove(CardCell* cell) { EraseRef(cardMoveSubscribers_, cell); }
+void CardDistribution::UnsubscribeCardMove(CardCell* cell) {
+  // A view that never joined this list (a fresh one, most often) has nothing to take out, and
+  // the dead entries a search would also drop are skipped by every reader anyway.
+  if (cell->moveSubscription_ != this) return;
+  EraseRef(cardMoveSubscribers_, cell);
+  cell->moveSubscription_ = nullptr;
+}
 
 void CardDistribution::RobotThrowCard(int id) {
   id = Seat(id);

@@ -3,10 +3,22 @@
 #include <cmath>
 
 #include "app/game_utility.hpp"
+#include "engine/pool.hpp"
 #include "engine/tween.hpp"
 #include "match/card_distribution.hpp"
 #include "match/playing_script.hpp"
 #include "screens/rotate_effect.hpp"
+
+void* CardCell::operator new(std::size_t size) {
+  static_assert(alignof(CardCell) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  return size == sizeof(CardCell) ? engine::detail::FreeBlocks<sizeof(CardCell)>::Take() : ::operator new(size);
+}
+void CardCell::operator delete(void* p, std::size_t size) {
+  if (size == sizeof(CardCell))
+    engine::detail::FreeBlocks<sizeof(CardCell)>::Give(p);
+  else
+    ::operator delete(p);
+}
 
 void CardCell::OnEnable() {
   if (CardDistribution::Inst) CardDistribution::Inst->SubscribeCardMove(this);

@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen view of one card: a card in the user's hand, on the table, or lying as the
 // hidden trump. Turns the user's touches into the two moves made with cards.
-#include <vector>
+#include <array>
+#include <cstddef>
 
 #include "engine/audio.hpp"
 #include "engine/behaviour.hpp"
@@ -9,6 +10,7 @@
 #include "engine/node.hpp"
 #include "match/card.hpp"
 
+class CardDistribution;
 class Rotate;
 
 class CardCell : public engine::Behaviour,
@@ -18,16 +20,20 @@ class CardCell : public engine::Behaviour,
                  public engine::IEndDragHandler {
  public:
   engine::AudioSource _sound;
-  std::vector<engine::AudioClipPtr> _clips;
+  std::array<engine::AudioClipPtr, 2> _clips;  // deal, play
   engine::Ref<engine::Node> card_img;
   engine::Ref<engine::Node> card_btn;
   engine::SpritePtr close_card;
   engine::Ref<Rotate> _rotate;
-  CardPtr _card = std::make_shared<CARD>();
+  CardPtr _card = NewCard();
   bool isUp = false;
   bool isCardThrown = false;
   double lastTimeClick = 0;
   bool isHideCard = false;
+
+  // Dozens of views are made and dropped each match: they reuse recycled blocks.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
 
   void OnEnable() override;
   void OnDisable() override;
@@ -57,5 +63,9 @@ class CardCell : public engine::Behaviour,
   void PlayClip(int index);  // -1: the view's own (deal) sound
 
  private:
+  friend class CardDistribution;
   bool Eligible() const;
+  // The match whose move list holds this view, if any: spares the search of a list the view
+  // is not in. Only ever the match it last joined.
+  const CardDistribution* moveSubscription_ = nullptr;
 };

@@ -28,12 +28,14 @@ engine::PointerEventData Now() {
 }  // namespace
 
 void KeyboardPlay::Update() {
-  if (BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking()) {
+  const bool asking = BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking();
+  if (!asking) typed_.clear();
+  // Runs every frame, and nearly every frame carries no key: neither path acts without one.
+  if (!engine::Input::AnyKeyDown()) return;
+  if (asking)
     Bid();
-    return;
-  }
-  typed_.clear();
-  Cards();
+  else
+    Cards();
 }
 
 void KeyboardPlay::Bid() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <numeric>
 
@@ -56,6 +57,28 @@ TEST(HexToColor, ReadsEightDigitsAndFallsBackToWhite) {
     EXPECT_EQ(GameUtility::HexToColor(bad), engine::Color::White()) << bad;
     EXPECT_TRUE(engine::Log::Contains("Something Wrong with parse string to Hex !!")) << bad;
   }
+}
+
+TEST(HexToColor, RepeatedAndInterleavedStringsKeepTheirOwnColours) {
+  // Recent results are remembered: many strings read in turn, twice over, must each still
+  // give their own colour, and a bad string must warn however often it is read.
+  engine::Log::SetEchoEnabled(false);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int v = 0; v < 256; ++v) {
+      char hex[9];
+      std::snprintf(hex, sizeof hex, "%02X%02x80%02X", v, 255 - v, v ^ 0x5A);
+      auto c = GameUtility::HexToColor(hex);
+      EXPECT_EQ(c, engine::Color::Rgba8(v, 255 - v, 0x80, v ^ 0x5A)) << hex;
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    engine::Log::Clear();
+    EXPECT_EQ(GameUtility::HexToColor("FFFFAAGF"), engine::Color::White());
+    EXPECT_TRUE(engine::Log::Contains("Something Wrong with parse string to Hex !!"));
+  }
+  EXPECT_EQ(GameUtility::HexToColor("ADFF6AFF"), engine::Color::Rgba8(0xAD, 0xFF, 0x6A, 0xFF));
+  EXPECT_EQ(GameUtility::HexToColor("ADFF6AFE"), engine::Color::Rgba8(0xAD, 0xFF, 0x6A, 0xFE));
+  EXPECT_EQ(GameUtility::HexToColor("ADFF6AFF"), engine::Color::Rgba8(0xAD, 0xFF, 0x6A, 0xFF));
 }
 
 TEST(Shuffle, EveryOrderEquallyLikely) {

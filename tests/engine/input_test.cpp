@@ -38,6 +38,21 @@ struct Drags : Clicks, IBeginDragHandler, IDragHandler, IEndDragHandler {
   void OnEndDrag(PointerEventData&) override { events.push_back("end"); }
 };
 
+struct PressRelease : Behaviour, IPointerDownHandler, IPointerUpHandler {
+  Events* log = nullptr;
+  void OnPointerDown(PointerEventData&) override { log->push_back(node().name + ".down"); }
+  void OnPointerUp(PointerEventData&) override { log->push_back(node().name + ".up"); }
+};
+
+struct OnPress : Behaviour, IPointerDownHandler {
+  std::function<void()> fn;
+  void OnPointerDown(PointerEventData&) override { fn(); }
+};
+struct OnRelease : Behaviour, IPointerUpHandler {
+  std::function<void()> fn;
+  void OnPointerUp(PointerEventData&) override { fn(); }
+};
+
 // Samples the polling flags in its Update, the place game code reads them.
 struct Poller : Behaviour {
   Events seen;
@@ -46,6 +61,8 @@ struct Poller : Behaviour {
     if (Input::GetMouseButtonDown(0)) seen.push_back("down@" + f);
     if (Input::GetMouseButtonUp(0)) seen.push_back("up@" + f);
     if (Input::GetKeyDown(KeyCode::Escape)) seen.push_back("escape@" + f);
+    if (Input::GetKeyDown(KeyCode::Z)) seen.push_back("z@" + f);
+    if (Input::AnyKeyDown()) seen.push_back("key@" + f);
   }
 };
 
@@ -123,6 +140,30 @@ TEST_F(InputTest, MovementPastTheThresholdIsADragNeverAClick) {
   }
 }
 
+TEST_F(InputTest, PressAndReleaseGoToTheNearestEnabledListenerAboveTheHit) {
+  Events log;
+  Node* outer = NewNode("outer");
+  Node* inner = NewNode("inner", outer);
+  Node* leaf = Target(NewNode("leaf", inner));
+  leaf->AddComponent<Clicks>()->log = &log;  // listens for clicks only
+  outer->AddComponent<PressRelease>()->log = &log;
+  Engine::Step(1.0 / 60);
+  Tap({0, 0}, 1.0, 1.05);
+  EXPECT_EQ(log, (Events{"outer.down", "outer.up", "leaf.click"}));
+
+  // One added later, nearer the hit, takes over; disabled, it lets the press through again.
+  auto* nearer = inner->AddComponent<PressRelease>();
+  nearer->log = &log;
+  Engine::Step(1.0 / 60);
+  log.clear();
+  Tap({0, 0}, 2.0, 2.05);
+  EXPECT_EQ(log, (Events{"inner.down", "inner.up", "leaf.click"}));
+  nearer->SetEnabled(false);
+  log.clear();
+  Tap({0, 0}, 3.0, 3.05);
+  EXPECT_EQ(log, (Events{"outer.down", "outer.up", "leaf.click"}));
+}
+
 TEST_F(InputTest, TopmostLiveNodeTakesTheHit) {
   // Each way of taking the top node out of reach, and whether it still takes the hit.
   struct Case {
@@ -155,6 +196,41 @@ TEST_F(InputTest, TopmostLiveNodeTakesTheHit) {
     EXPECT_EQ(Input::Raycast({10, 0}), c.topHit ? top : bottom);
     Tap({10, 0}, 1.0, 1.1);
     EXPECT_EQ(log, (Events{c.topHit ? "top.click" : "bottom.click"}));
+  }
+}
+
+TEST_F(InputTest, AClickNeedsThePressedNodeStillUnderTheReleaseWhateverMovedItMeanwhile) {
+  struct Case {
+    const char* name;
+    bool moveOnPress, moveOnRelease, moveBetweenFrames;
+  };
+  const Case cases[] = {
+      {"nothing moves", false, false, false},
+      {"press handler moves it", true, false, false},
+      {"release handler moves it", false, true, false},
+      {"moved while held across frames", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine::Reset();
+    Events log;
+    Target(NewNode("bottom"))->AddComponent<Clicks>()->log = &log;
+    Node* topParent = NewNode("topParent");
+    Node* top = Target(NewNode("top", topParent));
+    top->AddComponent<Clicks>()->log = &log;
+    auto moveAway = [top] { top->localPosition = {400, 0, 0}; };
+    if (c.moveOnPress) topParent->AddComponent<OnPress>()->fn = moveAway;
+    if (c.moveOnRelease) topParent->AddComponent<OnRelease>()->fn = moveAway;
+    Engine::Step(1.0 / 60);
+    Input::QueuePointerDown({0, 0}, 1.0);
+    if (c.moveBetweenFrames) {
+      Engine::Step(1.0 / 60);
+      moveAway();
+    }
+    Input::QueuePointerUp({0, 0}, 1.1);
+    Engine::Step(1.0 / 60);
+    const bool moved = c.moveOnPress || c.moveOnRelease || c.moveBetweenFrames;
+    EXPECT_EQ(log, moved ? Events{} : Events{"top.click"});
   }
 }
 
@@ -209,12 +285,14 @@ TEST_F(InputTest, PollingFlagsHoldOnlyForTheFrameThatDeliveredTheEvent) {
   Engine::Step(1.0 / 60);  // frame 5
   Input::QueuePointerDown({0, 0}, 0.1);  // frame 6: both in one frame
   Input::QueuePointerUp({0, 0}, 0.11);
+  Input::QueueKey(KeyCode::Z);
   Engine::Step(1.0 / 60);
   Engine::Step(1.0 / 60);  // frame 7
-  EXPECT_EQ(p->seen, (Events{"down@2", "up@4", "escape@4", "down@6", "up@6"}));
+  EXPECT_EQ(p->seen, (Events{"down@2", "up@4", "escape@4", "key@4", "down@6", "up@6", "z@6", "key@6"}));
   EXPECT_FALSE(Input::GetMouseButtonDown(0));
   EXPECT_FALSE(Input::GetMouseButtonUp(0));
   EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
+  EXPECT_FALSE(Input::AnyKeyDown());
   EXPECT_FALSE(Input::GetMouseButton(0));
 }
 

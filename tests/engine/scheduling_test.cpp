@@ -45,6 +45,22 @@ TEST_F(SchedulingTest, CancelledDestroyedOrDeactivatedOwnersNeverRun) {
   EXPECT_FALSE(a->IsInvoking("y"));
 }
 
+TEST_F(SchedulingTest, SchedulingOnAnInactiveOwnerIsRefusedWithAWarningNamingTheCall) {
+  auto* o = NewNode("sleeper")->AddComponent<Owner>();
+  o->node().SetActive(false);
+  std::vector<std::string> ran;
+  o->Invoke("wake", 0.1f, [&] { ran.push_back("wake"); });
+  o->InvokeRepeating("tick", 0.1f, 0.1f, [&] { ran.push_back("tick"); });
+  o->StartCoroutine(Ticker(&ran, "t", false));
+  EXPECT_TRUE(Log::Contains("Invoke(wake) on inactive sleeper ignored"));
+  EXPECT_TRUE(Log::Contains("InvokeRepeating(tick) on inactive sleeper ignored"));
+  EXPECT_TRUE(Log::Contains("StartCoroutine on inactive sleeper ignored"));
+  o->node().SetActive(true);
+  Frames(120);
+  EXPECT_EQ(ran, std::vector<std::string>{});
+  EXPECT_FALSE(o->IsInvoking("wake"));
+}
+
 TEST_F(SchedulingTest, SameInstantRunsInSchedulingOrderAcrossOwners) {
   std::vector<int> order;
   auto* a = NewNode("a")->AddComponent<Owner>();

@@ -818,6 +818,29 @@ TEST_F(MatchFlowTest, CardViewDestroyedInFlightIsLeftOutOfTheHand) {
   EXPECT_TRUE(ErrorLines().empty());
 }
 
+TEST_F(MatchFlowTest, ACardMoveReachesEachEnabledViewOnceHoweverOftenItWasSwitchedOff) {
+  StackDeck(kUserBidStands);
+  OpenTable(100, false);
+  ASSERT_TRUE(RunUntil([&] { return CD().bidRound == 1; }, 10));
+  ASSERT_GE(CD().UserCards.size(), 2u);
+  CardCell* toggled = CD().UserCards[0].get();
+  CardCell* off = CD().UserCards[1].get();
+  for (int i = 0; i < 2; ++i) {
+    toggled->node().SetActive(false);
+    toggled->node().SetActive(true);
+  }
+  off->node().SetActive(false);
+  // Twice on the list would raise and lower it again; off the list would leave it down.
+  CD().CardMove(toggled->_card);
+  EXPECT_TRUE(toggled->isUp);
+  CD().CardMove(off->_card);
+  EXPECT_FALSE(off->isUp) << "a switched-off view hears nothing";
+  EXPECT_FALSE(toggled->isUp) << "another card's move lowers the raised one";
+  off->node().SetActive(true);
+  CD().CardMove(off->_card);
+  EXPECT_TRUE(off->isUp) << "switched on again, it hears the moves once more";
+}
+
 TEST_F(MatchFlowTest, LeavingForTheLobbyMidTrickStopsTheMatch) {
   StackDeck(kUserBidStands);
   OpenTable(100, false);
