@@ -260,8 +260,7 @@ namespace {
   for (const Node* p = n.parent(); p; p = p->parent()) {
     // Containers mostly only shift their content; composing a shift is two additions, and
     // gives exactly what the full product would.
-    const Vec3 &e = p->localEulerAngles, &k = p->localScale;
-    if (e.x == 0 && e.y == 0 && e.z == 0 && k.x == 1 && k.y == 1) {
+    if (p->OnlyShifts()) {
       m.tx += p->localPosition.x;
       m.ty += p->localPosition.y;
     } else {

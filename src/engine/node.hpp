@@ -1,7 +1,9 @@
 #pragma once
 // A node is one object of the UI tree: a transform on the 1280 x 720 canvas (origin at the
 // centre, y up), an active flag, optional parts and behaviours. A node owns its children.
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,13 +77,23 @@ class Node : public Object {
   Affine LocalMatrix() const {
     // Most nodes are not turned at all; those skip the trigonometry, giving exactly what it
     // would (cos 0 is 1, sin 0 is 0).
-    const Vec3& e = localEulerAngles;
-    if (e.x == 0 && e.y == 0 && e.z == 0)
+    if (Unturned())
       return Affine{localScale.x, 0.0f * localScale.x, -0.0f * localScale.y, localScale.y, localPosition.x,
                     localPosition.y};
     return TurnedMatrix();
   }
   Affine WorldMatrix() const;
+  // Both by the bits, in one test where comparing each float would branch on each: a zero
+  // angle is +0 or -0, a unit scale is exactly 1.
+  bool Unturned() const {
+    return ((std::bit_cast<uint32_t>(localEulerAngles.x) | std::bit_cast<uint32_t>(localEulerAngles.y) |
+             std::bit_cast<uint32_t>(localEulerAngles.z)) << 1) == 0;
+  }
+  bool OnlyShifts() const {
+    return (((std::bit_cast<uint32_t>(localEulerAngles.x) | std::bit_cast<uint32_t>(localEulerAngles.y) |
+              std::bit_cast<uint32_t>(localEulerAngles.z)) << 1) |
+            (std::bit_cast<uint32_t>(localScale.x) ^ 0x3f800000u) | (std::bit_cast<uint32_t>(localScale.y) ^ 0x3f800000u)) == 0;
+  }
   Vec3 position() const;  // world position of the pivot
   Vec2 WorldCentre() const;  // the centre of the node's rectangle on the canvas
   void SetPosition(Vec3 world);
