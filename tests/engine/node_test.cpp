@@ -94,6 +94,43 @@ TEST_F(NodeTest, SetPositionRoundTripsUnderNestedTransforms) {
   }
 }
 
+TEST_F(NodeTest, WorldMatrixIsTheProductOfTheLocalOnesWhateverShortcutItTakes) {
+  // Unturned, unscaled containers are composed by adding their shift; signed zeros, a scale
+  // a hair off one and a tiny turn must still land exactly where the full product does.
+  auto local = [](const Node& n) {
+    const float k = 3.14159265358979f / 180.0f;
+    float sx = n.localScale.x * std::cos(n.localEulerAngles.y * k), sy = n.localScale.y * std::cos(n.localEulerAngles.x * k);
+    float c = std::cos(n.localEulerAngles.z * k), s = std::sin(n.localEulerAngles.z * k);
+    return Affine{c * sx, s * sx, -s * sy, c * sy, n.localPosition.x, n.localPosition.y};
+  };
+  const float nearOne = std::nextafter(1.0f, 2.0f);
+  const Vec3 angles[] = {{0, 0, 0}, {-0.0f, 0, -0.0f}, {0, 0, 1e-30f}, {0, 0, 30}, {0, 45, 0}};
+  const Vec3 scales[] = {{1, 1, 1}, {nearOne, 1, 1}, {1, 0.5f, 1}, {-1, 1, 1}};
+  for (const Vec3& a : angles)
+    for (const Vec3& k : scales) {
+      Engine::Reset();
+      Node* grand = NewNode("grand");
+      grand->localPosition = {-7.25f, 3.5f, 0};
+      grand->localScale = {2, 2, 1};
+      Node* parent = NewNode("parent", grand);
+      parent->localPosition = {11.125f, -0.75f, 0};
+      parent->localEulerAngles = a;
+      parent->localScale = k;
+      Node* n = NewNode("n", parent);
+      n->localPosition = {5.5f, 2.25f, 0};
+      n->localEulerAngles = a;
+      n->localScale = k;
+      Affine want = local(*grand) * (local(*parent) * local(*n)), got = n->WorldMatrix();
+      SCOPED_TRACE(testing::Message() << "angles " << a.z << "," << a.y << " scale " << k.x << "," << k.y);
+      EXPECT_EQ(got.a, want.a);
+      EXPECT_EQ(got.b, want.b);
+      EXPECT_EQ(got.c, want.c);
+      EXPECT_EQ(got.d, want.d);
+      EXPECT_EQ(got.tx, want.tx);
+      EXPECT_EQ(got.ty, want.ty);
+    }
+}
+
 TEST_F(NodeTest, GroupOpacityMultipliesDownTheTree) {
   Node* a = NewNode("a");
   Node* b = NewNode("b", a);
