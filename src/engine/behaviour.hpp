@@ -51,6 +51,8 @@ class Behaviour : public Object {
   // Which pointer interfaces this behaviour implements (PointerHandlerBit), from its type when
   // it was added.
   unsigned pointerHandlers() const { return pointerHandlers_; }
+  // The interface for one of those bits, as void* from its own pointer type; null without.
+  void* pointerInterface(unsigned bit) { return pointerInterface_ ? pointerInterface_(this, bit) : nullptr; }
 
  private:
   friend class Node;
@@ -63,6 +65,7 @@ class Behaviour : public Object {
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
   uint8_t pointerHandlers_ = 0;
+  void* (*pointerInterface_)(Behaviour*, unsigned) = nullptr;
   std::vector<std::shared_ptr<InvokeTask>> invokes_;
   size_t invokeSweepAt_ = 8;  // invokes_ size at which finished calls are next swept out
   std::vector<std::shared_ptr<RoutineState>> routines_;

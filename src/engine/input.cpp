@@ -79,7 +79,7 @@ void CallHandlers(Node* n, F&& call) {
     if (b->pointerHandlers() & kBit<I>) refs.emplace_back(b.get());
   for (auto& r : refs)
     if (Behaviour* b = r.get(); b && b->isActiveAndEnabled())
-      if (auto* i = dynamic_cast<I*>(b)) call(*i);
+      if (auto* i = static_cast<I*>(b->pointerInterface(kBit<I>))) call(*i);
 }
 
 template <class I>

@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class Behaviour;
 class Node;
 
 enum class KeyCode {
@@ -77,6 +78,36 @@ constexpr unsigned PointerHandlersOf() {
          (std::is_base_of_v<IBeginDragHandler, T> ? kBeginDragHandler : 0u) |
          (std::is_base_of_v<IDragHandler, T> ? kDragHandler : 0u) |
          (std::is_base_of_v<IEndDragHandler, T> ? kEndDragHandler : 0u);
+}
+// Behaviour::pointerInterface for a behaviour of type T: the interface of one bit, turned into
+// void* from that interface's own pointer (so a static_cast back is exact), or null. Worked out
+// from the type, so handing an event to a handler needs no dynamic_cast across the hierarchy.
+template <class T, class I>
+void* PointerInterfaceAs(T* t) {
+  if constexpr (std::is_base_of_v<I, T>)
+    return static_cast<I*>(t);
+  else
+    return nullptr;
+}
+template <class T>
+void* PointerInterfaceOf(Behaviour* b, unsigned bit) {
+  T* t = static_cast<T*>(b);
+  switch (bit) {
+    case kPointerDownHandler:
+      return PointerInterfaceAs<T, IPointerDownHandler>(t);
+    case kPointerUpHandler:
+      return PointerInterfaceAs<T, IPointerUpHandler>(t);
+    case kPointerClickHandler:
+      return PointerInterfaceAs<T, IPointerClickHandler>(t);
+    case kBeginDragHandler:
+      return PointerInterfaceAs<T, IBeginDragHandler>(t);
+    case kDragHandler:
+      return PointerInterfaceAs<T, IDragHandler>(t);
+    case kEndDragHandler:
+      return PointerInterfaceAs<T, IEndDragHandler>(t);
+    default:
+      return nullptr;
+  }
 }
 
 namespace Input {

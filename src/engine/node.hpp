@@ -127,6 +127,7 @@ class Node : public Object {
     auto b = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = b.get();
     raw->pointerHandlers_ = PointerHandlersOf<T>();
+    raw->pointerInterface_ = &PointerInterfaceOf<T>;
     // Only behaviours that define Update are visited every frame.
     constexpr bool updates = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
     Attach(std::move(b), updates);
