@@ -49,10 +49,6 @@ void Behaviour::SetEnabled(bool value) {
   }
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && node_ && !node_->IsDestroying() && node_->activeInHierarchy();
-}
-
 void Behaviour::AddInvoke(const std::shared_ptr<InvokeTask>& task) {
   // Sweeping only when the list has doubled keeps a call that reschedules itself O(1) however
   // many other calls the owner has pending.

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/node.hpp"
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
 
 namespace engine {
 
-class Node;
 struct InvokeTask;
 
 class Behaviour : public Object {
@@ -29,7 +29,11 @@ class Behaviour : public Object {
   Node& node() const { return *node_; }
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
-  bool isActiveAndEnabled() const;
+  // Inline, with the walk up the tree it ends in: every frame asks it of each behaviour that
+  // updates or waits to start.
+  bool isActiveAndEnabled() const {
+    return enabled_ && node_ && !node_->IsDestroying() && node_->activeInHierarchy();
+  }
 
   // Named delayed calls in game time: the name is the key for cancelling.
   void Invoke(const std::string& name, float delay, std::function<void()> fn);

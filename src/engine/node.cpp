@@ -184,12 +184,6 @@ std::string Node::Path() const {
   return out;
 }
 
-bool Node::activeInHierarchy() const {
-  for (const Node* n = this; n; n = n->parent_)
-    if (!n->activeSelf_) return false;
-  return true;
-}
-
 void Node::SetActive(bool active) {
   if (dying_ || active == activeSelf_) return;
   bool was = activeInHierarchy();

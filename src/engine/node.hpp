@@ -69,7 +69,11 @@ class Node : public Object {
 
   // Activity.
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const {
+    for (const Node* n = this; n; n = n->parent_)
+      if (!n->activeSelf_) return false;
+    return true;
+  }
   void SetActive(bool active);
   bool IsDestroying() const { return destroying_; }
 
