@@ -157,8 +157,11 @@ void RunTimeline(const Frame& f) {
 // order they were attached (a template built top-down attaches in tree order).
 void RunBehaviours() {
   auto& s = S();
+  // A waiting behaviour can only have become ready to start through an attach or an OnEnable,
+  // and both mark the lifecycle dirty; on other frames there is nothing new to find.
+  const bool lifecycleChanged = s.lifecycleDirty;
   s.lifecycleDirty = false;
-  if (!s.startPending.empty()) {
+  if (lifecycleChanged && !s.startPending.empty()) {
     // In place: behaviours waiting to run active stay queued frame after frame, and should
     // cost a look each, not a move. Those attached during these Starts sit past `n` and wait
     // for the next frame.
