@@ -137,9 +137,10 @@ void Node::SetSiblingIndex(int index) {
   int from = GetSiblingIndex();
   index = std::clamp(index, 0, static_cast<int>(s.size()) - 1);
   if (from == index) return;
-  auto self = std::move(s[from]);
-  s.erase(s.begin() + from);
-  s.insert(s.begin() + index, std::move(self));
+  // Walked into place by swaps of neighbours: the same order an erase and an insert give,
+  // without the vector's element-by-element moves and their checks for something to free.
+  for (int i = from; i < index; ++i) s[i].swap(s[i + 1]);
+  for (int i = from; i > index; --i) s[i].swap(s[i - 1]);
 }
 
 void Node::SetAsLastSibling() {
