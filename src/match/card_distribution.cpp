@@ -88,6 +88,16 @@ class Live {
   CardCell** cells_ = inPlace_;
   size_t size_ = 0;
 };
+// A tween's callbacks never run once its node is being destroyed, so a view whose own tween
+// calls back is alive then: its callbacks hold a plain pointer, small enough for the callback
+// to be kept in place instead of on the heap, and make the record when they run.
+::ChangeParent Record(CardCell* cell, int id, bool isMy) {
+  ::ChangeParent r;
+  r.Cell = cell;
+  r.Id = id;
+  r.isMy = isMy;
+  return r;
+}
 void Vibrate() {
   if (GameUtility::Inst && GameUtility::Inst->isVibrate) platform::Current().device->Vibrate();
 }
@@ -156,20 +166,16 @@ void CardDistribution::CardDistributToPlayer(int lastIndex) {
     CardCell* cell = CardPrefeb(*AllUserCardParent[0]);
     engine::Node& view = cell->node();
     view.SetPosition(deckCardRef->position());
-    ::ChangeParent record;
-    record.Cell = cell;
-    record.Id = _first;
     if (_first != 0) {
       view.localEulerAngles = backCardRef[_first]->localEulerAngles;
       view.name = "Dealt";
-      Tween::Move(view, backCardRef[_first]->position(), 0.25f).Delay(d).OnStart([this, record] {
-        onUpdateHeightWidth(record);
+      Tween::Move(view, backCardRef[_first]->position(), 0.25f).Delay(d).OnStart([this, cell] {
+        onUpdateHeightWidth(Record(cell, -1, false));  // the start needs only the view
       });
       Tween::Scale(view, {0.5f, 0.5f, 1}, 0.25f).Delay(d);
       engine::Destroy(&view, d + 0.25f);
     } else {
       view.localEulerAngles = userCardRef[0]->localEulerAngles;
-      record.isMy = true;
       auto& hand = PS().PlayersData[0].player_cards;
       if (k < static_cast<int>(hand.size())) {
         cell->_card = hand[static_cast<size_t>(k)];
@@ -179,8 +185,8 @@ void CardDistribution::CardDistributToPlayer(int lastIndex) {
       }
       Tween::MoveLocal(view, GetCardPos(k, rowLength), 0.25f)
           .Delay(d)
-          .OnStart([this, record] { onUpdateHeightWidth(record); })
-          .OnComplete([this, record] { onCompleteCardAnimation(record); });
+          .OnStart([this, cell] { onUpdateHeightWidth(Record(cell, 0, true)); })
+          .OnComplete([this, cell] { onCompleteCardAnimation(Record(cell, 0, true)); });
       ++k;
     }
     if ((i + 1) % 4 == 0) _first = (_first + 1) % 4;
@@ -469,9 +475,6 @@ void CardDistribution::UserThrowCard(CardCell* cell, int id) {
   updateHighCardList(card);
   cell->PlayClip(1);
   EraseRef(UserCards, cell);
-  ::ChangeParent record;
-  record.Cell = cell;
-  record.Id = id;
   view.SetParent(DeckcardParent.get(), false);
   view.SetPosition(pos);
   view.SetAsLastSibling();
@@ -479,8 +482,8 @@ void CardDistribution::UserThrowCard(CardCell* cell, int id) {
   view.size = {60, 80};
   engine::Node& anchor = *thrownCardRef[0];
   Tween::Rotate(view, {anchor.localEulerAngles.x, 0, -180}, 0.43f).Delay(0.07f).Ease(engine::Ease::OutExpo);
-  Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, record] {
-    ChangeParent(record);
+  Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, id] {
+    ChangeParent(Record(nullptr, id, false));  // the next turn needs only the seat
   });
   if (observer) observer->OnCardPlayed(0, card);
   UpdateUserCards(true);
@@ -531,14 +534,11 @@ void CardDistribution::RobotThrowCard(int id) {
   if (isHukamOpen && card->card_type == hukamType) cell->SetTint(G().Card_Color.Hukam);
   view.size = {60, 80};
   EraseCard(hand, card);
-  ::ChangeParent record;
-  record.Cell = cell;
-  record.Id = id;
   view.localEulerAngles.z = G().numOfPlayer == 4 ? (id == 1 ? -90.0f : id == 2 ? 180.0f : 90.0f) : 0.0f;
   engine::Node& anchor = *thrownCardRef[static_cast<size_t>(id)];
   Tween::Rotate(view, anchor.localEulerAngles, 0.5f).Ease(engine::Ease::OutExpo);
-  Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, record] {
-    ChangeParent(record);
+  Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, id] {
+    ChangeParent(Record(nullptr, id, false));  // the next turn needs only the seat
   });
   card->_deckindex = id;
   DeckCARDCELLlist.emplace_back(cell);
