@@ -130,6 +130,7 @@ void CardDistribution::CardassignToPlayer() {
   if (stackDeck) stackDeck(deck);
   UserCards.clear();
   lastTrick = CollectedTrick{};  // kept through the result, gone with the next deal
+  for (auto& p : PS().PlayersData) p.player_cards.reserve(8);  // a hand in one allocation
   size_t seat = 0;
   for (const auto& face : deck) {
     if (PS().PlayersData[seat].player_cards.size() >= 8) {
@@ -140,14 +141,15 @@ void CardDistribution::CardassignToPlayer() {
     card->card_sprite = face;
     card->_deckindex = seat == 0 ? 0 : -1;
     card->setCardDetail();
-    PS().PlayersData[seat].player_cards.push_back(card);
+    PS().PlayersData[seat].player_cards.push_back(std::move(card));
   }
-  std::vector<std::vector<CardPtr>> hands;
-  for (auto& p : PS().PlayersData) {
-    SortCardList1(p.player_cards);
-    hands.push_back(p.player_cards);
+  for (auto& p : PS().PlayersData) SortCardList1(p.player_cards);
+  if (observer) {
+    std::vector<std::vector<CardPtr>> hands;
+    hands.reserve(PS().PlayersData.size());
+    for (auto& p : PS().PlayersData) hands.push_back(p.player_cards);
+    observer->OnDealt(hands);
   }
-  if (observer) observer->OnDealt(hands);
   _first = First_Turn;
   CardDistributToPlayer(0);
 }
@@ -616,6 +618,7 @@ void CardDistribution::DestroyCards() {
   PS().UpdateScore(First_Turn, isLast);
   if (observer) observer->OnTrickCollected(First_Turn, points + (isLast ? 1 : 0));
   lastTrick = CollectedTrick{};
+  lastTrick.cards.reserve(DeckCardlist.size());
   for (auto& c : DeckCardlist) lastTrick.cards.emplace_back(c->_deckindex, c);
   lastTrick.winner = First_Turn;
   lastTrick.points = points + (isLast ? 1 : 0);
