@@ -498,18 +498,41 @@ void CardDistribution::CardMove(const CardPtr& card) {
   for (CardCell* c : Live(cardMoveSubscribers_)) c->CardMove(card);
 }
 
+// Every view joins the move list when it is made and leaves it when it goes, dozens a match: a
+// view that leaves empties its own slot, and the holes (which every reader skips, as it skips
+// views that are gone) are squeezed out now and then, the order of the rest kept.
 void CardDistribution::SubscribeCardMove(CardCell* cell) {
   UnsubscribeCardMove(cell);
-  cardMoveSubscribers_.emplace_back(cell);
+  auto& list = cardMoveSubscribers_;
+  if (moveHoles_ >= kMoveHolesKept) {
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (CardCell* c = list[i].get()) {
+        if (kept != i) list[kept] = std::move(list[i]);
+        c->moveSlot_ = kept++;
+      }
+    list.resize(kept);
+    moveHoles_ = 0;
+  }
+  cell->moveSlot_ = list.size();
+  list.emplace_back(cell);
   cell->moveSubscription_ = this;
 }
 
 void CardDistribution::UnsubscribeCardMove(CardCell* cell) {
-  // A view that never joined this list (a fresh one, most often) has nothing to take out, and
-  // the dead entries a search would also drop are skipped by every reader anyway.
+  // A view that never joined this list (a fresh one, most often) has nothing to take out.
   if (cell->moveSubscription_ != this) return;
-  EraseRef(cardMoveSubscribers_, cell);
   cell->moveSubscription_ = nullptr;
+  auto& list = cardMoveSubscribers_;
+  size_t slot = cell->moveSlot_;
+  if (slot >= list.size() || list[slot].get() != cell) {
+    // Not where it was put (a list of another match that happened to live at this address).
+    auto it = std::find_if(list.begin(), list.end(), [cell](const Ref<CardCell>& r) { return r.get() == cell; });
+    if (it == list.end()) return;
+    slot = static_cast<size_t>(it - list.begin());
+  }
+  list[slot].reset();
+  ++moveHoles_;
 }
 
 void CardDistribution::RobotThrowCard(int id) {
