@@ -203,11 +203,13 @@ void Node::SetActive(bool active) {
 void Node::CollectBehaviours(std::vector<Behaviour*>& out, bool onlyActive) {
   if (onlyActive && !activeSelf_) return;
   for (auto& b : behaviours_) out.push_back(b.get());
-  for (auto& c : children_) c->CollectBehaviours(out, onlyActive);
+  // A bare leaf (a glow, a label) adds nothing: not worth a call.
+  for (auto& c : children_)
+    if (!c->children_.empty() || !c->behaviours_.empty()) c->CollectBehaviours(out, onlyActive);
 }
 
 void Node::OnHierarchyActivated() {
-  if (destroying_) return;
+  if (destroying_ || (behaviours_.empty() && children_.empty())) return;
   std::vector<Behaviour*> list;
   CollectBehaviours(list, true);
   std::vector<Ref<Behaviour>> refs(list.begin(), list.end());
@@ -216,6 +218,7 @@ void Node::OnHierarchyActivated() {
 }
 
 void Node::OnHierarchyDeactivated() {
+  if (behaviours_.empty() && children_.empty()) return;  // a bare leaf: nobody to tell
   std::vector<Behaviour*> list;
   CollectBehaviours(list, false);
   std::vector<Ref<Behaviour>> refs(list.begin(), list.end());
