@@ -8,14 +8,10 @@
 CardPtr NewCard() { return std::allocate_shared<CARD>(engine::detail::PoolAllocator<CARD>()); }
 
 CardType SuitOfName(const std::string& name) {
-  // One pass over the (three-letter) name instead of a search per letter.
-  bool k = false, s = false;
-  for (char c : name) {
-    if (c == 'F') return CardType::F;
-    k |= c == 'K';
-    s |= c == 'S';
-  }
-  return k ? CardType::K : s ? CardType::S : CardType::L;
+  if (name.find('F') != std::string::npos) return CardType::F;
+  if (name.find('K') != std::string::npos) return CardType::K;
+  if (name.find('S') != std::string::npos) return CardType::S;
+  return CardType::L;
 }
 
 int32_t ValueOfName(const std::string& name) {
