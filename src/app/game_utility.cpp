@@ -295,14 +295,14 @@ struct HexMemo {
   uint64_t key = 0;
   engine::Color color;
 };
-thread_local std::array<HexMemo, 8> hexMemo;
+thread_local std::array<HexMemo, 32> hexMemo;  // the six card tints fall in six slots
 }  // namespace
 
 engine::Color GameUtility::HexToColor(const std::string& hex) {
   if (hex.size() >= 8) {
     uint64_t key;
     std::memcpy(&key, hex.data(), sizeof key);
-    HexMemo& memo = hexMemo[(key * 0x9E3779B97F4A7C15ull) >> 61];
+    HexMemo& memo = hexMemo[(key * 0x9E3779B97F4A7C15ull) >> 59];
     if (memo.key == key) return memo.color;
     int n[8];
     int bad = 0;

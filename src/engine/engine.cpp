@@ -204,13 +204,16 @@ void RunNextFrameRoutines() {
 void ApplyDestroys() {
   auto& s = S();
   while (!s.pendingDestroy.empty()) {
-    auto batch = std::move(s.pendingDestroy);
-    s.pendingDestroy.clear();
+    std::vector<Ref<Node>> batch;
+    batch.swap(s.pendingDestroy);
     for (auto& r : batch)
       if (Node* n = r.get()) {
         auto owned = n->Detach();
         owned.reset();
       }
+    // The list keeps its room for the next frame's destroys unless these queued more.
+    batch.clear();
+    if (s.pendingDestroy.empty()) s.pendingDestroy.swap(batch);
   }
 }
 

@@ -137,9 +137,10 @@ void Node::SetSiblingIndex(int index) {
   int from = GetSiblingIndex();
   index = std::clamp(index, 0, static_cast<int>(s.size()) - 1);
   if (from == index) return;
-  auto self = std::move(s[from]);
-  s.erase(s.begin() + from);
-  s.insert(s.begin() + index, std::move(self));
+  // Walked into place by swaps of neighbours: the same order an erase and an insert give,
+  // without the vector's element-by-element moves and their checks for something to free.
+  for (int i = from; i < index; ++i) s[i].swap(s[i + 1]);
+  for (int i = from; i > index; --i) s[i].swap(s[i - 1]);
 }
 
 void Node::SetAsLastSibling() {
@@ -196,11 +197,13 @@ void Node::SetActive(bool active) {
 void Node::CollectBehaviours(std::vector<Behaviour*>& out, bool onlyActive) {
   if (onlyActive && !activeSelf_) return;
   for (auto& b : behaviours_) out.push_back(b.get());
-  for (auto& c : children_) c->CollectBehaviours(out, onlyActive);
+  // A bare leaf (a glow, a label) adds nothing: not worth a call.
+  for (auto& c : children_)
+    if (!c->children_.empty() || !c->behaviours_.empty()) c->CollectBehaviours(out, onlyActive);
 }
 
 void Node::OnHierarchyActivated() {
-  if (destroying_) return;
+  if (destroying_ || (behaviours_.empty() && children_.empty())) return;
   std::vector<Behaviour*> list;
   CollectBehaviours(list, true);
   std::vector<Ref<Behaviour>> refs(list.begin(), list.end());
@@ -209,6 +212,7 @@ void Node::OnHierarchyActivated() {
 }
 
 void Node::OnHierarchyDeactivated() {
+  if (behaviours_.empty() && children_.empty()) return;  // a bare leaf: nobody to tell
   std::vector<Behaviour*> list;
   CollectBehaviours(list, false);
   std::vector<Ref<Behaviour>> refs(list.begin(), list.end());

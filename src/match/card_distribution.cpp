@@ -88,6 +88,16 @@ class Live {
   CardCell** cells_ = inPlace_;
   size_t size_ = 0;
 };
+// A tween's callbacks never run once its node is being destroyed, so a view whose own tween
+// calls back is alive then: its callbacks hold a plain pointer, small enough for the callback
+// to be kept in place instead of on the heap, and make the record when they run.
+::ChangeParent Record(CardCell* cell, int id, bool isMy) {
+  ::ChangeParent r;
+  r.Cell = cell;
+  r.Id = id;
+  r.isMy = isMy;
+  return r;
+}
 void Vibrate() {
   if (GameUtility::Inst && GameUtility::Inst->isVibrate) platform::Current().device->Vibrate();
 }
@@ -120,6 +130,7 @@ void CardDistribution::CardassignToPlayer() {
   if (stackDeck) stackDeck(deck);
   UserCards.clear();
   lastTrick = CollectedTrick{};  // kept through the result, gone with the next deal
+  for (auto& p : PS().PlayersData) p.player_cards.reserve(8);  // a hand in one allocation
   size_t seat = 0;
   for (const auto& face : deck) {
     if (PS().PlayersData[seat].player_cards.size() >= 8) {
@@ -130,14 +141,15 @@ void CardDistribution::CardassignToPlayer() {
     card->card_sprite = face;
     card->_deckindex = seat == 0 ? 0 : -1;
     card->setCardDetail();
-    PS().PlayersData[seat].player_cards.push_back(card);
+    PS().PlayersData[seat].player_cards.push_back(std::move(card));
   }
-  std::vector<std::vector<CardPtr>> hands;
-  for (auto& p : PS().PlayersData) {
-    SortCardList1(p.player_cards);
-    hands.push_back(p.player_cards);
+  for (auto& p : PS().PlayersData) SortCardList1(p.player_cards);
+  if (observer) {
+    std::vector<std::vector<CardPtr>> hands;
+    hands.reserve(PS().PlayersData.size());
+    for (auto& p : PS().PlayersData) hands.push_back(p.player_cards);
+    observer->OnDealt(hands);
   }
-  if (observer) observer->OnDealt(hands);
   _first = First_Turn;
   CardDistributToPlayer(0);
 }
@@ -156,20 +168,16 @@ void CardDistribution::CardDistributToPlayer(int lastIndex) {
     CardCell* cell = CardPrefeb(*AllUserCardParent[0]);
     engine::Node& view = cell->node();
     view.SetPosition(deckCardRef->position());
-    ::ChangeParent record;
-    record.Cell = cell;
-    record.Id = _first;
     if (_first != 0) {
       view.localEulerAngles = backCardRef[_first]->localEulerAngles;
       view.name = "Dealt";
-      Tween::Move(view, backCardRef[_first]->position(), 0.25f).Delay(d).OnStart([this, record] {
-        onUpdateHeightWidth(record);
+      Tween::Move(view, backCardRef[_first]->position(), 0.25f).Delay(d).OnStart([this, cell] {
+        onUpdateHeightWidth(Record(cell, -1, false));  // the start needs only the view
       });
       Tween::Scale(view, {0.5f, 0.5f, 1}, 0.25f).Delay(d);
       engine::Destroy(&view, d + 0.25f);
     } else {
       view.localEulerAngles = userCardRef[0]->localEulerAngles;
-      record.isMy = true;
       auto& hand = PS().PlayersData[0].player_cards;
       if (k < static_cast<int>(hand.size())) {
         cell->_card = hand[static_cast<size_t>(k)];
@@ -179,8 +187,8 @@ void CardDistribution::CardDistributToPlayer(int lastIndex) {
       }
       Tween::MoveLocal(view, GetCardPos(k, rowLength), 0.25f)
           .Delay(d)
-          .OnStart([this, record] { onUpdateHeightWidth(record); })
-          .OnComplete([this, record] { onCompleteCardAnimation(record); });
+          .OnStart([this, cell] { onUpdateHeightWidth(Record(cell, 0, true)); })
+          .OnComplete([this, cell] { onCompleteCardAnimation(Record(cell, 0, true)); });
       ++k;
     }
     if ((i + 1) % 4 == 0) _first = (_first + 1) % 4;
@@ -469,9 +477,6 @@ void CardDistribution::UserThrowCard(CardCell* cell, int id) {
   updateHighCardList(card);
   cell->PlayClip(1);
   EraseRef(UserCards, cell);
-  ::ChangeParent record;
-  record.Cell = cell;
-  record.Id = id;
   view.SetParent(DeckcardParent.get(), false);
   view.SetPosition(pos);
   view.SetAsLastSibling();
@@ -479,8 +484,8 @@ void CardDistribution::UserThrowCard(CardCell* cell, int id) {
   view.size = {60, 80};
   engine::Node& anchor = *thrownCardRef[0];
   Tween::Rotate(view, {anchor.localEulerAngles.x, 0, -180}, 0.43f).Delay(0.07f).Ease(engine::Ease::OutExpo);
-  Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, record] {
-    ChangeParent(record);
+  Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, id] {
+    ChangeParent(Record(nullptr, id, false));  // the next turn needs only the seat
   });
   if (observer) observer->OnCardPlayed(0, card);
   UpdateUserCards(true);
@@ -493,18 +498,41 @@ void CardDistribution::CardMove(const CardPtr& card) {
   for (CardCell* c : Live(cardMoveSubscribers_)) c->CardMove(card);
 }
 
+// Every view joins the move list when it is made and leaves it when it goes, dozens a match: a
+// view that leaves empties its own slot, and the holes (which every reader skips, as it skips
+// views that are gone) are squeezed out now and then, the order of the rest kept.
 void CardDistribution::SubscribeCardMove(CardCell* cell) {
   UnsubscribeCardMove(cell);
-  cardMoveSubscribers_.emplace_back(cell);
+  auto& list = cardMoveSubscribers_;
+  if (moveHoles_ >= kMoveHolesKept) {
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (CardCell* c = list[i].get()) {
+        if (kept != i) list[kept] = std::move(list[i]);
+        c->moveSlot_ = kept++;
+      }
+    list.resize(kept);
+    moveHoles_ = 0;
+  }
+  cell->moveSlot_ = list.size();
+  list.emplace_back(cell);
   cell->moveSubscription_ = this;
 }
 
 void CardDistribution::UnsubscribeCardMove(CardCell* cell) {
-  // A view that never joined this list (a fresh one, most often) has nothing to take out, and
-  // the dead entries a search would also drop are skipped by every reader anyway.
+  // A view that never joined this list (a fresh one, most often) has nothing to take out.
   if (cell->moveSubscription_ != this) return;
-  EraseRef(cardMoveSubscribers_, cell);
   cell->moveSubscription_ = nullptr;
+  auto& list = cardMoveSubscribers_;
+  size_t slot = cell->moveSlot_;
+  if (slot >= list.size() || list[slot].get() != cell) {
+    // Not where it was put (a list of another match that happened to live at this address).
+    auto it = std::find_if(list.begin(), list.end(), [cell](const Ref<CardCell>& r) { return r.get() == cell; });
+    if (it == list.end()) return;
+    slot = static_cast<size_t>(it - list.begin());
+  }
+  list[slot].reset();
+  ++moveHoles_;
 }
 
 void CardDistribution::RobotThrowCard(int id) {
@@ -531,14 +559,11 @@ void CardDistribution::RobotThrowCard(int id) {
   if (isHukamOpen && card->card_type == hukamType) cell->SetTint(G().Card_Color.Hukam);
   view.size = {60, 80};
   EraseCard(hand, card);
-  ::ChangeParent record;
-  record.Cell = cell;
-  record.Id = id;
   view.localEulerAngles.z = G().numOfPlayer == 4 ? (id == 1 ? -90.0f : id == 2 ? 180.0f : 90.0f) : 0.0f;
   engine::Node& anchor = *thrownCardRef[static_cast<size_t>(id)];
   Tween::Rotate(view, anchor.localEulerAngles, 0.5f).Ease(engine::Ease::OutExpo);
-  Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, record] {
-    ChangeParent(record);
+  Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, id] {
+    ChangeParent(Record(nullptr, id, false));  // the next turn needs only the seat
   });
   card->_deckindex = id;
   DeckCARDCELLlist.emplace_back(cell);
@@ -616,6 +641,7 @@ void CardDistribution::DestroyCards() {
   PS().UpdateScore(First_Turn, isLast);
   if (observer) observer->OnTrickCollected(First_Turn, points + (isLast ? 1 : 0));
   lastTrick = CollectedTrick{};
+  lastTrick.cards.reserve(DeckCardlist.size());
   for (auto& c : DeckCardlist) lastTrick.cards.emplace_back(c->_deckindex, c);
   lastTrick.winner = First_Turn;
   lastTrick.points = points + (isLast ? 1 : 0);

@@ -147,7 +147,9 @@ class CardDistribution : public engine::Behaviour {
 
  private:
   void CollectOrDefer(int lastSeat);
-  std::vector<engine::Ref<CardCell>> cardMoveSubscribers_;
+  std::vector<engine::Ref<CardCell>> cardMoveSubscribers_;  // in joining order, with holes
+  size_t moveHoles_ = 0;
+  static constexpr size_t kMoveHolesKept = 16;
   std::unique_ptr<RobotTable> robotTable_;
   int robotWaitingForReveal_ = -1;
   int collectAfterReveal_ = -1;  // the turn-step seat to resume once the returned card is home

@@ -65,7 +65,8 @@ class CardCell : public engine::Behaviour,
  private:
   friend class CardDistribution;
   bool Eligible() const;
-  // The match whose move list holds this view, if any: spares the search of a list the view
-  // is not in. Only ever the match it last joined.
+  // The match whose move list holds this view, if any, and where in it: leaving the list is
+  // then one step. Only ever the match it last joined.
   const CardDistribution* moveSubscription_ = nullptr;
+  size_t moveSlot_ = 0;
 };

@@ -825,7 +825,8 @@ TEST_F(MatchFlowTest, ACardMoveReachesEachEnabledViewOnceHoweverOftenItWasSwitch
   ASSERT_GE(CD().UserCards.size(), 2u);
   CardCell* toggled = CD().UserCards[0].get();
   CardCell* off = CD().UserCards[1].get();
-  for (int i = 0; i < 2; ++i) {
+  // Often enough for the list to be squeezed of the holes the view leaves behind.
+  for (int i = 0; i < 40; ++i) {
     toggled->node().SetActive(false);
     toggled->node().SetActive(true);
   }
@@ -839,6 +840,10 @@ TEST_F(MatchFlowTest, ACardMoveReachesEachEnabledViewOnceHoweverOftenItWasSwitch
   off->node().SetActive(true);
   CD().CardMove(off->_card);
   EXPECT_TRUE(off->isUp) << "switched on again, it hears the moves once more";
+  for (auto& v : CD().UserCards) {
+    CD().CardMove(v->_card);
+    for (auto& w : CD().UserCards) EXPECT_EQ(w->isUp, w == v) << v->_card->card_name << " moved";
+  }
 }
 
 TEST_F(MatchFlowTest, LeavingForTheLobbyMidTrickStopsTheMatch) {
