@@ -18,15 +18,24 @@ using detail::S;
 
 inline void Publish() {
   auto& s = S();
-  // Events often share an instant; the division is only worth doing when the clock moved
-  // (or someone else wrote the published copy, as a reset does).
+  // Events often share an instant; the division is only worth doing when a clock moved (or
+  // someone else wrote the published copy, as a reset does). When both moved, as at the start
+  // of a step, one packed division serves both: each lane is the same IEEE division.
   static int64_t game = -1, real = -1;
   static double gameSeconds = -1, realSeconds = -1;
-  if (s.gameNow != game || Time::time != gameSeconds) {
+  const bool gameMoved = s.gameNow != game || Time::time != gameSeconds;
+  const bool realMoved = s.realNow != real || Time::realtimeSinceStartup != realSeconds;
+  if (gameMoved && realMoved) {
+    using Pair = double __attribute__((vector_size(16)));
+    Pair seconds = Pair{double(s.gameNow), double(s.realNow)} / double(Time::kTicksPerSecond);
+    game = s.gameNow;
+    real = s.realNow;
+    Time::time = gameSeconds = seconds[0];
+    Time::realtimeSinceStartup = realSeconds = seconds[1];
+  } else if (gameMoved) {
     game = s.gameNow;
     Time::time = gameSeconds = Time::ToSeconds(game);
-  }
-  if (s.realNow != real || Time::realtimeSinceStartup != realSeconds) {
+  } else if (realMoved) {
     real = s.realNow;
     Time::realtimeSinceStartup = realSeconds = Time::ToSeconds(real);
   }
