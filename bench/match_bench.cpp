@@ -1,11 +1,13 @@
 // A whole match through the full game (nodes, tweens, timers, the autoplayer) against the same
 // rules in a bare loop: the ratio is what the runtime costs a simulation. BM_SimulatedMatch
-// reports it as "vs_bare", over a bare-loop figure ("bare_us") taken in the same run just
-// before it; BM_ReferenceMatch times the bare loop on its own. The goal is a ratio under 20.
+// reports it as "vs_bare", with the bare loop's time ("bare_us"), both from short batches of
+// the two taken in turn within the same run; BM_ReferenceMatch times the bare loop on its own.
+// The goal is a ratio under 20.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "app/game_utility.hpp"
 #include "engine/random.hpp"
@@ -130,34 +132,55 @@ int PlayBareMatch(std::vector<engine::SpritePtr>& faces) {
   return a + o;
 }
 
-// Processor time per bare match: the median of short batches, so one hiccup cannot move it.
-double BareMatchSeconds() {
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// Processor time per match, the full game's and the bare loop's, from batches of each run in
+// turn. On a shared machine the load drifts: two figures taken apart can be measured in
+// different weather, while a batch and its neighbour see the same, so the median of the
+// pairs' ratios is the figure to trust. Each side keeps its own random stream, so the game
+// deals exactly as it would alone.
+struct Paired {
+  double ratio, bareSeconds;
+};
+Paired MeasurePaired(bench::MatchRig& rig) {
+  constexpr int kRounds = 11, kFull = 40, kBare = 800;
+  auto& random = engine::Random::Generator();
+  const engine::Pcg32 game = random;
   engine::Random::InitState(7);
+  engine::Pcg32 bareStream = random;
+  random = game;
   auto faces = BareFaces();
-  constexpr int kBatches = 15, kMatches = 400;
-  std::vector<double> batches;
+  std::vector<double> ratios, bares;
   int sink = 0;
-  for (int b = 0; b < kBatches; ++b) {
+  for (int r = 0; r < kRounds; ++r) {
     std::clock_t start = std::clock();
-    for (int i = 0; i < kMatches; ++i) sink += PlayBareMatch(faces);
-    batches.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kMatches);
+    for (int i = 0; i < kFull; ++i) rig.PlayOne();
+    double full = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kFull;
+    const engine::Pcg32 gameNow = random;
+    random = bareStream;
+    start = std::clock();
+    for (int i = 0; i < kBare; ++i) sink += PlayBareMatch(faces);
+    double bare = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kBare;
+    bareStream = random;
+    random = gameNow;
+    if (bare > 0) ratios.push_back(full / bare);
+    bares.push_back(bare);
   }
   benchmark::DoNotOptimize(sink);
-  std::nth_element(batches.begin(), batches.begin() + kBatches / 2, batches.end());
-  return batches[kBatches / 2];
+  return {ratios.empty() ? 0 : Median(ratios), Median(bares)};
 }
 
 void BM_SimulatedMatch(benchmark::State& state) {
-  // The floor, taken in this run just before, so the ratio stands on its own under a filter.
-  const double bare = BareMatchSeconds();
   bench::MatchRig rig;
   rig.PlayOne();  // the first match also loads the table
-  std::clock_t start = std::clock();
   for (auto _ : state) rig.PlayOne();  // from the result popup's next-match choice to the next result
-  double perMatch = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
   state.counters["matches_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["bare_us"] = bare * 1e6;
-  state.counters["vs_bare"] = bare > 0 ? perMatch / bare : 0;
+  const Paired paired = MeasurePaired(rig);
+  state.counters["bare_us"] = paired.bareSeconds * 1e6;
+  state.counters["vs_bare"] = paired.ratio;
 }
 BENCHMARK(BM_SimulatedMatch)->Unit(benchmark::kMicrosecond);
 
