@@ -87,6 +87,7 @@ Node* Node::AddChild(std::string childName) {
   auto child = std::make_unique<Node>(std::move(childName));
   Node* raw = child.get();
   raw->parent_ = this;
+  raw->activeInTree_ = activeInTree_;
   if (destroying_) raw->destroying_ = true;
   children_.push_back(std::move(child));
   return raw;
@@ -100,7 +101,15 @@ std::unique_ptr<Node> Node::Detach() {
   std::unique_ptr<Node> self = std::move(*it);
   siblings.erase(it);
   parent_ = nullptr;
+  RefreshActiveInTree();
   return self;
+}
+
+void Node::RefreshActiveInTree() {
+  bool now = activeSelf_ && (!parent_ || parent_->activeInTree_);
+  if (now == activeInTree_) return;  // the subtree below already agrees with this node
+  activeInTree_ = now;
+  for (auto& c : children_) c->RefreshActiveInTree();
 }
 
 void Node::SetParent(Node* newParent, bool worldPositionStays) {
@@ -117,6 +126,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
   if (!self) return;
   parent_ = newParent;
   newParent->children_.push_back(std::move(self));
+  RefreshActiveInTree();
   if (worldPositionStays) SetPosition(world);
   bool nowActive = activeInHierarchy();
   if (wasActive && !nowActive) OnHierarchyDeactivated();
@@ -189,6 +199,7 @@ void Node::SetActive(bool active) {
   if (dying_ || active == activeSelf_) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
+  RefreshActiveInTree();
   bool now = activeInHierarchy();
   if (was && !now) OnHierarchyDeactivated();
   if (!was && now) OnHierarchyActivated();

@@ -69,11 +69,9 @@ class Node : public Object {
 
   // Activity.
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-      if (!n->activeSelf_) return false;
-    return true;
-  }
+  // Kept up to date by every change of an active flag or a parent, all of which go through
+  // this class: read on every frame by every updating behaviour, it must not walk the tree.
+  bool activeInHierarchy() const { return activeInTree_; }
   void SetActive(bool active);
   bool IsDestroying() const { return destroying_; }
 
@@ -179,7 +177,9 @@ class Node : public Object {
   std::unique_ptr<ui::Slider, PartDelete> slider_;
   std::unique_ptr<ui::Scrollbar, PartDelete> scrollbar_;
   std::unique_ptr<ui::InputField, PartDelete> inputField_;
+  void RefreshActiveInTree();
   bool activeSelf_ = true;
+  bool activeInTree_ = true;  // activeSelf_ here and on every ancestor
   bool destroying_ = false;
   bool dying_ = false;
 };

@@ -55,6 +55,20 @@ TweenState* Acquire() {
   }
   TweenState* t = store.spare.back();
   store.spare.pop_back();
+  // Cleared on reuse, while the state is being written anyway, rather than in a pass of its
+  // own when it ended; what its old callbacks held goes now.
+  t->onStart = nullptr;
+  t->onComplete = nullptr;
+  t->onUpdate = nullptr;
+  t->path.clear();
+  t->from = V{};
+  t->fromGiven = false;
+  t->delay = 0;
+  t->appliedAt = -1;
+  t->startPlaced = false;
+  t->clock = Clock::Game;
+  t->ease = Ease::OutExpo;
+  t->phase = TweenState::Phase::Waiting;
   return t;
 }
 
@@ -113,27 +127,12 @@ void detail::EndTween(TweenState* t) {
 }
 
 void detail::RecycleTweens() {
+  // Only between steps: a callback of an ended tween may still be running before then, and
+  // reuse clears the callbacks.
   auto& ended = S().endedTweens;
   if (ended.empty()) return;
   auto& spare = Tweens().spare;
-  // Callbacks are dropped here, not when the tween ends: one of them may be running then.
-  for (TweenState* t : ended) {
-    t->onStart = nullptr;
-    t->onComplete = nullptr;
-    t->onUpdate = nullptr;
-    t->path.clear();
-    t->property = P::None;
-    t->from = t->to = V{};
-    t->fromGiven = false;
-    t->duration = t->delay = t->createdAt = t->startedAt = 0;
-    t->appliedAt = -1;
-    t->startOrder = 0;
-    t->startPlaced = false;
-    t->clock = Clock::Game;
-    t->ease = Ease::OutExpo;
-    t->phase = TweenState::Phase::Waiting;
-    spare.push_back(t);
-  }
+  spare.insert(spare.end(), ended.begin(), ended.end());
   ended.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/random.hpp"
 #include "support/engine_fixture.hpp"
 
 using namespace engine;
@@ -129,6 +130,29 @@ TEST_F(NodeTest, WorldMatrixIsTheProductOfTheLocalOnesWhateverShortcutItTakes) {
       EXPECT_EQ(got.tx, want.tx);
       EXPECT_EQ(got.ty, want.ty);
     }
+}
+
+TEST_F(NodeTest, ActiveInHierarchyFollowsEveryFlagAndMove) {
+  // Read from a kept flag; after any mix of switching, moving and adding, it must say what a
+  // walk up the tree says.
+  auto walk = [](const Node* n) {
+    for (; n; n = n->parent())
+      if (!n->activeSelf()) return false;
+    return true;
+  };
+  std::vector<Node*> nodes{NewNode("root")};
+  engine::Pcg32 rng(2026);
+  for (int step = 0; step < 400; ++step) {
+    Node* n = nodes[rng.Below(static_cast<uint32_t>(nodes.size()))];
+    switch (rng.Below(3)) {
+      case 0: n->SetActive(rng.Below(3) == 0); break;
+      case 1: n->SetParent(nodes[rng.Below(static_cast<uint32_t>(nodes.size()))]); break;  // refuses loops
+      case 2:
+        if (nodes.size() < 40) nodes.push_back(n->AddChild("n" + std::to_string(step)));
+        break;
+    }
+    for (const Node* m : nodes) ASSERT_EQ(m->activeInHierarchy(), walk(m)) << "step " << step << " node " << m->Path();
+  }
 }
 
 TEST_F(NodeTest, GroupOpacityMultipliesDownTheTree) {
