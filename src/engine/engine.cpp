@@ -99,19 +99,20 @@ void RunTimeline(const Frame& f) {
   auto& tl = s.timeline;
   for (;;) {
     if (!tl.startsToPlace.empty()) tl.PlaceStarts();
-    // The game clock's next entry is the earlier of its heap's top and its queue of starts.
-    bool queued = tl.HasStartNow();
-    if (queued && !tl.game.empty()) {
-      const auto& q = tl.StartNow();
+    // The game clock's next entry is the earliest of its heap's top and its queues' fronts.
+    detail::Timeline::Queue* queue = tl.FirstQueue();
+    if (queue && !tl.game.empty()) {
+      const auto& q = queue->Front();
       const auto& h = tl.game.top();
-      queued = q.due != h.due ? q.due < h.due : q.seq < h.seq;
+      if (!(q.due != h.due ? q.due < h.due : q.seq < h.seq)) queue = nullptr;
     }
+    const bool queued = queue != nullptr;
     int64_t gameDue = 0;
     uint64_t gameSeq = 0;
     bool g = false;
     if (queued) {
-      gameDue = tl.StartNow().due;
-      gameSeq = tl.StartNow().seq;
+      gameDue = queue->Front().due;
+      gameSeq = queue->Front().seq;
       g = true;
     } else if (!tl.game.empty()) {
       gameDue = tl.game.top().due;
@@ -129,7 +130,7 @@ void RunTimeline(const Frame& f) {
       pickGame = pg != pr ? pg < pr : gameSeq < tl.real.top().seq;
     }
     if (pickGame && queued) {
-      detail::Timeline::Start st = tl.PopStartNow();
+      detail::Timeline::Queued st = queue->Pop();
       if (st.Stale()) continue;
       s.gameNow = st.due;
       s.realNow = f.RealOf(st.due);
@@ -281,13 +282,14 @@ int64_t NextEventTicks() {
   tl.PlaceStarts();
   DropCancelledHeads(tl.game);
   DropCancelledHeads(tl.real);
-  tl.DropStaleStartsNow();
+  tl.startsNow.DropStale();
+  tl.ends.DropStale();
   int64_t best = INT64_MAX;
   if (!tl.real.empty()) best = std::max<int64_t>(0, tl.real.top().due - s.realNow);
-  if (!tl.game.empty() || tl.HasStartNow()) {
-    int64_t gameDue = tl.game.empty() ? tl.StartNow().due
-                      : tl.HasStartNow() ? std::min(tl.game.top().due, tl.StartNow().due)
-                                         : tl.game.top().due;
+  if (!tl.game.empty() || tl.FirstQueue()) {
+    int64_t gameDue = INT64_MAX;
+    if (!tl.game.empty()) gameDue = tl.game.top().due;
+    if (const auto* q = tl.FirstQueue()) gameDue = std::min(gameDue, q->Front().due);
     int64_t dg = gameDue - s.gameNow;
     if (dg <= 0)
       best = 0;
@@ -389,7 +391,7 @@ Node* Find(std::string_view path) {
 size_t PendingEventCount() {
   auto& tl = S().timeline;
   tl.PlaceStarts();
-  return tl.game.size() + tl.real.size() + (tl.startsNow.size() - tl.startsNowHead);
+  return tl.game.size() + tl.real.size() + tl.startsNow.Size() + tl.ends.Size();
 }
 
 }  // namespace Engine

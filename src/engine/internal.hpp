@@ -130,31 +130,45 @@ struct Timeline {
     }
   };
   Heap game, real;
-  // Most tweens start on the game clock the moment they are made. Those starts come in the
-  // order of (instant, sequence) by themselves, so they wait in a plain queue beside the game
-  // heap instead of going through it.
-  struct Start {
+  // Most tween events need no heap. Tweens that start on the game clock the moment they are
+  // made come in (instant, order) by themselves; so do most ends, as tweens of one length
+  // started one after another end one after another. Such entries wait in plain queues beside
+  // the game heap; an end that would come before the last one queued goes to the heap.
+  struct Queued {
     int64_t due;
     uint64_t seq;
     TweenState* tween;
     uint32_t generation;
     bool Stale() const { return generation != tween->generation; }
+    bool Before(const Queued& o) const { return due != o.due ? due < o.due : seq < o.seq; }
   };
-  std::vector<Start> startsNow;
-  size_t startsNowHead = 0;
-  bool HasStartNow() const { return startsNowHead < startsNow.size(); }
-  const Start& StartNow() const { return startsNow[startsNowHead]; }
-  Start PopStartNow() {
-    Start st = startsNow[startsNowHead++];
-    if (startsNowHead == startsNow.size()) {
-      startsNow.clear();
-      startsNowHead = 0;
+  struct Queue {
+    std::vector<Queued> items;
+    size_t head = 0;
+    bool Empty() const { return head == items.size(); }
+    const Queued& Front() const { return items[head]; }
+    const Queued& Back() const { return items.back(); }
+    Queued Pop() {
+      Queued q = items[head++];
+      if (head == items.size()) {
+        items.clear();
+        head = 0;
+      }
+      return q;
     }
-    return st;
+    void DropStale() {
+      while (!Empty() && Front().Stale()) Pop();
+    }
+    size_t Size() const { return items.size() - head; }
+  };
+  Queue startsNow, ends;
+  // The queue whose front is the earlier, or null when both are empty.
+  Queue* FirstQueue() {
+    if (startsNow.Empty()) return ends.Empty() ? nullptr : &ends;
+    if (ends.Empty()) return &startsNow;
+    return ends.Front().Before(startsNow.Front()) ? &ends : &startsNow;
   }
-  void DropStaleStartsNow() {
-    while (HasStartNow() && StartNow().Stale()) PopStartNow();
-  }
+  void ScheduleTweenEnd(Clock clock, int64_t due, TweenState* tween);
   uint64_t seq = 0;
   // Tween starts made during the current callback: their builder calls (Delay, a clock) are
   // still to come, so they are placed only when the timeline is next read, each at the

@@ -102,7 +102,7 @@ void Start(TweenState* t) {
   detail::S().runningTweens.push_back({t, life});
   if (t->onStart) t->onStart();
   if (t->life != life) return;  // its own callback ended it
-  Schedule(t, t->startedAt + t->duration);
+  detail::S().timeline.ScheduleTweenEnd(t->clock, t->startedAt + t->duration, t);
 }
 
 void Finish(TweenState* t) {
@@ -199,13 +199,20 @@ void detail::ScheduleTween(TweenState* t) {
   tl.startsToPlace.push_back({t, t->life});
 }
 
+void detail::Timeline::ScheduleTweenEnd(Clock clock, int64_t due, TweenState* t) {
+  if (clock == Clock::Game && (ends.Empty() || ends.Back().due <= due))
+    ends.items.push_back({due, seq++, t, t->generation});
+  else
+    ScheduleKept(clock, due, t);
+}
+
 void detail::Timeline::PlaceStarts() {
   for (auto& slot : startsToPlace) {
     if (!slot.Live()) continue;
     TweenState* t = slot.state;
     t->startPlaced = true;
     if (t->clock == Clock::Game && t->delay == 0)
-      startsNow.push_back({t->createdAt, t->startOrder, t, t->generation});
+      startsNow.items.push_back({t->createdAt, t->startOrder, t, t->generation});
     else
       Place(t->clock, t->createdAt + t->delay, t->startOrder, t);
   }

@@ -94,6 +94,23 @@ TEST_F(SchedulingTest, TweenStartsTakeTheirTurnAmongCallsAtTheirInstant) {
                                              "call0.2"}));
 }
 
+TEST_F(SchedulingTest, TweenEndsTakeTheirTurnAmongCallsAtTheirInstant) {
+  // Ends due together run in the order they were scheduled (a tween's end is scheduled as it
+  // starts), and one due earlier than those already waiting still comes first.
+  std::vector<std::string> order;
+  auto* a = NewNode("a")->AddComponent<Owner>();
+  Node* n = NewNode("n");
+  a->Invoke("c", 0.5f, [&] { order.push_back("c"); });
+  Tween::MoveLocalX(*n, 1, 0.5f).OnComplete([&] { order.push_back("A"); });
+  Tween::MoveLocalY(*n, 1, 0.3f)
+      .Delay(0.2f)
+      .OnStart([&] { a->Invoke("d", 0.3f, [&] { order.push_back("d"); }); })
+      .OnComplete([&] { order.push_back("B"); });
+  Tween::Alpha(*n, 0.5f, 0.1f).Delay(0.2f).OnComplete([&] { order.push_back("C"); });
+  Engine::FastForward(1.0);
+  EXPECT_EQ(order, (std::vector<std::string>{"C", "c", "A", "d", "B"}));
+}
+
 TEST_F(SchedulingTest, CallsSeeTheirOwnInstantAndChainExactly) {
   auto* a = NewNode("a")->AddComponent<Owner>();
   std::vector<double> at;
