@@ -70,6 +70,9 @@ void UpdateTweens() {
   auto& list = s.runningTweens;
   size_t n = list.size();
   bool ended = false;
+  int64_t lastElapsed = -1, lastDuration = -1;
+  Ease lastEase = Ease::Linear;
+  float lastEased = 0;
   size_t first = s.gameNow == s.sweptGame && s.realNow == s.sweptReal ? std::min(s.sweptCount, n) : 0;
   for (size_t i = first; i < n; ++i) {
     // Slots are copied out: a callback below may start tweens and grow the list.
@@ -85,8 +88,15 @@ void UpdateTweens() {
     // Brought up already at this instant (before a callback): the same value again.
     if (t->appliedAt == now) continue;
     t->appliedAt = now;
-    float frac = static_cast<float>(double(elapsed) / double(t->duration));
-    t->Apply(Evaluate(t->ease, frac));
+    // Tweens made together (a card's move, turn and scale) share their start, length and
+    // curve, so they share the eased fraction too: worked out once for the run of them.
+    if (elapsed != lastElapsed || t->duration != lastDuration || t->ease != lastEase) {
+      lastElapsed = elapsed;
+      lastDuration = t->duration;
+      lastEase = t->ease;
+      lastEased = Evaluate(t->ease, static_cast<float>(double(elapsed) / double(t->duration)));
+    }
+    t->Apply(lastEased);
   }
   if (ended) std::erase_if(list, [](const TweenSlot& t) { return !t.Live(); });
   s.sweptGame = s.gameNow;
