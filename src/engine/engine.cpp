@@ -296,10 +296,11 @@ int64_t NextEventTicks() {
   tl.ends.DropStale();
   int64_t best = INT64_MAX;
   if (!tl.real.empty()) best = std::max<int64_t>(0, tl.real.top().due - s.realNow);
-  if (!tl.game.empty() || tl.FirstQueue()) {
+  const auto* queue = tl.FirstQueue();
+  if (!tl.game.empty() || queue) {
     int64_t gameDue = INT64_MAX;
     if (!tl.game.empty()) gameDue = tl.game.top().due;
-    if (const auto* q = tl.FirstQueue()) gameDue = std::min(gameDue, q->Front().due);
+    if (queue) gameDue = std::min(gameDue, queue->Front().due);
     int64_t dg = gameDue - s.gameNow;
     if (dg <= 0)
       best = 0;

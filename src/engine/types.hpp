@@ -60,7 +60,7 @@ struct Affine {
   bool Invert(Affine& out) const {
     float det = Determinant();
     if (std::fabs(det) < 1e-12f) return false;
-    float id = 1.0f / det;
+    float id = det == 1.0f ? 1.0f : 1.0f / det;  // unscaled, unturned: most transforms
     out.a = d * id;
     out.b = -b * id;
     out.c = -c * id;
