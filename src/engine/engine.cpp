@@ -15,9 +15,9 @@ namespace engine {
 
 namespace {
 using detail::S;
+using detail::State;
 
-inline void Publish() {
-  auto& s = S();
+inline void Publish(State& s) {
   // Events often share an instant; the division is only worth doing when a clock moved (or
   // someone else wrote the published copy, as a reset does). When both moved, as at the start
   // of a step, one packed division serves both: each lane is the same IEEE division.
@@ -64,8 +64,7 @@ struct Frame {
 
 constexpr int64_t kFrameTicks = Time::kTicksPerSecond / 60;
 
-void UpdateTweens() {
-  auto& s = S();
+void UpdateTweens(State& s) {
   s.lastTweenSweep = s.realNow;
   auto& list = s.runningTweens;
   size_t n = list.size();
@@ -104,8 +103,7 @@ void UpdateTweens() {
   s.sweptCount = list.size();
 }
 
-void RunTimeline(const Frame& f) {
-  auto& s = S();
+void RunTimeline(State& s, const Frame& f) {
   auto& tl = s.timeline;
   for (;;) {
     if (!tl.startsToPlace.empty()) tl.PlaceStarts();
@@ -144,8 +142,8 @@ void RunTimeline(const Frame& f) {
       if (st.Stale()) continue;
       s.gameNow = st.due;
       s.realNow = f.RealOf(st.due);
-      Publish();
-      if (s.realNow - s.lastTweenSweep > kFrameTicks) UpdateTweens();
+      Publish(s);
+      if (s.realNow - s.lastTweenSweep > kFrameTicks) UpdateTweens(s);
       st.tween->Fire(st.due);
       continue;
     }
@@ -164,10 +162,10 @@ void RunTimeline(const Frame& f) {
       s.realNow = item.due;
       s.gameNow = f.GameOf(item.due);
     }
-    Publish();
+    Publish(s);
     // A callback reads positions and sizes as they are at its instant; when a jump has left
     // the tweens more than a frame behind, bring them up first.
-    if (s.realNow - s.lastTweenSweep > kFrameTicks) UpdateTweens();
+    if (s.realNow - s.lastTweenSweep > kFrameTicks) UpdateTweens(s);
     int64_t next = item.task->Fire(item.due);
     if (next != TimedTask::kNoRepeat && !item.Stale()) tl.ScheduleKept(pickGame ? Clock::Game : Clock::Real, next, item.task);
   }
@@ -175,8 +173,7 @@ void RunTimeline(const Frame& f) {
 
 // Start before the first Update, then Update of every active behaviour that has one, in the
 // order they were attached (a template built top-down attaches in tree order).
-void RunBehaviours() {
-  auto& s = S();
+void RunBehaviours(State& s) {
   // A waiting behaviour can only have become ready to start through an attach or an OnEnable,
   // and both mark the lifecycle dirty; on other frames there is nothing new to find.
   const bool lifecycleChanged = s.lifecycleDirty;
@@ -213,16 +210,14 @@ void RunBehaviours() {
   if (dead) std::erase_if(list, [](auto& r) { return !r; });
 }
 
-void RunNextFrameRoutines() {
-  auto& s = S();
+void RunNextFrameRoutines(State& s) {
   if (s.nextFrame.empty()) return;
   auto waiting = std::move(s.nextFrame);
   s.nextFrame.clear();
   for (auto& st : waiting) detail::Resume(st);
 }
 
-void ApplyDestroys() {
-  auto& s = S();
+void ApplyDestroys(State& s) {
   while (!s.pendingDestroy.empty()) {
     std::vector<Ref<Node>> batch;
     batch.swap(s.pendingDestroy);
@@ -244,14 +239,13 @@ void ApplyDestroys() {
 }
 
 // Checked on every step; made once.
-inline void EnsureRoots() {
-  auto& s = S();
+inline void EnsureRoots(State& s) {
   if (!s.sceneRoot || !s.persistentRoot) MakeRoots();
 }
 
 void StepTo(int64_t realTarget) {
-  EnsureRoots();
-  auto& s = S();
+  auto& s = S();  // once: the helpers below take it rather than each checking it is made
+  EnsureRoots(s);
   if (realTarget < s.realNow) realTarget = s.realNow;
   double scale = Time::timeScale > 0 ? Time::timeScale : 0.0;
   Frame f;
@@ -268,24 +262,24 @@ void StepTo(int64_t realTarget) {
   Time::unscaledDeltaTime = Time::ToSeconds(f.realTarget - f.realStart);
   Time::deltaTime = scale == 1 ? Time::unscaledDeltaTime : Time::ToSeconds(f.gameTarget - f.gameStart);
   ++Time::frameCount;
-  Publish();
+  Publish(s);
 
   Input::DeliverQueued();
-  RunBehaviours();
-  RunNextFrameRoutines();
-  RunTimeline(f);
+  RunBehaviours(s);
+  RunNextFrameRoutines(s);
+  RunTimeline(s, f);
   s.gameNow = f.gameTarget;
   s.realNow = f.realTarget;
-  Publish();
-  UpdateTweens();
-  ApplyDestroys();
+  Publish(s);
+  UpdateTweens(s);
+  ApplyDestroys(s);
   Scenes::ApplyPending();
   detail::RecycleTweens();
 }
 
 int64_t NextEventTicks() {
-  EnsureRoots();
   auto& s = S();
+  EnsureRoots(s);
   if (s.lifecycleDirty || Input::HasPending() || !s.pendingDestroy.empty() || Scenes::LoadPending())
     return 0;
   auto& tl = s.timeline;
@@ -351,7 +345,7 @@ void FastForward(double realSeconds) {
 
 void Reset() {
   auto& s = S();
-  EnsureRoots();
+  EnsureRoots(s);
   // Destroy the trees first: their OnDestroy handlers may still reach the runtime.
   s.sceneRoot.reset();
   s.persistentRoot.reset();
@@ -381,17 +375,19 @@ void Reset() {
   Time::frameCount = 0;
   Input::Reset();
   Scenes::Reset();
-  EnsureRoots();
+  EnsureRoots(s);
 }
 
 Node& SceneRoot() {
-  EnsureRoots();
-  return *S().sceneRoot;
+  auto& s = S();
+  EnsureRoots(s);
+  return *s.sceneRoot;
 }
 
 Node& PersistentRoot() {
-  EnsureRoots();
-  return *S().persistentRoot;
+  auto& s = S();
+  EnsureRoots(s);
+  return *s.persistentRoot;
 }
 
 Node* Find(std::string_view path) {

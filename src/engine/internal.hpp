@@ -227,7 +227,6 @@ inline State& S() {
 }
 inline int64_t Now(Clock clock) { return clock == Clock::Game ? S().gameNow : S().realNow; }
 void Resume(const std::shared_ptr<RoutineState>& state);
-void ScheduleTween(TweenState* t);
 // Ends a live tween at once: its queued entries and handles go stale.
 void EndTween(TweenState* t);
 // Clears the ended tweens for reuse; only between steps.

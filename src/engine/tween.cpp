@@ -77,15 +77,20 @@ Tween Make(Node& node, P property, float duration, V to) {
   t->property = property;
   t->to = to;
   t->duration = Time::ToTicks(std::max(0.0f, duration));
-  t->createdAt = detail::Now(Clock::Game);
+  auto& state = detail::S();
+  t->createdAt = state.gameNow;
   Tween handle(t, t->life);
   t->node = &node;
   node.RegisterTween(t);
   // A node on its way out takes no new tweens: the handle is born finished.
-  if (node.IsDestroying())
+  if (node.IsDestroying()) {
     detail::EndTween(t);
-  else
-    detail::ScheduleTween(t);
+  } else {
+    // The start is an event of its own, so builder calls made right after creation (Delay,
+    // OnStart ...) are in place before it fires.
+    t->startOrder = state.timeline.seq++;
+    state.timeline.startsToPlace.push_back({t, t->life});
+  }
   return handle;
 }
 
@@ -97,12 +102,13 @@ void Start(TweenState* t) {
   if (!t->fromGiven && t->property != P::None) t->from = Get(t->property, *n);
   if (!t->path.empty()) t->path.front() = n->position();
   t->phase = TweenState::Phase::Running;
-  t->startedAt = detail::Now(t->clock);
+  auto& state = detail::S();
+  t->startedAt = t->clock == Clock::Game ? state.gameNow : state.realNow;
   const uint32_t life = t->life;
-  detail::S().runningTweens.push_back({t, life});
+  state.runningTweens.push_back({t, life});
   if (t->onStart) t->onStart();
   if (t->life != life) return;  // its own callback ended it
-  detail::S().timeline.ScheduleTweenEnd(t->clock, t->startedAt + t->duration, t);
+  state.timeline.ScheduleTweenEnd(t->clock, t->startedAt + t->duration, t);
 }
 
 void Finish(TweenState* t) {
@@ -189,14 +195,6 @@ void TweenState::Apply(float eased) {
     default: first = at(0); break;
   }
   if (onUpdate) onUpdate(first);
-}
-
-void detail::ScheduleTween(TweenState* t) {
-  // The start is an event of its own, so builder calls made right after creation (Delay,
-  // OnStart ...) are in place before it fires.
-  auto& tl = S().timeline;
-  t->startOrder = tl.seq++;
-  tl.startsToPlace.push_back({t, t->life});
 }
 
 void detail::Timeline::ScheduleTweenEnd(Clock clock, int64_t due, TweenState* t) {
