@@ -35,7 +35,12 @@ struct LifecycleAccess {
 
 void detail::Awaken(Behaviour* b) { LifecycleAccess::Awaken(b); }
 
-Behaviour::~Behaviour() { CancelTimed(); }
+Behaviour::~Behaviour() {
+  CancelTimed();
+  if (updating_)
+    for (Behaviour*& b : detail::S().updaters)
+      if (b == this) b = nullptr;
+}
 
 void Behaviour::SetEnabled(bool value) {
   if (value == enabled_) return;

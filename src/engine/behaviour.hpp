@@ -68,6 +68,7 @@ class Behaviour : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
+  bool updating_ = false;      // listed among the behaviours updated every frame
   uint8_t pointerHandlers_ = 0;
   void* (*pointerInterface_)(Behaviour*, unsigned) = nullptr;
   std::vector<std::shared_ptr<InvokeTask>> invokes_;

@@ -200,14 +200,14 @@ void RunBehaviours(State& s) {
   auto& list = s.updaters;
   bool dead = false;
   for (size_t i = 0, n = list.size(); i < n; ++i) {
-    Behaviour* b = list[i].get();
+    Behaviour* b = list[i];
     if (!b) {
       dead = true;
       continue;
     }
     if (b->started() && b->isActiveAndEnabled()) b->Update();
   }
-  if (dead) std::erase_if(list, [](auto& r) { return !r; });
+  if (dead) std::erase(list, nullptr);
 }
 
 void RunNextFrameRoutines(State& s) {

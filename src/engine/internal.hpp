@@ -212,7 +212,9 @@ struct State {
   std::vector<Ref<Node>> pendingDestroy;
   std::vector<Ref<Behaviour>> buildPending;  // awaiting the end of a BuildScope
   std::vector<Ref<Behaviour>> startPending;  // attached, Start not yet run
-  std::vector<Ref<Behaviour>> updaters;      // those with an Update of their own, in attach order
+  // Those with an Update of their own, in attach order. Plain pointers, read every frame: a
+  // behaviour empties its own slot as it is destroyed, and emptied slots are dropped after.
+  std::vector<Behaviour*> updaters;
   int buildDepth = 0;
   bool lifecycleDirty = false;
   RoutineState* currentRoutine = nullptr;

@@ -245,7 +245,10 @@ void Node::Attach(std::unique_ptr<Behaviour> b, bool updates) {
   auto& s = detail::S();
   s.lifecycleDirty = true;
   s.startPending.emplace_back(raw);
-  if (updates) s.updaters.emplace_back(raw);
+  if (updates) {
+    raw->updating_ = true;
+    s.updaters.push_back(raw);
+  }
   if (!destroying_ && activeInHierarchy()) detail::Awaken(raw);
 }
 

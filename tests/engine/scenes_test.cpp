@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,4 +117,38 @@ TEST_F(ScenesTest, LoadOfAnUnknownSceneLogsAndKeepsTheCurrentOne) {
   Scenes::LoadNow("scenes_test.nowhere");
   EXPECT_TRUE(table);
   EXPECT_EQ(Scenes::activeScene(), kTable);
+}
+
+namespace {
+struct Ticker : Behaviour {
+  std::function<void()> onUpdate;
+  int* updates = nullptr;
+  void Update() override {
+    ++*updates;
+    if (onUpdate) onUpdate();
+  }
+};
+}  // namespace
+
+TEST_F(ScenesTest, AnUpdateThatLoadsASceneStopsTheUpdatesOfWhatTheLoadDestroyed) {
+  // A load made now frees the old scene in the middle of the frame's updates; the behaviours
+  // it took must not be updated, while those kept go on.
+  Scenes::Register("scenes_test.empty", [](Node&) {});
+  int keeperUpdates = 0, goneUpdates = 0, laterUpdates = 0;
+  auto* keeper = Engine::PersistentRoot().AddChild("Keeper")->AddComponent<Ticker>();
+  keeper->updates = &keeperUpdates;
+  auto* gone = NewNode("Gone")->AddComponent<Ticker>();
+  gone->updates = &goneUpdates;
+  auto* later = Engine::PersistentRoot().AddChild("Later")->AddComponent<Ticker>();
+  later->updates = &laterUpdates;
+  Engine::Step(1.0 / 60);
+  ASSERT_EQ(goneUpdates, 1);
+  keeper->onUpdate = [&] {
+    keeper->onUpdate = nullptr;
+    Scenes::LoadNow("scenes_test.empty");
+  };
+  for (int i = 0; i < 3; ++i) Engine::Step(1.0 / 60);
+  EXPECT_EQ(goneUpdates, 1);
+  EXPECT_EQ(keeperUpdates, 4);
+  EXPECT_EQ(laterUpdates, 4);
 }
