@@ -106,7 +106,7 @@ void UpdateTweens(State& s) {
 void RunTimeline(State& s, const Frame& f) {
   auto& tl = s.timeline;
   for (;;) {
-    if (!tl.startsToPlace.empty()) tl.PlaceStarts();
+    ++tl.reads;
     // The game clock's next entry is the earliest of its heap's top and its queues' fronts.
     detail::Timeline::Queue* queue = tl.FirstQueue();
     if (queue && !tl.game.empty()) {
@@ -283,7 +283,7 @@ int64_t NextEventTicks() {
   if (s.lifecycleDirty || Input::HasPending() || !s.pendingDestroy.empty() || Scenes::LoadPending())
     return 0;
   auto& tl = s.timeline;
-  tl.PlaceStarts();
+  ++tl.reads;
   DropCancelledHeads(tl.game);
   DropCancelledHeads(tl.real);
   tl.startsNow.DropStale();
@@ -397,7 +397,7 @@ Node* Find(std::string_view path) {
 
 size_t PendingEventCount() {
   auto& tl = S().timeline;
-  tl.PlaceStarts();
+  ++tl.reads;
   return tl.game.size() + tl.real.size() + tl.startsNow.Size() + tl.ends.Size();
 }
 

@@ -81,7 +81,7 @@ struct TweenState : TimedTask {
   int64_t startedAt = 0;
   int64_t appliedAt = -1;  // the instant of its clock it last took a value between its ends
   uint64_t startOrder = 0;  // its place among events at its start instant
-  bool startPlaced = false;
+  uint64_t madeAtRead = 0;  // the timeline's read count when it was made
   Clock clock = Clock::Game;
   Ease ease = Ease::OutExpo;
   std::function<void()> onStart, onComplete;
@@ -170,10 +170,10 @@ struct Timeline {
   }
   void ScheduleTweenEnd(Clock clock, int64_t due, TweenState* tween);
   uint64_t seq = 0;
-  // Tween starts made during the current callback: their builder calls (Delay, a clock) are
-  // still to come, so they are placed only when the timeline is next read, each at the
-  // position in order it took when made.
-  std::vector<TweenSlot> startsToPlace;
+  // Counts the times the timeline was read for its next entry. A tween queues its start as it
+  // is made, assuming no delay on the game clock; builder calls made before the next read
+  // (Delay, a clock) move it while keeping the place in order it took when made.
+  uint64_t reads = 0;
   // Queues a task its entries keep alive until the last of them has come up.
   void Schedule(Clock clock, int64_t due, std::shared_ptr<TimedTask> task) {
     TimedTask* t = task.get();
@@ -192,7 +192,6 @@ struct Timeline {
       auto last = std::move(task->keep);
     }
   }
-  void PlaceStarts();
 };
 
 struct State {

@@ -65,7 +65,6 @@ TweenState* Acquire() {
   t->fromGiven = false;
   t->delay = 0;
   t->appliedAt = -1;
-  t->startPlaced = false;
   t->clock = Clock::Game;
   t->ease = Ease::OutExpo;
   t->phase = TweenState::Phase::Waiting;
@@ -88,8 +87,10 @@ Tween Make(Node& node, P property, float duration, V to) {
   } else {
     // The start is an event of its own, so builder calls made right after creation (Delay,
     // OnStart ...) are in place before it fires.
-    t->startOrder = state.timeline.seq++;
-    state.timeline.startsToPlace.push_back({t, t->life});
+    auto& tl = state.timeline;
+    t->startOrder = tl.seq++;
+    t->madeAtRead = tl.reads;
+    tl.startsNow.items.push_back({t->createdAt, t->startOrder, t, t->generation});
   }
   return handle;
 }
@@ -204,19 +205,6 @@ void detail::Timeline::ScheduleTweenEnd(Clock clock, int64_t due, TweenState* t)
     ScheduleKept(clock, due, t);
 }
 
-void detail::Timeline::PlaceStarts() {
-  for (auto& slot : startsToPlace) {
-    if (!slot.Live()) continue;
-    TweenState* t = slot.state;
-    t->startPlaced = true;
-    if (t->clock == Clock::Game && t->delay == 0)
-      startsNow.items.push_back({t->createdAt, t->startOrder, t, t->generation});
-    else
-      Place(t->clock, t->createdAt + t->delay, t->startOrder, t);
-  }
-  startsToPlace.clear();
-}
-
 int64_t TweenState::Fire(int64_t) {
   // Only a live tween's entries come up: ending one makes them stale.
   if (phase == Phase::Waiting)
@@ -274,10 +262,14 @@ void Tween::Retime(Clock clock, int64_t delay) {
     st->createdAt = detail::Now(clock);
   }
   st->delay = delay;
-  if (!st->startPlaced) return;  // placed later, as it now stands
-  // The start already queued goes stale and a new one takes its place.
+  // The start already queued goes stale and a new one takes its place: still in the place in
+  // order the tween took when made, if the timeline has not been read since.
   ++st->generation;
-  Schedule(st, st->createdAt + st->delay);
+  auto& tl = detail::S().timeline;
+  if (st->madeAtRead == tl.reads)
+    tl.Place(st->clock, st->createdAt + st->delay, st->startOrder, st);
+  else
+    Schedule(st, st->createdAt + st->delay);
 }
 
 Tween& Tween::Delay(float seconds) {

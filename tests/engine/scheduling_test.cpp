@@ -92,6 +92,19 @@ TEST_F(SchedulingTest, TweenStartsTakeTheirTurnAmongCallsAtTheirInstant) {
   Engine::FastForward(1.0);
   EXPECT_EQ(order, (std::vector<std::string>{"call", "now", "call0", "real-now", "now2", "made-first-due-0.7", "call0.7",
                                              "call0.2"}));
+
+  // A delay given after other calls were queued in the same breath keeps the tween's place;
+  // given a frame later, the start queues anew, after calls made in between.
+  order.clear();
+  Tween early = Tween::MoveLocalX(*n, 2, 0.1f).OnStart([&] { order.push_back("early"); });
+  a->Invoke("beside", 0.5f, [&] { order.push_back("beside"); });
+  early.Delay(0.5f);
+  Tween late = Tween::MoveLocalX(*n, 3, 0.1f).Delay(0.3f).OnStart([&] { order.push_back("late"); });
+  Engine::Step(0.1);
+  a->Invoke("between", 0.4f, [&] { order.push_back("between"); });
+  late.Delay(0.5f);
+  Engine::FastForward(1.0);
+  EXPECT_EQ(order, (std::vector<std::string>{"early", "beside", "between", "late"}));
 }
 
 TEST_F(SchedulingTest, TweenEndsTakeTheirTurnAmongCallsAtTheirInstant) {
