@@ -52,7 +52,7 @@ class Behaviour : public Object {
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
   void MarkStarted() { started_ = true; }
-  // Which pointer interfaces this behaviour implements (PointerHandlerBit), from its type when
+  // Which pointer interfaces this behaviour implements (kPointerBit), from its type when
   // it was added.
   unsigned pointerHandlers() const { return pointerHandlers_; }
   // The interface for one of those bits, as void* from its own pointer type; null without.

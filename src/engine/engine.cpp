@@ -19,25 +19,22 @@ using detail::State;
 
 inline void Publish(State& s) {
   // Events often share an instant; the division is only worth doing when a clock moved (or
-  // someone else wrote the published copy, as a reset does). When both moved, as at the start
-  // of a step, one packed division serves both: each lane is the same IEEE division.
+  // someone else wrote the published copy, as a reset does). One packed division serves both
+  // clocks: each lane is the same IEEE division.
   static int64_t game = -1, real = -1;
   static double gameSeconds = -1, realSeconds = -1;
   const bool gameMoved = s.gameNow != game || Time::time != gameSeconds;
   const bool realMoved = s.realNow != real || Time::realtimeSinceStartup != realSeconds;
-  if (gameMoved && realMoved) {
-    using Pair = double __attribute__((vector_size(16)));
-    Pair seconds = Pair{double(s.gameNow), double(s.realNow)} / double(Time::kTicksPerSecond);
+  if (!gameMoved && !realMoved) return;
+  using Pair = double __attribute__((vector_size(16)));
+  Pair seconds = Pair{double(s.gameNow), double(s.realNow)} / double(Time::kTicksPerSecond);
+  if (gameMoved) {
     game = s.gameNow;
-    real = s.realNow;
     Time::time = gameSeconds = seconds[0];
-    Time::realtimeSinceStartup = realSeconds = seconds[1];
-  } else if (gameMoved) {
-    game = s.gameNow;
-    Time::time = gameSeconds = Time::ToSeconds(game);
-  } else if (realMoved) {
+  }
+  if (realMoved) {
     real = s.realNow;
-    Time::realtimeSinceStartup = realSeconds = Time::ToSeconds(real);
+    Time::realtimeSinceStartup = realSeconds = seconds[1];
   }
 }
 
@@ -72,8 +69,7 @@ void UpdateTweens(State& s) {
   int64_t lastElapsed = -1, lastDuration = -1;
   Ease lastEase = Ease::Linear;
   float lastEased = 0;
-  size_t first = s.gameNow == s.sweptGame && s.realNow == s.sweptReal ? std::min(s.sweptCount, n) : 0;
-  for (size_t i = first; i < n; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     // Slots are copied out: a callback below may start tweens and grow the list.
     TweenSlot slot = list[i];
     TweenState* t = slot.state;
@@ -98,74 +94,55 @@ void UpdateTweens(State& s) {
     t->Apply(lastEased);
   }
   if (ended) std::erase_if(list, [](const TweenSlot& t) { return !t.Live(); });
-  s.sweptGame = s.gameNow;
-  s.sweptReal = s.realNow;
-  s.sweptCount = list.size();
 }
 
 void RunTimeline(State& s, const Frame& f) {
+  using detail::Timeline;
   auto& tl = s.timeline;
+  // The clocks move to an entry's instant; a callback reads positions and sizes as they are
+  // then, so when a jump has left the tweens more than a frame behind, they are brought up.
+  auto arrive = [&](int64_t due, bool onGame) {
+    if (onGame) {
+      s.gameNow = due;
+      s.realNow = f.RealOf(due);
+    } else {
+      s.realNow = due;
+      s.gameNow = f.GameOf(due);
+    }
+    Publish(s);
+    if (s.realNow - s.lastTweenSweep > kFrameTicks) UpdateTweens(s);
+  };
   for (;;) {
     ++tl.reads;
     // The game clock's next entry is the earliest of its heap's top and its queues' fronts.
-    detail::Timeline::Queue* queue = tl.FirstQueue();
-    if (queue && !tl.game.empty()) {
-      const auto& q = queue->Front();
-      const auto& h = tl.game.top();
-      if (!(q.due != h.due ? q.due < h.due : q.seq < h.seq)) queue = nullptr;
-    }
-    const bool queued = queue != nullptr;
-    int64_t gameDue = 0;
-    uint64_t gameSeq = 0;
-    bool g = false;
-    if (queued) {
-      gameDue = queue->Front().due;
-      gameSeq = queue->Front().seq;
-      g = true;
-    } else if (!tl.game.empty()) {
-      gameDue = tl.game.top().due;
-      gameSeq = tl.game.top().seq;
-      g = true;
-    }
+    const Timeline::Item* top = tl.game.empty() ? nullptr : &tl.game.top();
+    Timeline::Queue* queue = tl.FirstQueue();
+    if (queue && top && !Timeline::Earlier(queue->Front().due, queue->Front().seq, top->due, top->seq))
+      queue = nullptr;
+    const int64_t gameDue = queue ? queue->Front().due : top ? top->due : 0;
+    const uint64_t gameSeq = queue ? queue->Front().seq : top ? top->seq : 0;
     // Stale entries are dropped as they come up, not looked for at every turn: one that wins
     // the comparison below is popped and skipped without touching the clocks.
-    g = g && gameDue <= f.gameTarget;
-    bool r = !tl.real.empty() && tl.real.top().due <= f.realTarget;
+    const bool g = (queue || top) && gameDue <= f.gameTarget;
+    const bool r = !tl.real.empty() && tl.real.top().due <= f.realTarget;
     if (!g && !r) break;
-    bool pickGame = g;
-    if (g && r) {
-      int64_t pg = f.RealOf(gameDue), pr = tl.real.top().due;
-      pickGame = pg != pr ? pg < pr : gameSeq < tl.real.top().seq;
-    }
-    if (pickGame && queued) {
-      detail::Timeline::Queued st = queue->Pop();
+    const bool pickGame =
+        g && (!r || Timeline::Earlier(f.RealOf(gameDue), gameSeq, tl.real.top().due, tl.real.top().seq));
+    if (pickGame && queue) {
+      Timeline::Queued st = queue->Pop();
       if (st.Stale()) continue;
-      s.gameNow = st.due;
-      s.realNow = f.RealOf(st.due);
-      Publish(s);
-      if (s.realNow - s.lastTweenSweep > kFrameTicks) UpdateTweens(s);
+      arrive(st.due, true);
       st.tween->Fire(st.due);
       continue;
     }
-    auto& heap = pickGame ? tl.game : tl.real;
-    detail::Timeline::Item item = heap.pop();
+    Timeline::Item item = (pickGame ? tl.game : tl.real).pop();
     // The popped entry lets go of its task once it is dealt with, even if the call throws.
-    struct Done {
+    struct Release {
       TimedTask* task;
-      ~Done() { detail::Timeline::Done(task); }
-    } done{item.task};
+      ~Release() { Timeline::Done(task); }
+    } release{item.task};
     if (item.Stale()) continue;
-    if (pickGame) {
-      s.gameNow = item.due;
-      s.realNow = f.RealOf(item.due);
-    } else {
-      s.realNow = item.due;
-      s.gameNow = f.GameOf(item.due);
-    }
-    Publish(s);
-    // A callback reads positions and sizes as they are at its instant; when a jump has left
-    // the tweens more than a frame behind, bring them up first.
-    if (s.realNow - s.lastTweenSweep > kFrameTicks) UpdateTweens(s);
+    arrive(item.due, pickGame);
     int64_t next = item.task->Fire(item.due);
     if (next != TimedTask::kNoRepeat && !item.Stale()) tl.ScheduleKept(pickGame ? Clock::Game : Clock::Real, next, item.task);
   }
@@ -368,8 +345,6 @@ void Reset() {
   s.gameNow = s.realNow = 0;
   s.realAccum = 0;
   s.lastTweenSweep = 0;
-  s.sweptGame = s.sweptReal = -1;
-  s.sweptCount = 0;
   Time::time = Time::deltaTime = Time::unscaledDeltaTime = Time::realtimeSinceStartup = 0;
   Time::timeScale = 1.0f;
   Time::frameCount = 0;

@@ -50,20 +50,9 @@ uint64_t KeyBit(KeyCode k) {
   return i < 64 ? uint64_t{1} << i : 0;
 }
 
-template <class I>
-constexpr unsigned kBit = 0;
-template <>
-constexpr unsigned kBit<IPointerDownHandler> = kPointerDownHandler;
-template <>
-constexpr unsigned kBit<IPointerUpHandler> = kPointerUpHandler;
-template <>
-constexpr unsigned kBit<IPointerClickHandler> = kPointerClickHandler;
-template <>
-constexpr unsigned kBit<IBeginDragHandler> = kBeginDragHandler;
-template <>
-constexpr unsigned kBit<IDragHandler> = kDragHandler;
-template <>
-constexpr unsigned kBit<IEndDragHandler> = kEndDragHandler;
+static_assert(kPointerBit<IPointerDownHandler> == 1u && kPointerBit<IPointerClickHandler> == 4u &&
+                  kPointerBit<IEndDragHandler> == 32u,
+              "each pointer interface has a bit of its own, by its place in the list");
 
 // An active, enabled behaviour implementing any of the interfaces in bits.
 bool HasHandler(Node* n, unsigned bits) {
@@ -76,28 +65,29 @@ template <class I, class F>
 void CallHandlers(Node* n, F&& call) {
   std::vector<Ref<Behaviour>> refs;
   for (auto& b : n->behaviours())
-    if (b->pointerHandlers() & kBit<I>) refs.emplace_back(b.get());
+    if (b->pointerHandlers() & kPointerBit<I>) refs.emplace_back(b.get());
   for (auto& r : refs)
     if (Behaviour* b = r.get(); b && b->isActiveAndEnabled())
-      if (auto* i = static_cast<I*>(b->pointerInterface(kBit<I>))) call(*i);
+      if (auto* i = static_cast<I*>(b->pointerInterface(kPointerBit<I>))) call(*i);
 }
 
 template <class I>
 Node* FindUp(Node* n) {
   for (; n && n->parent(); n = n->parent())
-    if (HasHandler(n, kBit<I>)) return n;
+    if (HasHandler(n, kPointerBit<I>)) return n;
   return nullptr;
 }
 
 Node* FindClickTarget(Node* n) {
   for (; n && n->parent(); n = n->parent())
-    if (n->button() || n->inputField() || HasHandler(n, kPointerClickHandler)) return n;
+    if (n->button() || n->inputField() || HasHandler(n, kPointerBit<IPointerClickHandler>)) return n;
   return nullptr;
 }
 
 Node* FindDragTarget(Node* n) {
   for (; n && n->parent(); n = n->parent())
-    if (n->slider() || n->scrollbar() || HasHandler(n, kBeginDragHandler | kDragHandler | kEndDragHandler))
+    if (n->slider() || n->scrollbar() ||
+        HasHandler(n, kPointerBit<IBeginDragHandler> | kPointerBit<IDragHandler> | kPointerBit<IEndDragHandler>))
       return n;
   return nullptr;
 }

@@ -60,28 +60,9 @@ class IEndDragHandler {
   virtual void OnEndDrag(PointerEventData& e) = 0;
 };
 
-// The interfaces above as bits of Behaviour::pointerHandlers(), so delivery can look for a
-// handler up a long chain of ancestors without a cast per behaviour.
-enum PointerHandlerBit : unsigned {
-  kPointerDownHandler = 1u << 0,
-  kPointerUpHandler = 1u << 1,
-  kPointerClickHandler = 1u << 2,
-  kBeginDragHandler = 1u << 3,
-  kDragHandler = 1u << 4,
-  kEndDragHandler = 1u << 5,
-};
-template <class T>
-constexpr unsigned PointerHandlersOf() {
-  return (std::is_base_of_v<IPointerDownHandler, T> ? kPointerDownHandler : 0u) |
-         (std::is_base_of_v<IPointerUpHandler, T> ? kPointerUpHandler : 0u) |
-         (std::is_base_of_v<IPointerClickHandler, T> ? kPointerClickHandler : 0u) |
-         (std::is_base_of_v<IBeginDragHandler, T> ? kBeginDragHandler : 0u) |
-         (std::is_base_of_v<IDragHandler, T> ? kDragHandler : 0u) |
-         (std::is_base_of_v<IEndDragHandler, T> ? kEndDragHandler : 0u);
-}
-// Behaviour::pointerInterface for a behaviour of type T: the interface of one bit, turned into
-// void* from that interface's own pointer (so a static_cast back is exact), or null. Worked out
-// from the type, so handing an event to a handler needs no dynamic_cast across the hierarchy.
+// Behaviour::pointerInterface for a behaviour of type T: the interface I, turned into void* from
+// that interface's own pointer (so a static_cast back is exact), or null. Worked out from the
+// type, so handing an event to a handler needs no dynamic_cast across the hierarchy.
 template <class T, class I>
 void* PointerInterfaceAs(T* t) {
   if constexpr (std::is_base_of_v<I, T>)
@@ -89,25 +70,47 @@ void* PointerInterfaceAs(T* t) {
   else
     return nullptr;
 }
+
+namespace detail {
+// How many of I... come before J.
+template <class J, class... I>
+constexpr unsigned PlaceIn() {
+  unsigned place = 0;
+  (void)((std::is_same_v<J, I> ? false : (++place, true)) && ...);
+  return place;
+}
+// The interfaces a behaviour can handle pointer events through, each a bit of
+// Behaviour::pointerHandlers() by its place in the list, so delivery can look for a handler up
+// a long chain of ancestors without a cast per behaviour.
+template <class... I>
+struct PointerInterfaceList {
+  template <class J>
+  static constexpr unsigned kBit = 1u << PlaceIn<J, I...>();
+  template <class T>
+  static constexpr unsigned BitsOf() {
+    return ((std::is_base_of_v<I, T> ? kBit<I> : 0u) | ...);
+  }
+  template <class T>
+  static void* InterfaceOf(Behaviour* b, unsigned bit) {
+    T* t = static_cast<T*>(b);
+    void* found = nullptr;
+    (void)((bit == kBit<I> ? (found = PointerInterfaceAs<T, I>(t), true) : false) || ...);
+    return found;
+  }
+};
+using PointerInterfaces = PointerInterfaceList<IPointerDownHandler, IPointerUpHandler, IPointerClickHandler,
+                                               IBeginDragHandler, IDragHandler, IEndDragHandler>;
+}  // namespace detail
+
+template <class I>
+inline constexpr unsigned kPointerBit = detail::PointerInterfaces::kBit<I>;
+template <class T>
+constexpr unsigned PointerHandlersOf() {
+  return detail::PointerInterfaces::BitsOf<T>();
+}
 template <class T>
 void* PointerInterfaceOf(Behaviour* b, unsigned bit) {
-  T* t = static_cast<T*>(b);
-  switch (bit) {
-    case kPointerDownHandler:
-      return PointerInterfaceAs<T, IPointerDownHandler>(t);
-    case kPointerUpHandler:
-      return PointerInterfaceAs<T, IPointerUpHandler>(t);
-    case kPointerClickHandler:
-      return PointerInterfaceAs<T, IPointerClickHandler>(t);
-    case kBeginDragHandler:
-      return PointerInterfaceAs<T, IBeginDragHandler>(t);
-    case kDragHandler:
-      return PointerInterfaceAs<T, IDragHandler>(t);
-    case kEndDragHandler:
-      return PointerInterfaceAs<T, IEndDragHandler>(t);
-    default:
-      return nullptr;
-  }
+  return detail::PointerInterfaces::InterfaceOf<T>(b, bit);
 }
 
 namespace Input {

@@ -1,10 +1,10 @@
 #pragma once
 // Runtime internals shared by its source files; the game never includes this.
+#include <algorithm>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,7 +86,7 @@ struct TweenState : TimedTask {
   Ease ease = Ease::OutExpo;
   std::function<void()> onStart, onComplete;
   std::function<void(float)> onUpdate;
-  enum class Phase { Waiting, Running, Done } phase = Phase::Waiting;
+  enum class Phase { Waiting, Running } phase = Phase::Waiting;  // an ended tween has no phase
   void Apply(float easedFraction);
   int64_t Fire(int64_t due) override;
 };
@@ -101,6 +101,10 @@ struct TweenSlot {
 namespace detail {
 
 struct Timeline {
+  // Entries come up by instant, then in the order they were queued.
+  static bool Earlier(int64_t due, uint64_t seq, int64_t otherDue, uint64_t otherSeq) {
+    return due != otherDue ? due < otherDue : seq < otherSeq;
+  }
   __extension__ using Key = unsigned __int128;
   struct Item {
     int64_t due;
@@ -140,7 +144,7 @@ struct Timeline {
     TweenState* tween;
     uint32_t generation;
     bool Stale() const { return generation != tween->generation; }
-    bool Before(const Queued& o) const { return due != o.due ? due < o.due : seq < o.seq; }
+    bool Before(const Queued& o) const { return Earlier(due, seq, o.due, o.seq); }
   };
   struct Queue {
     std::vector<Queued> items;
@@ -199,10 +203,6 @@ struct State {
   int64_t gameNow = 0, realNow = 0;  // the instant callbacks see
   double realAccum = 0;              // requested real seconds, summed, for exact rounding
   int64_t lastTweenSweep = 0;        // real instant the running tweens were last brought up
-  // The instants of the last sweep and the list's length after it: a second sweep at the same
-  // instants has only the tweens started since to bring up.
-  int64_t sweptGame = -1, sweptReal = -1;
-  size_t sweptCount = 0;
   std::vector<std::shared_ptr<RoutineState>> nextFrame;
   std::vector<TweenSlot> runningTweens;
   // Ended this step; their callbacks may still be on the stack, so they are cleared and reused

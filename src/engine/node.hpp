@@ -87,14 +87,10 @@ class Node : public Object {
   Affine WorldMatrix() const;
   // Both by the bits, in one test where comparing each float would branch on each: a zero
   // angle is +0 or -0, a unit scale is exactly 1.
-  bool Unturned() const {
-    return ((std::bit_cast<uint32_t>(localEulerAngles.x) | std::bit_cast<uint32_t>(localEulerAngles.y) |
-             std::bit_cast<uint32_t>(localEulerAngles.z)) << 1) == 0;
-  }
+  bool Unturned() const { return TurnBits() == 0; }
   bool OnlyShifts() const {
-    return (((std::bit_cast<uint32_t>(localEulerAngles.x) | std::bit_cast<uint32_t>(localEulerAngles.y) |
-              std::bit_cast<uint32_t>(localEulerAngles.z)) << 1) |
-            (std::bit_cast<uint32_t>(localScale.x) ^ 0x3f800000u) | (std::bit_cast<uint32_t>(localScale.y) ^ 0x3f800000u)) == 0;
+    return (TurnBits() | (std::bit_cast<uint32_t>(localScale.x) ^ 0x3f800000u) |
+            (std::bit_cast<uint32_t>(localScale.y) ^ 0x3f800000u)) == 0;
   }
   Vec3 position() const;  // world position of the pivot
   Vec2 WorldCentre() const;  // the centre of the node's rectangle on the canvas
@@ -165,6 +161,12 @@ class Node : public Object {
   void OnHierarchyDeactivated();
   void CollectBehaviours(std::vector<Behaviour*>& out, bool onlyActive);
   Affine TurnedMatrix() const;
+  // The angles' bits without their signs: zero exactly when the node is not turned.
+  uint32_t TurnBits() const {
+    return (std::bit_cast<uint32_t>(localEulerAngles.x) | std::bit_cast<uint32_t>(localEulerAngles.y) |
+            std::bit_cast<uint32_t>(localEulerAngles.z))
+           << 1;
+  }
 
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;

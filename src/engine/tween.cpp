@@ -95,9 +95,6 @@ Tween Make(Node& node, P property, float duration, V to) {
   return handle;
 }
 
-// States are never freed, so their entries need not keep them; a stale one reads its generation.
-void Schedule(TweenState* t, int64_t due) { detail::S().timeline.ScheduleKept(t->clock, due, t); }
-
 void Start(TweenState* t) {
   Node* n = t->node;
   if (!t->fromGiven && t->property != P::None) t->from = Get(t->property, *n);
@@ -116,7 +113,6 @@ void Finish(TweenState* t) {
   const uint32_t life = t->life;
   t->Apply(1.0f);
   if (t->life != life) return;
-  t->phase = TweenState::Phase::Done;
   // Ended before the callback runs, as a finished tween reads; the callback is moved out
   // first, since the state may be reused by tweens the callback makes.
   auto done = std::move(t->onComplete);
@@ -209,7 +205,7 @@ int64_t TweenState::Fire(int64_t) {
   // Only a live tween's entries come up: ending one makes them stale.
   if (phase == Phase::Waiting)
     Start(this);
-  else if (phase == Phase::Running)
+  else
     Finish(this);
   return kNoRepeat;
 }
@@ -264,12 +260,10 @@ void Tween::Retime(Clock clock, int64_t delay) {
   st->delay = delay;
   // The start already queued goes stale and a new one takes its place: still in the place in
   // order the tween took when made, if the timeline has not been read since.
+  // States are never freed, so the entry need not keep this one alive.
   ++st->generation;
   auto& tl = detail::S().timeline;
-  if (st->madeAtRead == tl.reads)
-    tl.Place(st->clock, st->createdAt + st->delay, st->startOrder, st);
-  else
-    Schedule(st, st->createdAt + st->delay);
+  tl.Place(st->clock, st->createdAt + st->delay, st->madeAtRead == tl.reads ? st->startOrder : tl.seq++, st);
 }
 
 Tween& Tween::Delay(float seconds) {
