@@ -254,13 +254,15 @@ void StepTo(int64_t realTarget) {
   detail::RecycleTweens();
 }
 
+// Leaves the count of the timeline's reads alone: a jump made on the answer must retime tweens
+// as the frames it stands for would, and a caller who only asks must not move a tween's start.
+// The stale entries it drops would never have run.
 int64_t NextEventTicks() {
   auto& s = S();
   EnsureRoots(s);
   if (s.lifecycleDirty || Input::HasPending() || !s.pendingDestroy.empty() || Scenes::LoadPending())
     return 0;
   auto& tl = s.timeline;
-  ++tl.reads;
   DropCancelledHeads(tl.game);
   DropCancelledHeads(tl.real);
   tl.startsNow.DropStale();
@@ -371,8 +373,7 @@ Node* Find(std::string_view path) {
 }
 
 size_t PendingEventCount() {
-  auto& tl = S().timeline;
-  ++tl.reads;
+  const auto& tl = S().timeline;
   return tl.game.size() + tl.real.size() + tl.startsNow.Size() + tl.ends.Size();
 }
 

@@ -174,9 +174,10 @@ struct Timeline {
   }
   void ScheduleTweenEnd(Clock clock, int64_t due, TweenState* tween);
   uint64_t seq = 0;
-  // Counts the times the timeline was read for its next entry. A tween queues its start as it
-  // is made, assuming no delay on the game clock; builder calls made before the next read
-  // (Delay, a clock) move it while keeping the place in order it took when made.
+  // Counts the times a frame read the timeline for its next entry; questions about what is
+  // pending are no reads. A tween queues its start as it is made, assuming no delay on the game
+  // clock; builder calls made before the next read (Delay, a clock) move it while keeping the
+  // place in order it took when made.
   uint64_t reads = 0;
   // Queues a task its entries keep alive until the last of them has come up.
   void Schedule(Clock clock, int64_t due, std::shared_ptr<TimedTask> task) {

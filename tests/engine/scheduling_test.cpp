@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "engine/routine.hpp"
 #include "engine/tween.hpp"
@@ -272,6 +273,46 @@ TEST_F(SchedulingTest, FastForwardMatchesFrameStepping) {
   EXPECT_EQ(stepped, fast);
 }
 
+namespace {
+// Retimes, on its next Update, the tween it was handed.
+struct Retimer : Behaviour {
+  std::optional<Tween> tween;
+  bool retimeNext = false;
+  void Update() override {
+    if (!retimeNext) return;
+    retimeNext = false;
+    tween->Delay(0.5f);
+  }
+};
+}  // namespace
+
+TEST_F(SchedulingTest, FastForwardRetimesATweenMadeAfterTheFramesEventsAsSteppingDoes) {
+  // A tween made by a per-frame update, after the frame's timed events, and given its delay by
+  // an Update of the next frame: no event came up in between, whether the frames were stepped
+  // or jumped over, so it keeps its place before a call made after it for the same instant.
+  auto run = [&](bool fast) {
+    Engine::Reset();
+    std::vector<std::string> log;
+    Node* n = NewNode("n");
+    auto* r = n->AddComponent<Retimer>();
+    Engine::Step(0);
+    Tween::Value(*n, 0, 1, 1.0f).OnUpdate([&log, r, n](float) {
+      if (r->tween) return;
+      r->tween = Tween::MoveLocalX(*n, 1, 0.1f).OnStart([&log] { log.push_back("tween"); });
+      r->Invoke("call", 0.5f, [&log] { log.push_back("call"); });
+      r->retimeNext = true;
+    });
+    if (fast)
+      Engine::FastForward(2.0);
+    else
+      Frames(120);
+    return log;
+  };
+  const auto stepped = run(false);
+  EXPECT_EQ(stepped, (std::vector<std::string>{"tween", "call"}));
+  EXPECT_EQ(run(true), stepped);
+}
+
 TEST_F(SchedulingTest, NextEventInReportsTheNearestTimer) {
   auto* a = NewNode("a")->AddComponent<Owner>();
   Engine::Step(0);  // settles the new behaviour's lifecycle
@@ -281,6 +322,37 @@ TEST_F(SchedulingTest, NextEventInReportsTheNearestTimer) {
   EXPECT_DOUBLE_EQ(Engine::NextEventIn(), 0.75);
   a->CancelInvoke("sooner");
   EXPECT_DOUBLE_EQ(Engine::NextEventIn(), 2.0);
+}
+
+TEST_F(SchedulingTest, AskingWhatIsPendingLeavesTheOrderOfTweenStartsAlone) {
+  // Delays given in the same breath as the tweens were made keep each start in its place,
+  // however often someone looks at the timeline in between.
+  struct Row {
+    const char* why;
+    void (*ask)();
+  } rows[] = {
+      {"nobody asks", [] {}},
+      {"the pending count", [] { EXPECT_GT(Engine::PendingEventCount(), 0u); }},
+      {"the next event", [] { EXPECT_EQ(Engine::NextEventIn(), 0.0); }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.why);
+    Engine::Reset();
+    std::vector<std::string> order;
+    auto* a = NewNode("a")->AddComponent<Owner>();
+    Node* n = NewNode("n");
+    Engine::Step(0);  // settles the new behaviour, so that the timeline is what is asked about
+    Tween first = Tween::MoveLocalX(*n, 1, 0.1f).OnStart([&] { order.push_back("first"); });
+    r.ask();
+    a->Invoke("call", 0.5f, [&] { order.push_back("call"); });
+    r.ask();
+    Tween second = Tween::MoveLocalY(*n, 1, 0.1f).OnStart([&] { order.push_back("second"); });
+    r.ask();
+    second.Delay(0.5f);
+    first.Delay(0.5f);
+    Engine::FastForward(1.0);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "call", "second"}));
+  }
 }
 
 TEST(TimeTest, SecondsRoundToTheNearestTickHalvesAwayFromZero) {
