@@ -15,7 +15,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
-#include "match/card_distribution.hpp"
+#include "match/match_events.hpp"
 
 namespace bench {
 
@@ -41,13 +41,12 @@ class MatchRig {
     auto* seat = engine::Engine::PersistentRoot().AddChild("Autoplayer");
     auto* player = seat->AddComponent<automation::Autoplayer>();
     observers_.Add(player);
-    CardDistribution::observer = &observers_;
+    g.matchEvents.Add(&observers_);
     player->playAgain = [] { return true; };
     g._tableInfo.boot_amount = 100;
     g.LoadGameWithTableInfo();
   }
   ~MatchRig() {
-    CardDistribution::observer = nullptr;
     engine::Engine::Reset();
     engine::PlayerPrefs::Close();
     engine::Audio::SetDevice(nullptr);

@@ -22,7 +22,6 @@
 
 namespace Log = engine::Log;
 
-double ShuffleFraction() { return engine::Random::Fraction(); }
 
 void GameUtility::Awake() {
   Inst = this;

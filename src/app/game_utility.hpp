@@ -13,7 +13,10 @@
 #include "engine/image.hpp"
 #include "engine/node.hpp"
 #include "engine/types.hpp"
+#include "engine/random.hpp"
 #include "match/card.hpp"
+#include "match/match_events.hpp"
+#include "match/model.hpp"
 
 namespace assets {
 struct Library;
@@ -71,6 +74,9 @@ class GameUtility : public engine::Behaviour {
   TableInfo _tableInfo;
   std::vector<TablePlayerUIInfo> _playersUIInfo;
   CardColor Card_Color;
+  // Everything that follows matches from outside a match screen (logs, the autoplayer, tests)
+  // listens here; it outlives the screens that report to it.
+  ObserverList matchEvents;
   ProfileData _profileInfo;
   engine::SpritePtr profile_pic;
   bool isSound = true;
@@ -111,8 +117,9 @@ class GameUtility : public engine::Behaviour {
 
   static std::string FormatNumber(int64_t num);
   static engine::Color HexToColor(const std::string& hex);
+  // In place; the deck's shuffle draws from the game's own stream, others from the cosmetic one.
   template <class T>
-  static void Shuffle(std::vector<T>& array);
+  static void Shuffle(std::vector<T>& array, engine::Pcg32& draws = engine::Random::Generator());
   static std::vector<engine::Vec3> AddCurve(const std::vector<engine::Vec3>& points, int segmentsCount);
   static engine::Vec3 CalculateBezierPoint(float t, engine::Vec3 p0, engine::Vec3 p1, engine::Vec3 p2,
                                            engine::Vec3 p3);
@@ -125,14 +132,11 @@ class GameUtility : public engine::Behaviour {
   engine::Routine OutOfChipsAlert();
 };
 
-double ShuffleFraction();
-
 template <class T>
-void GameUtility::Shuffle(std::vector<T>& array) {
+void GameUtility::Shuffle(std::vector<T>& array, engine::Pcg32& draws) {
   const size_t n = array.size();
   for (size_t i = 0; i < n; ++i) {
-    size_t j = static_cast<size_t>(ShuffleFraction() * static_cast<double>(n - i)) + i;
-    if (j >= n) j = n - 1;
+    size_t j = model::ShuffleSlot(draws, static_cast<uint32_t>(n - i)) + i;
     std::swap(array[i], array[j]);
   }
 }

@@ -3,8 +3,10 @@
 
 #include "automation/driver.hpp"
 #include "engine/input.hpp"
+#include "engine/random.hpp"
 #include "engine/time.hpp"
 #include "match/bid_select_popup.hpp"
+#include "match/card_distribution.hpp"
 #include "match/playing_script.hpp"
 #include "table_ui/card_cell.hpp"
 #include "table_ui/winner_popup_script.hpp"
@@ -16,7 +18,7 @@ bool Pressable(const engine::Ref<engine::Node>& n) { return n && n->AcceptsPress
 }  // namespace
 
 void Autoplayer::OnUserPrompt() {
-  if (!isActiveAndEnabled()) return;
+  if (!isActiveAndEnabled() || !playsTheSeat) return;
   CancelInvoke("Act");
   Invoke("Act", reactionSeconds, [this] { Act(); });
 }
@@ -35,7 +37,7 @@ void Autoplayer::Act() {
   auto* ps = PlayingScript::Inst;
   if (!cd || !ps) return;
   if (auto* popup = BidSelectPopup::Inst; popup && popup->IsAsking()) {
-    int bid = cd->_robomove->DecideBid(0);
+    int bid = cd->_robomove->DecideBid(0, engine::Random::GameStream());
     engine::Ref<engine::Node> button = bid <= 0 ? popup->btnPass : popup->btnList[static_cast<size_t>(bid - 16)];
     if (!Pressable(button)) {
       // The robots' rule picked a bid this popup does not offer: take the lowest on offer.
@@ -61,10 +63,10 @@ void Autoplayer::Act() {
     return;
   }
   if (cd->revealAsker == 0) return;  // the reveal's end asks again
-  CardPtr choice = cd->_robomove->Choose(0);
+  const model::Card choice = cd->_robomove->Choose(0);
   CardCell* target = nullptr;
   for (auto& r : cd->UserCards)
-    if (r && r->_card == choice && r->Interactable()) target = r.get();
+    if (r && choice != model::kNoCard && r->_card == cd->context().Of(choice) && r->Interactable()) target = r.get();
   if (!target)
     for (auto& r : cd->UserCards)
       if (r && r->Interactable()) {

@@ -5,13 +5,15 @@
 #include <functional>
 
 #include "engine/behaviour.hpp"
-#include "match/card_distribution.hpp"
+#include "match/match_events.hpp"
 
 namespace automation {
 
 class Autoplayer : public engine::Behaviour, public MatchObserver {
  public:
   float reactionSeconds = 0.3f;
+  // False when somebody else plays the seat: it then only takes the next match.
+  bool playsTheSeat = true;
   // Asked when a result is shown: true takes the next match at the same table.
   std::function<bool()> playAgain;
   void OnUserPrompt() override;

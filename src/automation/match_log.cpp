@@ -1,25 +1,29 @@
 #include "automation/match_log.hpp"
 
-#include "match/playing_script.hpp"
 
 namespace automation {
 
 using Json = nlohmann::ordered_json;
 
 namespace {
-Json Names(const std::vector<CardPtr>& cards) {
+Json Names(const model::Hand& cards) {
   Json a = Json::array();
-  for (auto& c : cards) a.push_back(c->card_name);
+  for (model::Card c : cards) a.push_back(model::NameOf(c));
+  return a;
+}
+Json Names(const model::Trick& cards) {
+  Json a = Json::array();
+  for (const auto& c : cards) a.push_back(model::NameOf(c.card));
   return a;
 }
 }  // namespace
 
-void MatchLog::OnMatchStart(int64_t boot, int64_t chipsBefore) {
+void MatchLog::OnMatchStart(int64_t boot, int64_t chipsBefore, int firstTurn) {
   current_ = Json::object();
   current_["match"] = count_ + 1;
   current_["seed"] = seed_;
   current_["boot"] = boot;
-  current_["first_turn"] = CardDistribution::Inst ? CardDistribution::Inst->First_Turn : 0;
+  current_["first_turn"] = firstTurn;
   current_["deal"] = Json::array();
   current_["bids"] = Json::array();
   current_["highest_bid"] = 0;
@@ -33,20 +37,18 @@ void MatchLog::OnMatchStart(int64_t boot, int64_t chipsBefore) {
   trickOpen_ = false;
 }
 
-void MatchLog::OnDealt(const std::vector<std::vector<CardPtr>>& hands) {
+void MatchLog::OnDealt(const model::Match& m) {
   Json deal = Json::array();
-  for (auto& h : hands) deal.push_back(Names(h));
+  for (int s = 0; s < model::kSeats; ++s) deal.push_back(Names(m.dealt(s)));
   current_["deal"] = std::move(deal);
 }
 
 void MatchLog::OnBid(int seat, int bid) { current_["bids"].push_back(Json::array({seat, bid})); }
 
-void MatchLog::OnHiddenTrump(int, const CardPtr& card) {
-  current_["hidden_trump"] = card->card_name;
-  if (auto* cd = CardDistribution::Inst) {
-    current_["highest_bid"] = cd->HighestBid;
-    current_["bidder"] = cd->HighestBidderId;
-  }
+void MatchLog::OnHiddenTrump(const model::Match& m) {
+  current_["hidden_trump"] = model::NameOf(m.hiddenCard());
+  current_["highest_bid"] = m.highestBid();
+  current_["bidder"] = m.bidder();
 }
 
 Json& MatchLog::Trick() { return current_["tricks"].back(); }
@@ -62,12 +64,12 @@ void MatchLog::OnTrickStart(int leader) {
   trickOpen_ = true;
 }
 
-void MatchLog::OnCardPlayed(int seat, const CardPtr& card) {
+void MatchLog::OnCardPlayed(int seat, model::Card card) {
   if (!trickOpen_) return;
-  Trick()["cards"].push_back(Json::array({seat, card->card_name}));
+  Trick()["cards"].push_back(Json::array({seat, model::NameOf(card)}));
 }
 
-void MatchLog::OnRevealAsked(int seat, const std::vector<CardPtr>& table) {
+void MatchLog::OnRevealAsked(int seat, const model::Trick& table) {
   if (!trickOpen_) return;
   Trick()["reveal"] = Json::array({seat, Names(table)});
 }
@@ -79,14 +81,12 @@ void MatchLog::OnTrickCollected(int winner, int points) {
   trickOpen_ = false;
 }
 
-void MatchLog::OnResult(bool userTeamWon, int teamA, int teamB) {
-  current_["score"] = Json::array({teamA, teamB});
-  current_["user_team_won"] = userTeamWon;
-  if (auto* cd = CardDistribution::Inst) {
-    current_["trump"] = cd->isHukamOpen && cd->hukamType != CardType::N ? Json(SuitLetter(cd->hukamType)) : Json(nullptr);
-    current_["highest_bid"] = cd->HighestBid;
-    current_["bidder"] = cd->HighestBidderId;
-  }
+void MatchLog::OnResult(const model::Match& m) {
+  current_["score"] = Json::array({m.score(0), m.score(1)});
+  current_["user_team_won"] = m.UserTeamWon();
+  current_["trump"] = m.trumpCalled() && m.trump() != CardType::N ? Json(SuitLetter(m.trump())) : Json(nullptr);
+  current_["highest_bid"] = m.highestBid();
+  current_["bidder"] = m.bidder();
 }
 
 void MatchLog::OnSettled(int64_t chipsAfter) {

@@ -1,11 +1,12 @@
 #pragma once
 // One JSON object per match: the deal, the bids, every trick and the settlement, enough to
-// replay a match and check it against the rules.
+// replay a match and check it against the rules. The table and the rules-only simulation feed
+// it the same reports, so the two write the same lines.
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "match/card_distribution.hpp"
+#include "match/match_events.hpp"
 
 namespace automation {
 
@@ -15,15 +16,15 @@ class MatchLog : public MatchObserver {
   // Called with each finished match's record.
   std::function<void(const nlohmann::ordered_json&)> onMatch;
 
-  void OnMatchStart(int64_t boot, int64_t chipsBefore) override;
-  void OnDealt(const std::vector<std::vector<CardPtr>>& hands) override;
+  void OnMatchStart(int64_t boot, int64_t chipsBefore, int firstTurn) override;
+  void OnDealt(const model::Match& m) override;
   void OnBid(int seat, int bid) override;
-  void OnHiddenTrump(int seat, const CardPtr& card) override;
+  void OnHiddenTrump(const model::Match& m) override;
   void OnTrickStart(int leader) override;
-  void OnCardPlayed(int seat, const CardPtr& card) override;
-  void OnRevealAsked(int seat, const std::vector<CardPtr>& table) override;
+  void OnCardPlayed(int seat, model::Card card) override;
+  void OnRevealAsked(int seat, const model::Trick& table) override;
   void OnTrickCollected(int winner, int points) override;
-  void OnResult(bool userTeamWon, int teamA, int teamB) override;
+  void OnResult(const model::Match& m) override;
   void OnSettled(int64_t chipsAfter) override;
 
   int matches() const { return count_; }

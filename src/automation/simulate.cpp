@@ -11,8 +11,11 @@
 #include "app/app.hpp"
 #include "app/game_utility.hpp"
 #include "app/preloader.hpp"
+#include "app/profile.hpp"
 #include "automation/autoplayer.hpp"
+#include "automation/careless_user.hpp"
 #include "automation/match_log.hpp"
+#include "automation/rules_only.hpp"
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
@@ -20,6 +23,7 @@
 #include "engine/prefs.hpp"
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
+#include "match/card_distribution.hpp"
 #include "match/playing_script.hpp"
 
 namespace automation {
@@ -57,9 +61,84 @@ bool RunUntil(const std::function<bool()>& done, double maxSeconds) {
   }
   return true;
 }
+
+// What the summary reports, taken from each result as it is declared.
+struct Summary : MatchObserver {
+  std::map<int, int> bidHistogram;
+  int64_t pointsA = 0, pointsB = 0;
+  int wins = 0;
+  void OnResult(const model::Match& m) override {
+    ++bidHistogram[m.highestBid()];
+    pointsA += m.score(0);
+    pointsB += m.score(1);
+    if (m.UserTeamWon()) ++wins;
+  }
+  void Print(std::ostream& out, const SimulateResult& result, double seconds) const {
+    out << "matches: " << result.matches << "\n";
+    if (result.matches > 0) {
+      out << "user team win rate: " << (100.0 * result.userTeamWins / result.matches) << "%\n";
+      out << "average points: my team " << double(pointsA) / result.matches << ", opponents "
+          << double(pointsB) / result.matches << "\n";
+      out << "winning bids:";
+      for (auto& [bid, n] : bidHistogram) out << " " << bid << "x" << n;
+      out << "\n";
+    }
+    out << "matches per second: " << (seconds > 0 ? result.matches / seconds : 0.0) << "\n";
+  }
+};
+
+void NoMatchForChips(std::ostream& out, int64_t chips, int64_t boot) {
+  out << "The user has " << chips << " chips and cannot pay the boot of " << boot << "; no match played.\n";
+}
+void StoppedForChips(std::ostream& out, int64_t chips, int64_t boot, int played) {
+  out << "The user has " << chips << " chips left and cannot pay the boot of " << boot << "; stopped after "
+      << played << " matches.\n";
+}
+
+bool OpenLog(const SimulateOptions& o, std::ofstream& log, std::ostream& err) {
+  if (o.logPath.empty()) return true;
+  log.open(o.logPath, std::ios::trunc);
+  if (!log) err << "simulate: cannot write the log " << o.logPath << "\n";
+  return static_cast<bool>(log);
+}
+
+SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+  SimulateResult result;
+  const int64_t chips = o.chips ? *o.chips : PlayerDetail{}.chip;
+  if (chips < o.boot) {
+    NoMatchForChips(out, chips, o.boot);
+    result.stoppedForChips = true;
+    return result;
+  }
+  std::ofstream log;
+  if (!OpenLog(o, log, err)) return result;
+  Summary summary;
+  ObserverList events;
+  events.Add(&summary);
+  // The log's records cost more than the matches: they are made only when written.
+  MatchLog matchLog(o.seed);
+  matchLog.onMatch = [&](const nlohmann::ordered_json& m) { log << m.dump() << '\n'; };
+  if (log) events.Add(&matchLog);
+  auto started = std::chrono::steady_clock::now();
+  RulesOnlyTable table(o.seed, o.boot, chips, &events);
+  while (result.matches < o.matches) {
+    if (!table.PlayMatch()) {
+      StoppedForChips(out, table.chips(), o.boot, result.matches);
+      result.stoppedForChips = true;
+      break;
+    }
+    ++result.matches;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  result.userTeamWins = summary.wins;
+  summary.Print(out, result, seconds);
+  return result;
+}
+
 }  // namespace
 
 SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.table == "none") return SimulateRulesOnly(o, out, err);
   SimulateResult result;
   ScratchFolder folder(o.dataDir);
   app::BootOptions boot;
@@ -75,38 +154,30 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   GameUtility& g = *GameUtility::Inst;
   if (o.chips) g._profileInfo.myInfo->chip = *o.chips;
   if (g._profileInfo.myInfo->chip < o.boot) {
-    out << "The user has " << g._profileInfo.myInfo->chip << " chips and cannot pay the boot of " << o.boot
-        << "; no match played.\n";
+    NoMatchForChips(out, g._profileInfo.myInfo->chip, o.boot);
     result.stoppedForChips = true;
     app::Quit();
     return result;
   }
 
   std::ofstream log;
-  if (!o.logPath.empty()) {
-    log.open(o.logPath, std::ios::trunc);
-    if (!log) {
-      err << "simulate: cannot write the log " << o.logPath << "\n";
-      return result;
-    }
-  }
+  if (!OpenLog(o, log, err)) return result;
   MatchLog matchLog(o.seed);
-  ObserverList observers;
-  observers.Add(&matchLog);
+  g.matchEvents.Add(&matchLog);
   engine::Node* seat = engine::Engine::PersistentRoot().AddChild("Autoplayer");
   seat->size = {0, 0};
   auto* autoplayer = seat->AddComponent<Autoplayer>();
-  observers.Add(autoplayer);
-  CardDistribution::observer = &observers;
+  g.matchEvents.Add(autoplayer);
+  if (o.user == "careless") {
+    autoplayer->playsTheSeat = false;  // it only takes the next match
+    seat->AddComponent<CarelessUser>()->Seed(o.seed);
+  }
 
-  std::map<int, int> bidHistogram;
-  int64_t pointsA = 0, pointsB = 0;
+  Summary summary;
+  g.matchEvents.Add(&summary);
+  const bool logging = static_cast<bool>(log);
   matchLog.onMatch = [&](const nlohmann::ordered_json& m) {
-    if (log) log << m.dump() << '\n';
-    ++bidHistogram[m["highest_bid"].get<int>()];
-    pointsA += m["score"][0].get<int64_t>();
-    pointsB += m["score"][1].get<int64_t>();
-    if (m["user_team_won"].get<bool>()) ++result.userTeamWins;
+    if (logging) log << m.dump() << '\n';
   };
   // The autoplayer takes the result popup's next match while more are wanted and affordable.
   autoplayer->playAgain = [&] {
@@ -118,7 +189,6 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
   if (!g.LoadGameWithTableInfo()) {
     err << "simulate: no table could be seated\n";
-    CardDistribution::observer = nullptr;
     return result;
   }
   int lastSeen = 0;
@@ -138,27 +208,19 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
     lastSeen = matchLog.matches();
     if (lastSeen >= o.matches) break;
     if (g._profileInfo.myInfo->chip < o.boot) {
-      out << "The user has " << g._profileInfo.myInfo->chip << " chips left and cannot pay the boot of " << o.boot
-          << "; stopped after " << lastSeen << " matches.\n";
+      StoppedForChips(out, g._profileInfo.myInfo->chip, o.boot, lastSeen);
       result.stoppedForChips = true;
       break;
     }
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   result.matches = matchLog.matches();
-  CardDistribution::observer = nullptr;
+  g.matchEvents.Remove(&matchLog);
+  g.matchEvents.Remove(&summary);
+  g.matchEvents.Remove(autoplayer);
   app::Quit();
-
-  out << "matches: " << result.matches << "\n";
-  if (result.matches > 0) {
-    out << "user team win rate: " << (100.0 * result.userTeamWins / result.matches) << "%\n";
-    out << "average points: my team " << double(pointsA) / result.matches << ", opponents "
-        << double(pointsB) / result.matches << "\n";
-    out << "winning bids:";
-    for (auto& [bid, n] : bidHistogram) out << " " << bid << "x" << n;
-    out << "\n";
-  }
-  out << "matches per second: " << (seconds > 0 ? result.matches / seconds : 0.0) << "\n";
+  result.userTeamWins = summary.wins;
+  summary.Print(out, result, seconds);
   return result;
 }
 

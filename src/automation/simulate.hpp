@@ -15,6 +15,11 @@ struct SimulateOptions {
   std::optional<int64_t> chips;  // the user's balance before the first match
   std::string logPath;           // JSON lines, one per match
   std::string dataDir;           // empty: a throwaway folder
+  // Who sits in the user's seat: "robot" (the robots' rules, acting by touch) or "careless"
+  // (random presses, taps and drags at any moment).
+  std::string user = "robot";
+  // "full": the whole table with its animations; "none": the rules and the robots alone.
+  std::string table = "full";
 };
 
 struct SimulateResult {

@@ -71,6 +71,12 @@ int main(int argc, char** argv) {
     s.chips = o.chips;
     s.logPath = o.log;
     s.dataDir = o.dataDir;
+    s.user = o.user;
+    s.table = o.table;
+    if (s.table == "none" && s.user != "robot") {
+      std::cerr << "tarnwick: --table none plays the user's seat by the robots' rules; --user needs the full table\n";
+      return 2;
+    }
     engine::Log::SetEchoLevel(engine::LogLevel::Error);
     auto r = automation::Simulate(s, std::cout, std::cerr);
     return r.stalled ? 1 : 0;

@@ -13,7 +13,10 @@ std::string Usage() {
          "  tarnwick automate [--data-dir DIR] [--seed N] [SCRIPT]\n"
          "      run headless, reading commands from SCRIPT or standard input\n"
          "  tarnwick simulate --matches N --seed S [--boot B] [--chips C] [--log FILE] [--data-dir DIR]\n"
-         "      play N matches headless: three robots and an autoplayer in your seat\n"
+         "                   [--user robot|careless] [--table full|none]\n"
+         "      play N matches headless: three robots and an autoplayer in your seat;\n"
+         "      --user careless taps, drags and presses anything at random moments instead;\n"
+         "      --table none plays the same matches by the rules alone, with no table drawn\n"
          "  tarnwick --help | --version\n";
 }
 
@@ -69,6 +72,20 @@ Options Parse(const std::vector<std::string>& args) {
       }
     } else if (a == "--log") {
       if (auto v = value("--log")) o.log = *v;
+    } else if (a == "--user") {
+      if (auto v = value("--user")) {
+        if (*v == "robot" || *v == "careless")
+          o.user = *v;
+        else
+          o.error = "--user is robot or careless";
+      }
+    } else if (a == "--table") {
+      if (auto v = value("--table")) {
+        if (*v == "full" || *v == "none")
+          o.table = *v;
+        else
+          o.error = "--table is full or none";
+      }
     } else if (o.command.empty() && (a == "automate" || a == "simulate")) {
       o.command = a;
     } else if (o.command == "automate" && o.script.empty() && !a.empty() && a[0] != '-') {

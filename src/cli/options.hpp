@@ -17,6 +17,8 @@ struct Options {
   int64_t boot = 100;
   std::optional<int64_t> chips;
   std::string log;
+  std::string user = "robot";
+  std::string table = "full";
   bool help = false;
   bool version = false;
   std::string error;  // set when the arguments cannot be used

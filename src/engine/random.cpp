@@ -36,7 +36,20 @@ Pcg32& Generator() {
   return gen;
 }
 
-void InitState(uint64_t seed) { Generator().Seed(seed); }
+Pcg32& GameStream() {
+  static Pcg32 gen;
+  return gen;
+}
+
+Pcg32 GameStreamFor(uint64_t seed) {
+  constexpr uint64_t kGameStream = 0x7a3c15e9d24b6f01ULL;
+  return Pcg32(seed, kGameStream);
+}
+
+void InitState(uint64_t seed) {
+  Generator().Seed(seed);
+  GameStream() = GameStreamFor(seed);
+}
 
 int Range(int min, int maxExclusive) {
   if (maxExclusive <= min) return min;

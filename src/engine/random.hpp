@@ -21,7 +21,13 @@ class Pcg32 {
 };
 
 namespace Random {
+// Seeds both streams: the one every cosmetic draw takes (delays, pauses) and the game's own.
 void InitState(uint64_t seed);
+// The draws that decide a match - shuffles and robot bids - kept apart from cosmetic ones, so a
+// table with animations and a rules-only run from the same seed deal and bid alike.
+Pcg32& GameStream();
+// The game stream as InitState(seed) leaves it.
+Pcg32 GameStreamFor(uint64_t seed);
 // Uniform integer in [min, maxExclusive); min when the range is empty.
 int Range(int min, int maxExclusive);
 // Uniform float in [min, max], both ends reachable.

@@ -50,8 +50,9 @@ void BidSelectPopup::SelectBid(int value) {
   }
   if (GameUtility::Inst) GameUtility::Inst->PlaySFX(0);
   int32_t bid = value < 0 ? 0 : bidList[static_cast<size_t>(value)];
+  // The popup stays open for another choice when the rules refuse this one.
+  if (!CardDistribution::Inst || !CardDistribution::Inst->BidSelected(bid, 0)) return;
   currentBid = bid;
   asking_ = false;
-  if (CardDistribution::Inst) CardDistribution::Inst->BidSelected(bid, 0);
   show(false);
 }

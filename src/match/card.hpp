@@ -7,10 +7,9 @@
 
 #include "engine/image.hpp"
 #include "engine/object.hpp"
+#include "match/card_type.hpp"
 
 class CardCell;
-
-enum class CardType : int32_t { N = -1, S = 0, F = 1, L = 2, K = 3 };
 
 class CARD {
  public:
@@ -33,11 +32,6 @@ CardPtr NewCard();
 
 // Points a card carries when its trick is collected.
 int32_t CardPoints(int32_t cardValue);
-// The suit letter of a face name, by the order the names are read in: F, then K, then S, else L.
-CardType SuitOfName(const std::string& name);
-// The value written from the third character on; nullopt-like -1 when that is not an integer.
-int32_t ValueOfName(const std::string& name);
-const char* SuitLetter(CardType t);
 
 struct TablePlayerInfo {
   int32_t hukamCount = 0;

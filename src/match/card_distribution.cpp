@@ -9,6 +9,7 @@
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
 #include "match/bid_select_popup.hpp"
+#include "match/model.hpp"
 #include "match/playing_script.hpp"
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
@@ -33,24 +34,6 @@ void SortBySuitThenValue(std::vector<T>& list, Card card) {
         std::swap(list[i], list[j]);
 }
 
-// The robots see the match through this window only.
-class MatchTable : public RobotTable {
- public:
-  explicit MatchTable(CardDistribution& cd) : cd_(cd) {}
-  std::vector<CardPtr>& Hand(int seat) override { return cd_.Hand(seat); }
-  const std::vector<CardPtr>& Trick() const override { return cd_.DeckCardlist; }
-  CardType Trump() const override { return cd_.hukamType; }
-  bool IsHukamOpen() const override { return cd_.isHukamOpen; }
-  int32_t HighestBid() const override { return cd_.HighestBid; }
-  int32_t HighestBidderId() const override { return cd_.HighestBidderId; }
-  int32_t BidRound() const override { return cd_.bidRound; }
-  void OpenHukam(int seat) override { cd_.OpenHukam(seat); }
-  void BidSelected(int32_t bid, int seat) override { cd_.BidSelected(bid, seat); }
-
- private:
-  CardDistribution& cd_;
-};
-
 GameUtility& G() { return *GameUtility::Inst; }
 PlayingScript& PS() { return *PlayingScript::Inst; }
 int Seat(int id) { return id == 4 ? 0 : ((id % 4) + 4) % 4; }
@@ -58,10 +41,6 @@ int Seat(int id) { return id == 4 ? 0 : ((id % 4) + 4) % 4; }
 template <class T>
 void EraseRef(std::vector<Ref<T>>& list, const T* p) {
   std::erase_if(list, [p](const Ref<T>& r) { return !r || r.get() == p; });
-}
-void EraseCard(std::vector<CardPtr>& list, const CardPtr& c) {
-  auto it = std::find(list.begin(), list.end(), c);
-  if (it != list.end()) list.erase(it);
 }
 // The views of a list still alive, taken before the loop over them runs. A hand or a trick
 // fits in place; only an unusually long list goes to the heap.
@@ -101,15 +80,21 @@ class Live {
 void Vibrate() {
   if (GameUtility::Inst && GameUtility::Inst->isVibrate) platform::Current().device->Vibrate();
 }
-void Notify(void (MatchObserver::*hook)()) {
-  if (CardDistribution::observer) (CardDistribution::observer->*hook)();
+model::Card ByteOf(const CARD& c) { return model::MakeCard(c.card_type, c.card_value); }
+void Refused(const std::string& move, model::Refusal r) {
+  Log::Warning("refused " + move + ": " + model::Explain(r));
 }
 }  // namespace
 
 void CardDistribution::Awake() {
   Inst = this;
-  robotTable_ = std::make_unique<MatchTable>(*this);
-  _robomove = std::make_unique<RobotMove>(*robotTable_);
+  if (auto* ps = node().GetComponent<PlayingScript>()) context_ = ps->context.get();
+  if (!context_) {
+    // A table without its controller still needs rules to refuse moves against.
+    ownContext_ = std::make_unique<MatchContext>();
+    context_ = ownContext_.get();
+  }
+  _robomove = &context_->robots;
   First_Turn = 0;
   HighestBid = 0;
   HighestBidderId = -1;
@@ -125,33 +110,50 @@ std::vector<CardPtr>& CardDistribution::Hand(int seat) { return PS().PlayersData
 
 void CardDistribution::CardassignToPlayer() {
   auto& deck = G().OneDeckCard;
-  if (deck.size() != 32) Log::Error("the deck holds " + std::to_string(deck.size()) + " faces instead of 32");
-  GameUtility::Shuffle(deck);
+  GameUtility::Shuffle(deck, engine::Random::GameStream());
   if (stackDeck) stackDeck(deck);
   UserCards.clear();
   lastTrick = CollectedTrick{};  // kept through the result, gone with the next deal
-  for (auto& p : PS().PlayersData) p.player_cards.reserve(8);  // a hand in one allocation
-  size_t seat = 0;
-  for (const auto& face : deck) {
-    if (PS().PlayersData[seat].player_cards.size() >= 8) {
-      if (seat + 1 >= PS().PlayersData.size()) break;
-      ++seat;
-    }
+  std::array<model::Card, model::kDeckSize> cards{};
+  uint32_t seen = 0;
+  for (size_t i = 0; i < deck.size() && i < cards.size(); ++i) {
+    cards[i] = model::CardOfName(deck[i]->name);
+    if (cards[i] != model::kNoCard) seen |= 1u << cards[i];
+  }
+  if (deck.size() != model::kDeckSize || seen != 0xFFFFFFFFu) {
+    Log::Error("the deck does not hold the 32 different faces; no deal");
+    return;
+  }
+  auto& ctx = *context_;
+  for (size_t i = 0; i < deck.size(); ++i) {
     auto card = NewCard();
-    card->card_sprite = face;
-    card->_deckindex = seat == 0 ? 0 : -1;
+    card->card_sprite = deck[i];
     card->setCardDetail();
-    PS().PlayersData[seat].player_cards.push_back(std::move(card));
+    ctx.cards[cards[i]] = std::move(card);
   }
-  for (auto& p : PS().PlayersData) SortCardList1(p.player_cards);
-  if (observer) {
-    std::vector<std::vector<CardPtr>> hands;
-    hands.reserve(PS().PlayersData.size());
-    for (auto& p : PS().PlayersData) hands.push_back(p.player_cards);
-    observer->OnDealt(hands);
+  ctx.match.Deal(cards, First_Turn);
+  for (int seat = 0; seat < model::kSeats; ++seat) {
+    SyncHand(seat);
+    for (auto& c : Hand(seat)) c->_deckindex = seat == 0 ? 0 : -1;
   }
+  ctx.Events().OnDealt(ctx.match);
   _first = First_Turn;
   CardDistributToPlayer(0);
+}
+
+void CardDistribution::SyncHand(int seat) {
+  auto& list = Hand(seat);
+  const model::Hand& hand = context_->match.hand(seat);
+  list.clear();
+  list.reserve(model::kHandSize);
+  for (model::Card c : hand) list.push_back(context_->Of(c));
+}
+
+const std::string& CardDistribution::TintOf(const CARD& card, bool playable) const {
+  const auto& colors = G().Card_Color;
+  const bool trump = isHukamOpen && card.card_type == hukamType;
+  if (playable) return trump ? colors.Hukam : colors.Normal;
+  return trump ? colors.HukamDisable : colors.NormalDisable;
 }
 
 Vec3 CardDistribution::GetCardPos(int index, int len) {
@@ -230,62 +232,55 @@ void CardDistribution::SetPosition(bool isSort) {
 
 void CardDistribution::RearrangeUserCards() {
   for (CardCell* c : Live(UserCards))
-    if (isHukamOpen && c->_card->card_type == hukamType) c->SetTint(G().Card_Color.Hukam);
+    if (isHukamOpen && c->_card->card_type == hukamType) c->SetTint(TintOf(*c->_card));
 }
 
 // ---- Bidding ----
 
 void CardDistribution::StartBidSelection() {
-  bidRound = 0;
+  context_->match.StartBidding();
+  bidRound = context_->match.bidRound();
   if (deckCardRef) deckCardRef->localScale = {0, 0, 0};
   StartCoroutine(SelectNextBidThrow(First_Turn));
 }
 
 engine::Routine CardDistribution::SelectNextBidThrow(int id) {
   const int t = Seat(id);
-  if (t == First_Turn) ++bidRound;
-  int passes = 0;
-  for (auto& seat : PS().PlayerRendList) {
-    if (!seat) continue;
-    std::string tag = seat->BidTagText();
-    std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (tag == "pass") ++passes;
-  }
-  if (t == HighestBidderId || HighestBid > 27 || passes > 2) {
+  const model::Match& m = context_->match;
+  bidRound = m.bidRound();
+  if (m.phase() != model::Phase::Bidding) {
     co_await engine::WaitForSeconds(engine::Random::Range(0.5f, 1.0f));
     PS().StartIndicate(-1);
     for (auto& seat : PS().PlayerRendList)
       if (seat) seat->UpdateBid(-1);
-    PS().isMyTurn = HighestBidderId == 0;
+    PS().isMyTurn = !context_->Seat(HighestBidderId).Automatic();
     SelectHukam(HighestBidderId);
     co_return;
   }
   PS().StartIndicate(t);
-  if (t != 0) {
-    co_await engine::WaitForSeconds(engine::Random::Range(1.0f, 2.0f));
-    _robomove->MadeBet(t);
-  } else {
-    co_await engine::WaitForSeconds(engine::Random::Range(1.0f, 1.5f));
-    Vibrate();
-    G().PlaySFX(1);
-    if (BidSelectPopup::Inst) {
-      BidSelectPopup::Inst->DisplayBetButtons(HighestBidderId == -1);
-      BidSelectPopup::Inst->show(true);
-    }
-    Notify(&MatchObserver::OnUserPrompt);
-  }
+  SeatPlayer& seat = context_->Seat(t);
+  co_await engine::WaitForSeconds(seat.Automatic() ? engine::Random::Range(1.0f, 2.0f)
+                                                   : engine::Random::Range(1.0f, 1.5f));
+  seat.AskBid(*this, t);
 }
 
-void CardDistribution::BidSelected(int32_t bid, int id) {
+void CardDistribution::MadeBet(int seat) {
+  BidSelected(_robomove->DecideBid(seat, engine::Random::GameStream()), seat);
+}
+
+bool CardDistribution::BidSelected(int32_t bid, int id) {
   id = Seat(id);
+  if (auto r = context_->match.Bid(id, bid); r != model::Refusal::None) {
+    Refused("bid", r);
+    return false;
+  }
   if (id < static_cast<int>(PS().PlayerRendList.size()) && PS().PlayerRendList[static_cast<size_t>(id)])
     PS().PlayerRendList[static_cast<size_t>(id)]->UpdateBid(bid);
-  if (bid >= HighestBid) {
-    HighestBid = bid;
-    HighestBidderId = id;
-  }
-  if (observer) observer->OnBid(id, bid);
+  HighestBid = context_->match.highestBid();
+  HighestBidderId = context_->match.bidder();
+  context_->Events().OnBid(id, bid);
   StartCoroutine(SelectNextBidThrow(id + 1));
+  return true;
 }
 
 // ---- Hidden trump ----
@@ -299,14 +294,14 @@ void CardDistribution::SelectHukam(int id) {
 }
 
 void CardDistribution::OpenHukam(int id) {
-  if (isHukamOpen) {
-    Log::Warning("the trump was asked for again; it is already revealed");
+  if (auto r = context_->match.Reveal(Seat(id)); r != model::Refusal::None) {
+    Refused("call for the trump", r);
     return;
   }
   isbrokehukum = true;
   isHukamOpen = true;
   revealAsker = Seat(id);
-  if (observer) observer->OnRevealAsked(revealAsker, DeckCardlist);
+  context_->Events().OnRevealAsked(revealAsker, context_->match.trick());
   OpenHukamCard();
   if (PS().isMyTurn)
     for (CardCell* c : Live(UserCards)) c->SetInteractable(false);
@@ -315,7 +310,14 @@ void CardDistribution::OpenHukam(int id) {
 void CardDistribution::OpenHukamCard() {
   CardCell* cell = PS().HideHukamCardCell.get();
   if (!cell) {
+    // Nothing to animate: the rules still learn the trump, so nobody waits for a card that
+    // never lands.
     Log::Error("the trump was revealed but no hidden card lies on the table");
+    context_->match.ShowTrump();
+    hukamType = context_->match.trump();
+    SyncHand(HighestBidderId);
+    revealInFlight = false;
+    StartCoroutine(OpenHukamCompleted());
     return;
   }
   ::ChangeParent record;
@@ -335,8 +337,9 @@ void CardDistribution::onHukamCardAnimaCom(const ::ChangeParent& record) {
   CardCell* cell = record.Cell.get();
   if (!cell) return;
   cell->OpenCard();
-  hukamType = cell->_card->card_type;
-  Hand(record.Id).push_back(cell->_card);
+  context_->match.ShowTrump();
+  hukamType = context_->match.trump();
+  SyncHand(record.Id);
   // A robot's card is back in its hand as data now; the user's once its view is home.
   if (record.Id != 0) revealInFlight = false;
   StartCoroutine(ReturnToUserHukamCard(record));
@@ -359,6 +362,9 @@ engine::Routine CardDistribution::ReturnToUserHukamCard(::ChangeParent record) {
       engine::Destroy(&view, 0.5f);
     } else {
       view.SetParent(AllUserCardParent[0].get(), true);
+      // On the user's turn the hand stays closed until play resumes; the rules then say
+      // whether this card may go.
+      if (PS().isMyTurn) cell->SetInteractable(false);
       UserCards.emplace_back(cell);
       SetPosition(true);
       cell->isHideCard = false;
@@ -387,11 +393,11 @@ engine::Routine CardDistribution::OpenHukamCompleted() {
   }
   RearrangeUserCards();
   for (CardCell* c : Live(DeckCARDCELLlist))
-    if (c->_card->card_type == hukamType) c->SetTint(G().Card_Color.Hukam);
+    if (c->_card->card_type == hukamType) c->SetTint(TintOf(*c->_card));
   if (PS().isMyTurn) {
     for (CardCell* c : Live(UserCards)) c->SetInteractable(true);
     UpdateUserCards(false);
-    Notify(&MatchObserver::OnUserPrompt);
+    context_->Events().OnUserPrompt();
   }
   revealAsker = -1;
 }
@@ -401,6 +407,7 @@ engine::Routine CardDistribution::OpenHukamCompleted() {
 void CardDistribution::StartFirstTurn() {
   if (deckCardRef) deckCardRef->localScale = {0, 0, 0};
   CancelInvoke("StartFirstTurn");
+  context_->match.StartPlay();
   StartCoroutine(NextCardThrow(First_Turn));
 }
 
@@ -410,22 +417,19 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
     PS().StartResult();
     co_return;
   }
-  if (isbrokehukum && t != 0) co_await engine::WaitForSeconds(engine::Random::Range(2.0f, 2.5f));
+  SeatPlayer& seat = context_->Seat(t);
+  if (isbrokehukum && seat.Automatic()) co_await engine::WaitForSeconds(engine::Random::Range(2.0f, 2.5f));
   isbrokehukum = false;
   if (DeckCardlist.size() < 4) {
-    if (DeckCardlist.empty() && observer) observer->OnTrickStart(t);
+    if (DeckCardlist.empty()) context_->Events().OnTrickStart(t);
     PS().StartIndicate(t);
-    if (t == 0) {
-      Vibrate();
-      G().PlaySFX(1);
-      PS().isMyTurn = true;
-      UpdateUserCards(false);
-      Notify(&MatchObserver::OnUserPrompt);
+    if (!seat.Automatic()) {
+      seat.AskCard(*this, t);
       co_return;
     }
     co_await engine::WaitForSeconds(engine::Random::Range(0.2f, 0.4f));
     PS().isMyTurn = false;
-    if (DeckCardlist.size() <= 3) RobotThrowCard(t);
+    if (DeckCardlist.size() <= 3) seat.AskCard(*this, t);
   } else {
     co_await engine::WaitForSeconds(engine::Random::Range(0.2f, 0.4f));
     if (DeckCardlist.size() == 4) {
@@ -433,45 +437,38 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
         collectAfterReveal_ = t;  // resumed when the revealed card is back in the hand
         co_return;
       }
-      DestroyFourDeckCardWithAnimation(GetHandWinnerIndex(t == 0 ? 3 : t - 1));
+      DestroyFourDeckCardWithAnimation(GetHandWinnerIndex());
     }
   }
 }
 
 void CardDistribution::UpdateUserCards(bool isReset) {
-  Live views(UserCards);
-  const auto& colors = G().Card_Color;
-  auto tintPlayable = [&](CardCell* c) {
-    c->SetInteractable(true);
-    c->SetTint(isHukamOpen && c->_card->card_type == hukamType ? colors.Hukam : colors.Normal);
-  };
-  size_t playable = 0;
-  if (isReset || DeckCardlist.empty()) {
-    for (CardCell* c : views) tintPlayable(c);
-  } else {
-    CardType led = DeckCardlist.front()->card_type;
-    bool hasLed = std::any_of(views.begin(), views.end(), [&](CardCell* c) { return c->_card->card_type == led; });
-    for (CardCell* c : views) {
-      if (!hasLed || c->_card->card_type == led) {
-        tintPlayable(c);
-        ++playable;
-      } else {
-        c->SetInteractable(false);
-        c->SetTint(isHukamOpen && c->_card->card_type == hukamType ? colors.HukamDisable : colors.NormalDisable);
-      }
-    }
+  const model::Match& m = context_->match;
+  const model::Trick& trick = m.trick();
+  const bool open = isReset || trick.empty();
+  const model::Hand& hand = m.hand(0);
+  const bool follows = !open && hand.HasSuit(trick.LedSuit());
+  for (CardCell* c : Live(UserCards)) {
+    const bool playable = !follows || c->_card->card_type == trick.LedSuit();
+    c->SetInteractable(playable);
+    c->SetTint(TintOf(*c->_card, playable));
   }
-  if (!isHukamOpen && playable == views.size()) OpenHukam(0);
+  if (m.UserHandCalls()) OpenHukam(0);
 }
 
-void CardDistribution::UserThrowCard(CardCell* cell, int id) {
-  if (!cell || !PS().isMyTurn) return;
-  if (std::none_of(UserCards.begin(), UserCards.end(), [cell](auto& r) { return r.get() == cell; })) return;
+bool CardDistribution::UserThrowCard(CardCell* cell, int id) {
+  if (!cell || !PS().isMyTurn) return false;
+  if (std::none_of(UserCards.begin(), UserCards.end(), [cell](auto& r) { return r.get() == cell; })) return false;
+  CardPtr card = cell->_card;
+  const model::Card played = ByteOf(*card);
+  if (auto r = context_->match.Play(Seat(id), played); r != model::Refusal::None) {
+    Refused("card " + card->card_name, r);
+    return false;
+  }
   engine::Node& view = cell->node();
   Tween::Cancel(view);
   Vec3 pos = view.position();
-  CardPtr card = cell->_card;
-  EraseCard(PS().PlayersData[0].player_cards, card);
+  SyncHand(0);
   card->_deckindex = id;
   DeckCARDCELLlist.emplace_back(cell);
   updateHighCardList(card);
@@ -487,11 +484,12 @@ void CardDistribution::UserThrowCard(CardCell* cell, int id) {
   Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, id] {
     ChangeParent(Record(nullptr, id, false));  // the next turn needs only the seat
   });
-  if (observer) observer->OnCardPlayed(0, card);
+  context_->Events().OnCardPlayed(0, played);
   UpdateUserCards(true);
   RearrangeUserCards();
   SetPosition(false);
   PS().isMyTurn = false;
+  return true;
 }
 
 void CardDistribution::CardMove(const CardPtr& card) {
@@ -537,16 +535,23 @@ void CardDistribution::UnsubscribeCardMove(CardCell* cell) {
 
 void CardDistribution::RobotThrowCard(int id) {
   id = Seat(id);
-  auto& hand = Hand(id);
-  if (hand.empty()) {
+  if (context_->match.hand(id).empty()) {
     PS().StartResult();
     return;
   }
-  CardPtr card = _robomove->RobotChooseCard(id);
-  if (!card || card->card_value <= 0) {
+  const model::Card choice = _robomove->RobotChooseCard(id);
+  if (choice == model::kNoCard) {
+    // It cannot follow suit: it calls for the trump and is asked again once the trump is known.
     robotWaitingForReveal_ = id;
+    OpenHukam(id);
     return;
   }
+  if (auto r = context_->match.Play(id, choice); r != model::Refusal::None) {
+    Refused("robot card " + model::NameOf(choice), r);
+    return;
+  }
+  CardPtr card = context_->Of(choice);
+  SyncHand(id);
   CardCell* cell = CardPrefeb(*DeckcardParent);
   engine::Node& view = cell->node();
   cell->_card = card;
@@ -556,9 +561,8 @@ void CardDistribution::RobotThrowCard(int id) {
   view.SetPosition(seatView.position());
   view.localScale = seatView.localScale;
   view.SetAsLastSibling();
-  if (isHukamOpen && card->card_type == hukamType) cell->SetTint(G().Card_Color.Hukam);
+  if (isHukamOpen && card->card_type == hukamType) cell->SetTint(TintOf(*card));
   view.size = {60, 80};
-  EraseCard(hand, card);
   view.localEulerAngles.z = G().numOfPlayer == 4 ? (id == 1 ? -90.0f : id == 2 ? 180.0f : 90.0f) : 0.0f;
   engine::Node& anchor = *thrownCardRef[static_cast<size_t>(id)];
   Tween::Rotate(view, anchor.localEulerAngles, 0.5f).Ease(engine::Ease::OutExpo);
@@ -569,7 +573,7 @@ void CardDistribution::RobotThrowCard(int id) {
   DeckCARDCELLlist.emplace_back(cell);
   updateHighCardList(card);
   cell->PlayClip(1);
-  if (observer) observer->OnCardPlayed(id, card);
+  context_->Events().OnCardPlayed(id, choice);
 }
 
 void CardDistribution::ChangeParent(const ::ChangeParent& data) {
@@ -577,24 +581,12 @@ void CardDistribution::ChangeParent(const ::ChangeParent& data) {
   StartCoroutine(NextCardThrow(data.Id + 1));
 }
 
+// The rules keep the highlight; the table's records show it.
 void CardDistribution::updateHighCardList(const CardPtr& current) {
-  CardPtr high;
-  for (auto& c : DeckCardlist)
-    if (c->isHigh) {
-      high = c;
-      break;
-    }
-  if (DeckCardlist.empty()) {
-    current->isHigh = true;
-  } else if (!high || high->card_type != current->card_type) {
-    current->isHigh = false;
-  } else if (current->card_value >= high->card_value) {
-    for (auto& c : DeckCardlist) c->isHigh = false;
-    current->isHigh = true;
-  } else {
-    current->isHigh = false;
-  }
   DeckCardlist.push_back(current);
+  const model::Trick& trick = context_->match.trick();
+  for (int i = 0; i < trick.size() && i < static_cast<int>(DeckCardlist.size()); ++i)
+    DeckCardlist[static_cast<size_t>(i)]->isHigh = trick[i].high;
   SetHighCardShadow();
 }
 
@@ -602,22 +594,9 @@ void CardDistribution::SetHighCardShadow() {
   for (CardCell* c : Live(DeckCARDCELLlist)) c->SetTint(c->_card->isHigh ? "FFFFAAFF" : "FFFFFFFF");
 }
 
-int CardDistribution::GetHandWinnerIndex(int) const {
-  CardPtr best;
-  bool trumpInTrick = isHukamOpen && std::any_of(DeckCardlist.begin(), DeckCardlist.end(),
-                                                 [&](auto& c) { return c->card_type == hukamType; });
-  CardType suit = trumpInTrick ? hukamType : (DeckCardlist.empty() ? CardType::N : DeckCardlist.front()->card_type);
-  for (auto& c : DeckCardlist)
-    if (c->card_type == suit && (!best || c->card_value >= best->card_value)) best = c;
-  return best ? best->_deckindex : -1;
-}
+int CardDistribution::GetHandWinnerIndex(int) const { return context_->match.WinnerOfTrick(); }
 
-bool CardDistribution::IsDisplayWinner() const {
-  const int B = HighestBid, A = PS().teamAScore, O = PS().teamBScore;
-  if (A >= B || O >= B) return true;
-  if (HighestBidderId == 0 || HighestBidderId == 2) return O >= 1 && B + O >= 28;
-  return A >= 1 && B + A >= 28;
-}
+bool CardDistribution::IsDisplayWinner() const { return context_->match.Decided(); }
 
 void CardDistribution::DestroyFourDeckCardWithAnimation(int win_id) {
   if (win_id < 0) {
@@ -635,20 +614,22 @@ void CardDistribution::DestroyFourDeckCardWithAnimation(int win_id) {
 }
 
 void CardDistribution::DestroyCards() {
-  const bool isLast = PS().PlayersData[0].player_cards.empty();
-  int points = 0;
-  for (auto& c : DeckCardlist) points += CardPoints(c->card_value);
-  PS().UpdateScore(First_Turn, isLast);
-  if (observer) observer->OnTrickCollected(First_Turn, points + (isLast ? 1 : 0));
+  model::CollectedTrick collected;
+  if (auto r = context_->match.Collect(&collected); r != model::Refusal::None) {
+    Refused("collecting the trick", r);
+    return;
+  }
+  PS().UpdateScore(First_Turn, collected.last);
+  context_->Events().OnTrickCollected(collected.winner, collected.points);
   lastTrick = CollectedTrick{};
   lastTrick.cards.reserve(DeckCardlist.size());
   for (auto& c : DeckCardlist) lastTrick.cards.emplace_back(c->_deckindex, c);
-  lastTrick.winner = First_Turn;
-  lastTrick.points = points + (isLast ? 1 : 0);
+  lastTrick.winner = collected.winner;
+  lastTrick.points = collected.points;
   for (CardCell* c : Live(DeckCARDCELLlist)) engine::Destroy(&c->node());
   DeckCARDCELLlist.clear();
   DeckCardlist.clear();
-  if (!PS().PlayersData[0].player_cards.empty())
+  if (!context_->match.hand(0).empty())
     StartCoroutine(NextCardThrow(First_Turn));
   else
     PS().StartResult();
@@ -675,6 +656,8 @@ void CardDistribution::Reset() {
   for (CardCell* c : Live(DeckCARDCELLlist)) engine::Destroy(&c->node());
   DeckCARDCELLlist.clear();
   DeckCardlist.clear();
+  // Whatever is pressed or tapped until the next deal finds no match to move.
+  context_->match = model::Match{};
   for (size_t i = 0; i < PS().PlayersData.size(); ++i) {
     if (i < PS().PlayerRendList.size() && PS().PlayerRendList[i]) {
       PS().PlayerRendList[i]->UpdateBid(-1);
@@ -701,12 +684,54 @@ std::vector<Ref<CardCell>>& CardDistribution::SortCardList(std::vector<Ref<CardC
   return list;
 }
 
-int32_t CardDistribution::GetPartnerIndex(int32_t seat) {
-  switch (seat) {
-    case 0: return 2;
-    case 1: return 3;
-    case 2: return 0;
-    case 3: return 1;
-    default: return 1;
-  }
+int32_t CardDistribution::GetPartnerIndex(int32_t seat) { return model::Partner(seat); }
+
+// ---- Seats ----
+
+namespace {
+MatchObserver& Nobody() {
+  static MatchObserver none;
+  return none;
 }
+
+class HumanSeat : public SeatPlayer {
+ public:
+  bool Automatic() const override { return false; }
+  void AskBid(CardDistribution& table, int) override {
+    Vibrate();
+    G().PlaySFX(1);
+    if (BidSelectPopup::Inst) {
+      BidSelectPopup::Inst->DisplayBetButtons(table.HighestBidderId == -1);
+      BidSelectPopup::Inst->show(true);
+    }
+    table.context().Events().OnUserPrompt();
+  }
+  void AskHiddenTrump(PlayingScript& table, int) override { table.OfferHiddenTrumpChoice(); }
+  void AskCard(CardDistribution& table, int) override {
+    Vibrate();
+    G().PlaySFX(1);
+    PS().isMyTurn = true;
+    table.UpdateUserCards(false);
+    table.context().Events().OnUserPrompt();
+  }
+};
+
+class RobotSeat : public SeatPlayer {
+ public:
+  bool Automatic() const override { return true; }
+  void AskBid(CardDistribution& table, int seat) override { table.MadeBet(seat); }
+  void AskHiddenTrump(PlayingScript& table, int seat) override { table.LayRobotHiddenCard(seat); }
+  void AskCard(CardDistribution& table, int seat) override { table.RobotThrowCard(seat); }
+};
+}  // namespace
+
+std::unique_ptr<SeatPlayer> MakeHumanSeat() { return std::make_unique<HumanSeat>(); }
+std::unique_ptr<SeatPlayer> MakeRobotSeat() { return std::make_unique<RobotSeat>(); }
+
+MatchContext::MatchContext() {
+  seats[0] = MakeHumanSeat();
+  for (int s = 1; s < model::kSeats; ++s) seats[static_cast<size_t>(s)] = MakeRobotSeat();
+  if (GameUtility::Inst) events = &GameUtility::Inst->matchEvents;
+}
+
+MatchObserver& MatchContext::Events() { return events ? static_cast<MatchObserver&>(*events) : Nobody(); }

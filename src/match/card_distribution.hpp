@@ -7,53 +7,14 @@
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
 #include "match/card.hpp"
-#include "robots/robot_move.hpp"
+#include "match/match_context.hpp"
+#include "match/match_events.hpp"
 
 class CardCell;
-
-// What a match reports as it goes, for logs and replays; every hook is optional.
-struct MatchObserver {
-  virtual ~MatchObserver() = default;
-  virtual void OnDealt(const std::vector<std::vector<CardPtr>>&) {}
-  virtual void OnBid(int /*seat*/, int /*bid*/) {}
-  virtual void OnHiddenTrump(int /*seat*/, const CardPtr&) {}
-  virtual void OnTrickStart(int /*leader*/) {}
-  virtual void OnCardPlayed(int /*seat*/, const CardPtr&) {}
-  virtual void OnRevealAsked(int /*seat*/, const std::vector<CardPtr>& /*table*/) {}
-  virtual void OnTrickCollected(int /*winner*/, int /*points*/) {}
-  virtual void OnMatchStart(int64_t /*boot*/, int64_t /*chipsBefore*/) {}
-  virtual void OnResult(bool /*userTeamWon*/, int /*teamA*/, int /*teamB*/) {}
-  virtual void OnSettled(int64_t /*chipsAfter*/) {}
-  // The user is asked to act: a bid, the hidden trump, or a card.
-  virtual void OnUserPrompt() {}
-};
-
-// Hands every report to each of several observers, in the order they were added.
-class ObserverList : public MatchObserver {
- public:
-  void Add(MatchObserver* o) { list_.push_back(o); }
-  void Remove(MatchObserver* o) { std::erase(list_, o); }
-  bool Empty() const { return list_.empty(); }
-  void OnDealt(const std::vector<std::vector<CardPtr>>& h) override { for (auto* o : list_) o->OnDealt(h); }
-  void OnBid(int s, int b) override { for (auto* o : list_) o->OnBid(s, b); }
-  void OnHiddenTrump(int s, const CardPtr& c) override { for (auto* o : list_) o->OnHiddenTrump(s, c); }
-  void OnTrickStart(int l) override { for (auto* o : list_) o->OnTrickStart(l); }
-  void OnCardPlayed(int s, const CardPtr& c) override { for (auto* o : list_) o->OnCardPlayed(s, c); }
-  void OnRevealAsked(int s, const std::vector<CardPtr>& t) override { for (auto* o : list_) o->OnRevealAsked(s, t); }
-  void OnTrickCollected(int w, int p) override { for (auto* o : list_) o->OnTrickCollected(w, p); }
-  void OnMatchStart(int64_t b, int64_t c) override { for (auto* o : list_) o->OnMatchStart(b, c); }
-  void OnResult(bool w, int a, int b) override { for (auto* o : list_) o->OnResult(w, a, b); }
-  void OnSettled(int64_t c) override { for (auto* o : list_) o->OnSettled(c); }
-  void OnUserPrompt() override { for (auto* o : list_) o->OnUserPrompt(); }
-
- private:
-  std::vector<MatchObserver*> list_;
-};
 
 class CardDistribution : public engine::Behaviour {
  public:
   static inline CardDistribution* Inst = nullptr;
-  static inline MatchObserver* observer = nullptr;
   // Rearranges the shuffled deck before it is dealt: replays of a logged deal and scripted
   // scenarios use it; empty in play.
   static inline std::function<void(std::vector<engine::SpritePtr>& deck)> stackDeck;
@@ -68,7 +29,7 @@ class CardDistribution : public engine::Behaviour {
   std::vector<engine::Ref<CardCell>> DeckCARDCELLlist;
   std::vector<CardPtr> DeckCardlist;
   std::vector<engine::Ref<CardCell>> UserCards;
-  std::unique_ptr<RobotMove> _robomove;
+  RobotMove* _robomove = nullptr;  // the match context's
   int32_t First_Turn = 0;
   int32_t _first = 0;
   int32_t HighestBid = 0;
@@ -94,7 +55,8 @@ class CardDistribution : public engine::Behaviour {
   // Bidding.
   void StartBidSelection();
   engine::Routine SelectNextBidThrow(int id);
-  void BidSelected(int32_t bid, int id);
+  // False, with nothing changed, when the rules refuse the bid.
+  bool BidSelected(int32_t bid, int id);
 
   // Hidden trump.
   void SelectHukam(int id);
@@ -107,12 +69,13 @@ class CardDistribution : public engine::Behaviour {
   // Tricks.
   void StartFirstTurn();
   engine::Routine NextCardThrow(int id);
-  void UserThrowCard(CardCell* cell, int id);
+  // False, with nothing changed, when the rules refuse the card.
+  bool UserThrowCard(CardCell* cell, int id);
   void CardMove(const CardPtr& card);
   void RobotThrowCard(int id);
   void ChangeParent(const ::ChangeParent& data);
   void UpdateUserCards(bool isReset);
-  int GetHandWinnerIndex(int lastTurnIndex) const;
+  int GetHandWinnerIndex(int lastTurnIndex = -1) const;
   bool IsDisplayWinner() const;
   void updateHighCardList(const CardPtr& currentCard);
   void SetHighCardShadow();
@@ -133,6 +96,14 @@ class CardDistribution : public engine::Behaviour {
   void UnsubscribeCardMove(CardCell* cell);
 
   std::vector<CardPtr>& Hand(int seat);
+  // The tint of a card in the user's hand or on the table: the trump tints once the trump is
+  // known, and the dimmed ones for a card that may not be played now.
+  const std::string& TintOf(const CARD& card, bool playable = true) const;
+  MatchContext& context() { return *context_; }
+  const model::Match& match() const { return context_->match; }
+  // A seat's records follow its hand in the rules.
+  void SyncHand(int seat);
+  void MadeBet(int seat);  // a robot's bid, decided and recorded
 
   // The last trick collected in this match, for the player who wants to look back.
   struct CollectedTrick {
@@ -146,11 +117,11 @@ class CardDistribution : public engine::Behaviour {
   bool revealInFlight = false;
 
  private:
-  void CollectOrDefer(int lastSeat);
   std::vector<engine::Ref<CardCell>> cardMoveSubscribers_;  // in joining order, with holes
   size_t moveHoles_ = 0;
   static constexpr size_t kMoveHolesKept = 16;
-  std::unique_ptr<RobotTable> robotTable_;
+  MatchContext* context_ = nullptr;
+  std::unique_ptr<MatchContext> ownContext_;
   int robotWaitingForReveal_ = -1;
   int collectAfterReveal_ = -1;  // the turn-step seat to resume once the returned card is home
 };

@@ -24,13 +24,17 @@ void SetText(const engine::Ref<engine::Node>& n, const std::string& s) {
 }
 }  // namespace
 
-void PlayingScript::Awake() { Inst = this; }
+void PlayingScript::Awake() {
+  Inst = this;
+  context = std::make_unique<MatchContext>();
+}
 
 void PlayingScript::OnDestroy() {
   if (Inst == this) Inst = nullptr;
 }
 
 void PlayingScript::Start() {
+  platform::Current().ads->ShowBanner();
   if (WinnerPopup) WinnerPopup->SetActive(false);
   if (HukamSectionObj) HukamSectionObj->SetActive(false);
   if (HukumIndicator) HukumIndicator->SetActive(false);
@@ -123,7 +127,7 @@ void PlayingScript::CollectBootAmountAndUpdateData() {
       robots.push_back(info);
     }
   }
-  if (CardDistribution::observer) CardDistribution::observer->OnMatchStart(boot, before);
+  context->Events().OnMatchStart(boot, before, CD().First_Turn);
 }
 
 void PlayingScript::collectAniation() {
@@ -182,21 +186,27 @@ void PlayingScript::StartNextDealing() {
 }
 
 void PlayingScript::HukumSelecting(int id) {
-  auto& cd = CD();
-  SetText(HighBidText, "Highest Bid  : " + std::to_string(cd.HighestBid));
+  SetText(HighBidText, "Highest Bid  : " + std::to_string(CD().HighestBid));
   isSelectingMode = true;
-  if (id != 0) {
-    CardPtr card = PlayersData[static_cast<size_t>(id)].player_cards.front();
-    CardCell* cell = cd.CardPrefeb(*cd.AllUserCardParent[static_cast<size_t>(id)]);
-    cell->_card = card;
-    engine::Node& view = cell->node();
-    view.name = card->card_name;
-    view.SetPosition(cd.backCardRef[static_cast<size_t>(id)]->position());
-    view.localScale = AllUserHideCardRef[static_cast<size_t>(id)]->localScale;
-    view.size = {100, 128};
-    Tween::Move(view, cd.deckCardRef->position(), 0.5f).OnComplete([this, cell, id] { onRoboCardAnimaCom(cell, id); });
-    return;
-  }
+  context->Seat(id).AskHiddenTrump(*this, id);
+}
+
+void PlayingScript::LayRobotHiddenCard(int id) {
+  auto& cd = CD();
+  // The robots lay the first card of their sorted hand.
+  CardPtr card = context->Of(context->match.hand(id)[0]);
+  CardCell* cell = cd.CardPrefeb(*cd.AllUserCardParent[static_cast<size_t>(id)]);
+  cell->_card = card;
+  engine::Node& view = cell->node();
+  view.name = CardCell::kFaceDownName;  // its face is never shown, so its node must not tell it
+  view.SetPosition(cd.backCardRef[static_cast<size_t>(id)]->position());
+  view.localScale = AllUserHideCardRef[static_cast<size_t>(id)]->localScale;
+  view.size = {100, 128};
+  Tween::Move(view, cd.deckCardRef->position(), 0.5f).OnComplete([this, cell, id] { onRoboCardAnimaCom(cell, id); });
+}
+
+void PlayingScript::OfferHiddenTrumpChoice() {
+  auto& cd = CD();
   if (HukamSectionObj) HukamSectionObj->SetActive(true);
   if (cd.deckCardRef) cd.deckCardRef->localScale = {0, 0, 0};
   for (size_t i = 0; i < cd.UserCards.size() && i < HukamCardsRef.size(); ++i) {
@@ -204,7 +214,7 @@ void PlayingScript::HukumSelecting(int id) {
     if (!c) continue;
     Tween::Move(c->node(), HukamCardsRef[i]->position(), 0.5f).Delay(0.05f * static_cast<float>(i));
   }
-  if (CardDistribution::observer) CardDistribution::observer->OnUserPrompt();
+  context->Events().OnUserPrompt();
 }
 
 void PlayingScript::onRoboCardAnimaCom(CardCell* cell, int id) { HukamSelected(cell, id); }
@@ -212,6 +222,12 @@ void PlayingScript::onRoboCardAnimaCom(CardCell* cell, int id) { HukamSelected(c
 void PlayingScript::HukamSelected(CardCell* cell, int id) {
   if (!cell || !isSelectingMode) return;  // one hidden card per match
   auto& cd = CD();
+  const model::Card laid = model::MakeCard(cell->_card->card_type, cell->_card->card_value);
+  if (auto r = context->match.HideTrump(id, laid); r != model::Refusal::None) {
+    engine::Log::Warning(std::string("refused hidden trump: ") + model::Explain(r));
+    cell->isHideCard = false;
+    return;
+  }
   isSelectingMode = false;
   HideHukamCardCell = cell;
   isMyTurn = false;
@@ -220,10 +236,9 @@ void PlayingScript::HukamSelected(CardCell* cell, int id) {
     for (auto& r : cd.UserCards)
       if (r) r->SetInteractable(false);
   }
-  auto& hand = PlayersData[static_cast<size_t>(id)].player_cards;
-  if (auto it = std::find(hand.begin(), hand.end(), cell->_card); it != hand.end()) hand.erase(it);
+  cd.SyncHand(id);
   if (id == 0) cell->closeCard();
-  if (CardDistribution::observer) CardDistribution::observer->OnHiddenTrump(id, cell->_card);
+  context->Events().OnHiddenTrump(context->match);
   engine::Node& view = cell->node();
   engine::Ref<engine::Node> rest = AllUserHideCardRef[static_cast<size_t>(id)];
   engine::Ref<CardCell> ref(cell);
@@ -240,15 +255,14 @@ void PlayingScript::HukamSelected(CardCell* cell, int id) {
   Tween::Scale(view, {0.55f, 0.55f, 0.55f}, 0.5f).Delay(0.4f);
 }
 
-void PlayingScript::UpdateScore(int win_id, bool isLast) {
-  int sum = 0;
-  for (auto& c : CD().DeckCardlist) sum += CardPoints(c->card_value);
-  if (isLast) sum += 1;
-  if ((win_id & ~2) == 0) {
-    teamAScore += sum;
+// The rules have counted the trick (its cards, and the last trick's point); the header shows
+// the winner's team's new total.
+void PlayingScript::UpdateScore(int win_id, bool) {
+  if (model::TeamOf(win_id) == 0) {
+    teamAScore = context->match.score(0);
     if (!ScoreTexts.empty()) SetText(ScoreTexts[0], "My Team : " + std::to_string(teamAScore));
   } else {
-    teamBScore += sum;
+    teamBScore = context->match.score(1);
     if (ScoreTexts.size() > 1) SetText(ScoreTexts[1], "Opp Team : " + std::to_string(teamBScore));
   }
 }
@@ -260,17 +274,15 @@ void PlayingScript::StartResult() {
 }
 
 engine::Routine PlayingScript::ShowWinPopup() {
-  auto& cd = CD();
   if (CardCell* hidden = HideHukamCardCell.get()) {
     engine::Destroy(&hidden->node());
     HideHukamCardCell = nullptr;
   }
   ShowBanner("Result declaring ...");
   if (WinnerPopup) WinnerPopup->SetActive(true);
-  const bool userBid = (cd.HighestBidderId & ~2) == 0;
-  const bool won = userBid ? teamAScore >= cd.HighestBid : teamBScore < cd.HighestBid;
+  const bool won = context->match.UserTeamWon();
   if (won && sparkleObj && PlayingPrefebParent) tempSpark = sparkleObj(*PlayingPrefebParent);
-  if (CardDistribution::observer) CardDistribution::observer->OnResult(won, teamAScore, teamBScore);
+  context->Events().OnResult(context->match);
   co_await engine::WaitForSecondsRealtime(engine::Random::Range(2.0f, 3.0f));
   if (resultSeam) {
     resultSeam(won);
@@ -279,7 +291,7 @@ engine::Routine PlayingScript::ShowWinPopup() {
   } else {
     ApplyMatchSettlement(G(), won);
   }
-  if (CardDistribution::observer) CardDistribution::observer->OnSettled(G()._profileInfo.myInfo->chip);
+  context->Events().OnSettled(G()._profileInfo.myInfo->chip);
   if (CardDistribution::Inst) CardDistribution::Inst->Reset();
   ResetGame();
 }

@@ -8,6 +8,7 @@
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
 #include "match/card.hpp"
+#include "match/match_context.hpp"
 
 class CardCell;
 class PlayerRend;
@@ -18,6 +19,8 @@ class PlayingScript : public engine::Behaviour {
   // The result popup's part, until the popup takes it: called once per match with the result.
   static inline std::function<void(bool isWinner)> resultSeam;
 
+  // The match this screen plays: its rules, its seats and where its reports go.
+  std::unique_ptr<MatchContext> context;
   std::vector<TablePlayerInfo> PlayersData;
   engine::Ref<engine::Node> PlayingPrefebParent;
   std::vector<engine::Ref<engine::Node>> ScoreTexts;
@@ -63,6 +66,10 @@ class PlayingScript : public engine::Behaviour {
 
   void HukumSelecting(int id);
   void HukamSelected(CardCell* cell, int id);
+  // The two ways a bidder lays its card: a robot's flies to the centre on its own, the user
+  // picks one from the trump panel.
+  void LayRobotHiddenCard(int id);
+  void OfferHiddenTrumpChoice();
   void onRoboCardAnimaCom(CardCell* cell, int id);
 
   void UpdateScore(int win_id, bool isLast);

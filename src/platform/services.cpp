@@ -15,6 +15,7 @@ void FillDefaults(Services& s) {
   if (!s.share) s.share = std::make_shared<RecordingShare>();
   if (!s.urls) s.urls = std::make_shared<RecordingUrlOpener>();
   if (!s.toasts) s.toasts = std::make_shared<RecordingToasts>();
+  if (!s.ads) s.ads = std::make_shared<RecordingAds>();
 }
 }  // namespace
 

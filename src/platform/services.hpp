@@ -49,6 +49,15 @@ class ToastService {
   virtual void ShowToast(const std::string& text, double seconds) = 0;
 };
 
+// Adverts: the banner over a screen, the full-screen one between matches.
+class AdService {
+ public:
+  virtual ~AdService() = default;
+  virtual void ShowBanner() = 0;  // at the top right of the screen
+  virtual void DestroyBanner() = 0;
+  virtual void ShowInterstitial() = 0;
+};
+
 // True for an absolute http or https address with no spaces or control characters: the only
 // kind handed to the desktop to open.
 bool IsWebAddress(const std::string& url);
@@ -59,6 +68,7 @@ struct Services {
   std::shared_ptr<ShareService> share;
   std::shared_ptr<UrlOpener> urls;
   std::shared_ptr<ToastService> toasts;
+  std::shared_ptr<AdService> ads;
 };
 
 // The services in force; every member is always set (silent defaults until a host installs
@@ -107,6 +117,19 @@ class RecordingToasts : public ToastService {
  public:
   void ShowToast(const std::string& text, double) override { shown.push_back(text); }
   std::vector<std::string> shown;
+};
+
+class RecordingAds : public AdService {
+ public:
+  void ShowBanner() override {
+    ++bannersShown;
+    bannerUp = true;
+  }
+  void DestroyBanner() override { bannerUp = false; }
+  void ShowInterstitial() override { ++interstitials; }
+  int bannersShown = 0;
+  int interstitials = 0;
+  bool bannerUp = false;
 };
 
 }  // namespace platform

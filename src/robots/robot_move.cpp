@@ -1,150 +1,150 @@
 #include "robots/robot_move.hpp"
 
 #include <algorithm>
-#include <memory>
+#include <array>
 
 #include "engine/random.hpp"
-#include "match/card_distribution.hpp"
+
+using model::kNoCard;
+using model::SuitOf;
+using model::ValueOf;
 
 namespace {
 
 template <class Pred>
-CardPtr FirstWhere(const std::vector<CardPtr>& hand, Pred pred) {
-  auto it = std::find_if(hand.begin(), hand.end(), [&](const CardPtr& c) { return pred(*c); });
-  return it == hand.end() ? nullptr : *it;
+model::Card FirstWhere(const model::Hand& hand, Pred pred) {
+  for (model::Card c : hand)
+    if (pred(c)) return c;
+  return kNoCard;
 }
 
 template <class Pred>
-CardPtr LastWhere(const std::vector<CardPtr>& hand, Pred pred) {
-  auto it = std::find_if(hand.rbegin(), hand.rend(), [&](const CardPtr& c) { return pred(*c); });
-  return it == hand.rend() ? nullptr : *it;
+model::Card LastWhere(const model::Hand& hand, Pred pred) {
+  for (int i = hand.size() - 1; i >= 0; --i)
+    if (pred(hand[i])) return hand[i];
+  return kNoCard;
 }
-
-CardPtr EmptyCard() { return std::make_shared<CARD>(); }
 
 }  // namespace
 
-CardPtr RobotMove::NextHighCard(const CARD& c, const std::vector<CardPtr>& hand) {
-  return FirstWhere(hand, [&](const CARD& h) { return h.card_type == c.card_type && h.card_value >= c.card_value; });
+model::Card RobotMove::NextHighCard(Card c, const Hand& hand) {
+  return FirstWhere(hand, [&](Card h) { return SuitOf(h) == SuitOf(c) && ValueOf(h) >= ValueOf(c); });
 }
 
-CardPtr RobotMove::NextLowCard(const CARD& c, const std::vector<CardPtr>& hand) {
-  return FirstWhere(hand, [&](const CARD& h) { return h.card_type == c.card_type && h.card_value <= c.card_value; });
+model::Card RobotMove::NextLowCard(Card c, const Hand& hand) {
+  return FirstWhere(hand, [&](Card h) { return SuitOf(h) == SuitOf(c) && ValueOf(h) <= ValueOf(c); });
 }
 
-CardPtr RobotMove::HighCardOfSameSuit(const CARD& c, const std::vector<CardPtr>& hand) {
-  return LastWhere(hand, [&](const CARD& h) { return h.card_type == c.card_type; });
+model::Card RobotMove::HighCardOfSameSuit(Card c, const Hand& hand) {
+  return LastWhere(hand, [&](Card h) { return SuitOf(h) == SuitOf(c); });
 }
 
-bool RobotMove::isCardExist(const std::vector<CardPtr>& hand, CardType suit) {
-  return FirstWhere(hand, [&](const CARD& h) { return h.card_type == suit; }) != nullptr;
+bool RobotMove::isCardExist(const Hand& hand, CardType suit) { return hand.HasSuit(suit); }
+
+const model::TrickCard* RobotMove::GetPartnerCard(const Trick& trick, int seat) {
+  return trick.Of(model::Partner(seat));
 }
 
-CardPtr RobotMove::GetPartnerCard(const std::vector<CardPtr>& trick, int seat) {
-  const int32_t partner = CardDistribution::GetPartnerIndex(seat);
-  CardPtr found = FirstWhere(trick, [&](const CARD& t) { return t._deckindex == partner; });
-  return found ? found : EmptyCard();
+model::Card RobotMove::GetHukamCard(const Hand& hand, CardType trump) {
+  if (Card t = FirstWhere(hand, [&](Card h) { return SuitOf(h) == trump; }); t != kNoCard) return t;
+  return hand.empty() ? kNoCard : hand[0];
 }
 
-CardPtr RobotMove::GetHukamCard(const std::vector<CardPtr>& hand, CardType trump) {
-  if (CardPtr t = FirstWhere(hand, [&](const CARD& h) { return h.card_type == trump; })) return t;
-  return hand.empty() ? nullptr : hand.front();
-}
-
-CardPtr RobotMove::GetLastTurnCard(const std::vector<CardPtr>& hand, const std::vector<CardPtr>& trick,
-                                   CardType trump, int seat) {
-  const CardPtr partner = GetPartnerCard(trick, seat);
+model::Card RobotMove::GetLastTurnCard(const Hand& hand, const Trick& trick, CardType trump, int seat) {
+  const model::TrickCard* partner = GetPartnerCard(trick, seat);
   // Winning is judged by the led-suit highlight alone, so a trump played after the partner
   // does not stop the robot from giving away its best card.
-  if (partner->card_value <= 0 || !partner->isHigh) return EmptyCard();
-  std::vector<CardPtr> byValue = hand;
-  CardDistribution::SortCardList1(byValue);
+  if (!partner || !partner->high) return kNoCard;
+  Hand byValue = hand;
+  byValue.Sort();
+  std::array<Card, model::kHandSize> copy{};
+  std::copy(byValue.begin(), byValue.end(), copy.begin());
   // Stable, so among equal values the suit order S, F, L, K decides and the later suit goes.
-  std::stable_sort(byValue.begin(), byValue.end(),
-                   [](const CardPtr& a, const CardPtr& b) { return a->card_value < b->card_value; });
-  if (CardPtr best = LastWhere(byValue, [&](const CARD& h) { return h.card_type != trump; })) return best;
-  return LastWhere(byValue, [&](const CARD& h) { return h.card_type == trump; });
+  std::stable_sort(copy.begin(), copy.begin() + byValue.size(),
+                   [](Card a, Card b) { return ValueOf(a) < ValueOf(b); });
+  Hand ordered;
+  for (int i = 0; i < byValue.size(); ++i) ordered.Add(copy[static_cast<size_t>(i)]);
+  if (Card best = LastWhere(ordered, [&](Card h) { return SuitOf(h) != trump; }); best != kNoCard) return best;
+  return LastWhere(ordered, [&](Card h) { return SuitOf(h) == trump; });
 }
 
-CardPtr RobotMove::getSameSuitUsinPartnerCard(const std::vector<CardPtr>& hand, const std::vector<CardPtr>& trick,
-                                              int seat) {
-  const CARD& led = *trick.front();
-  const size_t n = trick.size();
-  const bool prevHigh = n == 3 && trick[2]->isHigh;
-  if (GetPartnerCard(trick, seat)->isHigh && !prevHigh) {
-    if (CardPtr low = NextLowCard(led, hand)) return low;
+model::Card RobotMove::getSameSuitUsinPartnerCard(const Hand& hand, const Trick& trick, int seat) {
+  const Card led = trick[0].card;
+  const int n = trick.size();
+  const bool prevHigh = n == 3 && trick[2].high;
+  const model::TrickCard* partner = GetPartnerCard(trick, seat);
+  if (partner && partner->high && !prevHigh) {
+    if (Card low = NextLowCard(led, hand); low != kNoCard) return low;
     return NextHighCard(led, hand);
   }
-  CardPtr c = NextHighCard(led, hand);
-  if (!c) c = NextLowCard(led, hand);
+  Card c = NextHighCard(led, hand);
+  if (c == kNoCard) c = NextLowCard(led, hand);
   // Measured against the led card and the card just before, not the high card, so the
   // robot may beat the previous card while still losing to a higher one earlier in the trick.
-  const CARD& prev = *trick[n - 1];
-  if (c && prev.card_type == c->card_type && prev.card_value >= c->card_value) {
-    if (CardPtr above = NextHighCard(prev, hand)) return above;
+  const Card prev = trick[n - 1].card;
+  if (c != kNoCard && SuitOf(prev) == SuitOf(c) && ValueOf(prev) >= ValueOf(c)) {
+    if (Card above = NextHighCard(prev, hand); above != kNoCard) return above;
     return NextLowCard(prev, hand);
   }
   return c;
 }
 
-CardPtr RobotMove::GetPlayerCardWhenFirstTurn(const std::vector<CardPtr>& hand, CardType trump) {
-  auto nonTrump = [&](const CARD& h) { return h.card_type != trump; };
-  if (!FirstWhere(hand, nonTrump)) return hand.empty() ? nullptr : hand.front();
-  if (CardPtr top = FirstWhere(hand, [&](const CARD& h) { return h.card_value == 8 && nonTrump(h); })) return top;
-  if (CardPtr t = FirstWhere(hand, [&](const CARD& h) { return h.card_type == trump; })) return t;
+model::Card RobotMove::GetPlayerCardWhenFirstTurn(const Hand& hand, CardType trump) {
+  auto nonTrump = [&](Card h) { return SuitOf(h) != trump; };
+  if (FirstWhere(hand, nonTrump) == kNoCard) return hand.empty() ? kNoCard : hand[0];
+  if (Card top = FirstWhere(hand, [&](Card h) { return ValueOf(h) == 8 && nonTrump(h); }); top != kNoCard) return top;
+  if (Card t = FirstWhere(hand, [&](Card h) { return SuitOf(h) == trump; }); t != kNoCard) return t;
   return LastWhere(hand, nonTrump);
 }
 
-CardPtr RobotMove::GetPlayerCardWhenOtherTurn(const std::vector<CardPtr>& hand, const std::vector<CardPtr>& trick,
-                                              CardType trump, bool hukamOpen, int seat) {
-  const CARD& led = *trick.front();
-  if (isCardExist(hand, led.card_type)) {
+model::Card RobotMove::GetPlayerCardWhenOtherTurn(const Hand& hand, const Trick& trick, CardType trump,
+                                                  bool hukamOpen, int seat) {
+  const Card led = trick[0].card;
+  if (isCardExist(hand, SuitOf(led))) {
     if (trick.size() == 1) return HighCardOfSameSuit(led, hand);
     return getSameSuitUsinPartnerCard(hand, trick, seat);
   }
-  if (!hukamOpen) return nullptr;
-  if (trick.size() == 3) {
-    CardPtr discard = GetLastTurnCard(hand, trick, trump, seat);
-    if (discard && discard->card_value > 0) return discard;
-  }
+  if (!hukamOpen) return kNoCard;
+  if (trick.size() == 3)
+    if (Card discard = GetLastTurnCard(hand, trick, trump, seat); discard != kNoCard) return discard;
   return GetHukamCard(hand, trump);
 }
 
-CardPtr RobotMove::Choose(int id) const {
-  const std::vector<CardPtr>& hand = table_.Hand(id);
-  if (hand.empty()) return nullptr;
-  const std::vector<CardPtr>& trick = table_.Trick();
-  if (trick.empty()) return GetPlayerCardWhenFirstTurn(hand, table_.Trump());
-  return GetPlayerCardWhenOtherTurn(hand, trick, table_.Trump(), table_.IsHukamOpen(), id);
+model::Card RobotMove::ChooseFrom(const Hand& hand, const Trick& trick, CardType trump, bool hukamOpen, int seat) {
+  if (hand.empty()) return kNoCard;
+  if (trick.empty()) return GetPlayerCardWhenFirstTurn(hand, trump);
+  return GetPlayerCardWhenOtherTurn(hand, trick, trump, hukamOpen, seat);
 }
 
-CardPtr RobotMove::RobotChooseCard(int id) {
+model::Card RobotMove::Choose(int id) const {
+  return ChooseFrom(match_->hand(id), match_->trick(), match_->trump(), match_->trumpCalled(), id);
+}
+
+model::Card RobotMove::RobotChooseCard(int id) {
   CurrentRoboId = id;
-  if (CardPtr card = Choose(id)) return card;
-  // With cards in hand every rule but the reveal finds one; an empty hand has nothing to
-  // play and nothing to ask for.
-  if (!table_.Hand(id).empty()) table_.OpenHukam(CurrentRoboId);
-  return EmptyCard();
+  return Choose(id);
 }
 
-int32_t RobotMove::ValueTotal(const std::vector<CardPtr>& hand) {
+int32_t RobotMove::ValueTotal(const Hand& hand) {
   int32_t total = 0;
   // The first half of the list is what was dealt before the bidding.
-  for (size_t i = 0; i < hand.size() / 2; ++i) total += hand[i]->card_value;
+  for (int i = 0; i < hand.size() / 2; ++i) total += ValueOf(hand[i]);
   return total;
 }
 
-int32_t RobotMove::getCardValueTotal(int id) { return ValueTotal(table_.Hand(id)); }
+int32_t RobotMove::getCardValueTotal(int id) const { return ValueTotal(match_->hand(id)); }
 
-int32_t RobotMove::DecideBid(int id) const {
-  if (table_.BidRound() != 1) return 0;
-  const int32_t total = ValueTotal(table_.Hand(id));
+int32_t RobotMove::BidFor(const Hand& hand, int32_t bidRound, int32_t highest, int32_t bidder, int seat,
+                          engine::Pcg32& draws) {
+  if (bidRound != 1) return 0;
+  const int32_t total = ValueTotal(hand);
   const int32_t base = total >= 26 ? 22 : total >= 21 ? 19 : 16;
-  const int32_t drawn = engine::Random::Range(base, base + 3);
-  const int32_t highest = table_.HighestBid();
+  const int32_t drawn = base + static_cast<int32_t>(draws.Below(3));
   // Never raises the partner: the team already holds the contract.
-  if (highest > drawn || table_.HighestBidderId() == CardDistribution::GetPartnerIndex(id)) return 0;
+  if (highest > drawn || bidder == model::Partner(seat)) return 0;
   return drawn == highest ? highest + 1 : drawn;
 }
 
-void RobotMove::MadeBet(int id) { table_.BidSelected(DecideBid(id), id); }
+int32_t RobotMove::DecideBid(int id, engine::Pcg32& draws) const {
+  return BidFor(match_->hand(id), match_->bidRound(), match_->highestBid(), match_->bidder(), id, draws);
+}

@@ -1,66 +1,58 @@
 #pragma once
 // The computer players' bidding and card play: fixed rules over the seat's own hand, the
-// current trick and the trump as far as it is known.
+// current trick and the trump as far as it is known. They read the match and decide; the seat
+// that asked carries the decision out.
 #include <cstdint>
-#include <vector>
 
-#include "match/card.hpp"
+#include "match/model.hpp"
 
-// What the robots read of the match, and the two things they may do to it.
-class RobotTable {
- public:
-  virtual ~RobotTable() = default;
-  virtual std::vector<CardPtr>& Hand(int seat) = 0;        // the seat's player_cards, in list order
-  virtual const std::vector<CardPtr>& Trick() const = 0;   // the cards on the table, led card first
-  virtual CardType Trump() const = 0;                      // N until the hidden trump is revealed
-  virtual bool IsHukamOpen() const = 0;
-  virtual int32_t HighestBid() const = 0;
-  virtual int32_t HighestBidderId() const = 0;
-  virtual int32_t BidRound() const = 0;
-  virtual void OpenHukam(int seat) = 0;
-  virtual void BidSelected(int32_t bid, int seat) = 0;
-};
+namespace engine {
+class Pcg32;
+}
 
 class RobotMove {
  public:
-  explicit RobotMove(RobotTable& table) : table_(table) {}
+  using Card = model::Card;
+  using Hand = model::Hand;
+  using Trick = model::Trick;
+
+  explicit RobotMove(const model::Match& match) : match_(&match) {}
 
   int32_t CurrentRoboId = 0;
 
-  // The card seat `id` plays: an element of its hand, or an empty card after it has asked for
-  // the trump to be revealed.
-  CardPtr RobotChooseCard(int id);
-  // Decides and reports the seat's bid through BidSelected, exactly once.
-  void MadeBet(int id);
-  int32_t getCardValueTotal(int id);
-
-  // The same choices without acting on the table, for the user's seat when nobody plays it:
-  // Choose returns nullptr where the robot would ask for the reveal; DecideBid draws the bid.
-  CardPtr Choose(int id) const;
-  int32_t DecideBid(int id) const;
+  // The card seat `id` plays, or kNoCard when it cannot follow suit with the trump still hidden:
+  // the seat then calls for the reveal and is asked again once the trump is known.
+  Card RobotChooseCard(int id);
+  // The same choice, without recording the seat.
+  Card Choose(int id) const;
+  // The seat's bid (0 a pass), drawing from `draws`.
+  int32_t DecideBid(int id, engine::Pcg32& draws) const;
+  int32_t getCardValueTotal(int id) const;
 
   // The selection rules, over explicit inputs so each can be checked on its own. Hands are
   // scanned in list order, never by value: a revealed trump card sits at the end of its
-  // owner's list, so list order and value order differ. nullptr means no card matched.
-  static CardPtr NextHighCard(const CARD& c, const std::vector<CardPtr>& hand);
-  static CardPtr NextLowCard(const CARD& c, const std::vector<CardPtr>& hand);
-  static CardPtr HighCardOfSameSuit(const CARD& c, const std::vector<CardPtr>& hand);
-  static bool isCardExist(const std::vector<CardPtr>& hand, CardType suit);
-  // An empty card (value 0, not high) when the partner of `seat` has not played in the trick.
-  static CardPtr GetPartnerCard(const std::vector<CardPtr>& trick, int seat);
-  static CardPtr GetHukamCard(const std::vector<CardPtr>& hand, CardType trump);
-  // An empty card when the partner is not winning, telling the caller to trump instead.
-  static CardPtr GetLastTurnCard(const std::vector<CardPtr>& hand, const std::vector<CardPtr>& trick,
-                                 CardType trump, int seat);
-  static CardPtr getSameSuitUsinPartnerCard(const std::vector<CardPtr>& hand, const std::vector<CardPtr>& trick,
-                                            int seat);
-  static CardPtr GetPlayerCardWhenFirstTurn(const std::vector<CardPtr>& hand, CardType trump);
-  // nullptr when the seat cannot follow suit and must first ask for the trump to be revealed.
-  static CardPtr GetPlayerCardWhenOtherTurn(const std::vector<CardPtr>& hand, const std::vector<CardPtr>& trick,
-                                            CardType trump, bool hukamOpen, int seat);
+  // owner's list, so list order and value order differ. kNoCard means no card matched.
+  static Card NextHighCard(Card c, const Hand& hand);
+  static Card NextLowCard(Card c, const Hand& hand);
+  static Card HighCardOfSameSuit(Card c, const Hand& hand);
+  static bool isCardExist(const Hand& hand, CardType suit);
+  // The partner's card in the trick, or nullptr when the partner of `seat` has not played.
+  static const model::TrickCard* GetPartnerCard(const Trick& trick, int seat);
+  static Card GetHukamCard(const Hand& hand, CardType trump);
+  // kNoCard when the partner is not winning, telling the caller to trump instead.
+  static Card GetLastTurnCard(const Hand& hand, const Trick& trick, CardType trump, int seat);
+  static Card getSameSuitUsinPartnerCard(const Hand& hand, const Trick& trick, int seat);
+  static Card GetPlayerCardWhenFirstTurn(const Hand& hand, CardType trump);
+  // kNoCard when the seat cannot follow suit and must first ask for the trump to be revealed.
+  static Card GetPlayerCardWhenOtherTurn(const Hand& hand, const Trick& trick, CardType trump, bool hukamOpen,
+                                         int seat);
+  // What a seat holding `hand` plays on `trick`: the lead or the follow.
+  static Card ChooseFrom(const Hand& hand, const Trick& trick, CardType trump, bool hukamOpen, int seat);
+  // The band rule over the seat's hand as it stands during the bidding.
+  static int32_t BidFor(const Hand& hand, int32_t bidRound, int32_t highest, int32_t bidder, int seat,
+                        engine::Pcg32& draws);
 
  private:
-  static int32_t ValueTotal(const std::vector<CardPtr>& hand);
-
-  RobotTable& table_;
+  static int32_t ValueTotal(const Hand& hand);
+  const model::Match* match_;
 };

@@ -57,7 +57,8 @@ void CardCell::OnEndDrag(engine::PointerEventData&) {
 }
 
 void CardCell::ThrowCard() {
-  if (CardDistribution::Inst) CardDistribution::Inst->UserThrowCard(this, 0);
+  // A card the rules refuse stays in the hand, as it was.
+  if (!CardDistribution::Inst || !CardDistribution::Inst->UserThrowCard(this, 0)) return;
   isUp = false;
   isCardThrown = true;
 }
@@ -104,8 +105,7 @@ void CardCell::updateCardPosition(float value) { node().localPosition = {node().
 void CardCell::onCompleteCardAnim() {
   if (isUp || !GameUtility::Inst) return;
   auto* cd = CardDistribution::Inst;
-  bool trump = cd && cd->isHukamOpen && _card->card_type == cd->hukamType;
-  SetTint(trump ? GameUtility::Inst->Card_Color.Hukam : GameUtility::Inst->Card_Color.Normal);
+  SetTint(cd ? cd->TintOf(*_card) : GameUtility::Inst->Card_Color.Normal);
 }
 
 void CardCell::closeCard() {
@@ -114,6 +114,7 @@ void CardCell::closeCard() {
 
 void CardCell::onFlipClose() {
   if (card_img && card_img->image()) card_img->image()->sprite = close_card;
+  node().name = kFaceDownName;
   engine::Tween::ScaleX(node(), 1, 0.15f);
 }
 
@@ -123,6 +124,7 @@ void CardCell::OpenCard() {
 
 void CardCell::onFlip() {
   if (card_img && card_img->image()) card_img->image()->sprite = _card->card_sprite;
+  node().name = _card->card_name;
   engine::Tween::ScaleX(node(), 1, 0.15f);
 }
 

@@ -19,6 +19,9 @@ class CardCell : public engine::Behaviour,
                  public engine::IDragHandler,
                  public engine::IEndDragHandler {
  public:
+  // A face-down card's node is called this: a script reading the tree must not learn its face.
+  static constexpr const char* kFaceDownName = "HiddenTrump";
+
   engine::AudioSource _sound;
   std::array<engine::AudioClipPtr, 2> _clips;  // deal, play
   engine::Ref<engine::Node> card_img;

@@ -72,7 +72,7 @@ struct Collected {
 struct TrickProbe : MatchObserver {
   std::vector<Collected> tricks;
   size_t tableAtResult = 0, tableViewsAtResult = 0;
-  void OnResult(bool, int, int) override {
+  void OnResult(const model::Match&) override {
     tableAtResult = CardDistribution::Inst->DeckCardlist.size();
     tableViewsAtResult = CardDistribution::Inst->DeckCARDCELLlist.size();
   }
@@ -755,15 +755,14 @@ TEST_F(MatchFlowTest, MatchEndingAtARobotWithNoCardClearsTheTableForTheNext) {
 // ---- Robustness ----
 
 TEST_F(MatchFlowTest, RobotTurnWithAnEmptyHandStartsTheResultOnce) {
-  StackDeck(kUserBidStands);
+  // Seat 3 bids and its trump stays hidden: it holds no card at its turn in the eighth trick.
+  StackDeck(kSeat3Outbids);
   OpenTable(100, false);
-  PlayUser({"19"}, "S_5", [&] { return Asked() == Ask::Card; });
-  ASSERT_EQ(Asked(), Ask::Card);
-  PS().PlayersData[1].player_cards.clear();
-  CD().RobotThrowCard(1);
-  EXPECT_TRUE(PS().resultDeclared());
-  EXPECT_EQ(Entries("result"), std::vector<std::string>{"result lost 0 0"});
-  CD().RobotThrowCard(1);
+  PlayUser({"19", "pass"});
+  ASSERT_TRUE(PS().resultDeclared());
+  ASSERT_TRUE(CD().match().hand(3).empty());
+  EXPECT_EQ(recorder.Count("result"), 1);
+  CD().RobotThrowCard(3);
   EXPECT_EQ(recorder.Count("result"), 1);
 
   const size_t entries = recorder.entries.size();
@@ -783,7 +782,7 @@ TEST_F(MatchFlowTest, AskingForTheRevealTwiceWarnsAndChangesNothing) {
   const int asker = CD().revealAsker;
   engine::Log::Clear();
   CD().OpenHukam(2);
-  EXPECT_TRUE(engine::Log::Contains("already revealed"));
+  EXPECT_TRUE(engine::Log::Contains("already been called for"));
   EXPECT_EQ(engine::Log::Lines().size(), 1u);
   EXPECT_NE(engine::Log::Lines().front().find("[warning]"), std::string::npos);
   EXPECT_EQ(CD().revealAsker, asker);

@@ -18,61 +18,11 @@
 
 namespace {
 
-class FakeTable : public RobotTable {
- public:
-  std::array<std::vector<CardPtr>, 4> hands;
-  std::vector<CardPtr> trick;
-  CardType trump = CardType::N;
-  bool open = false;
-  int32_t highestBid = 0;
-  int32_t highestBidder = -1;
-  int32_t bidRound = 1;
-
-  std::vector<int> reveals;
-  std::vector<std::pair<int32_t, int>> bids;
-
-  std::vector<CardPtr>& Hand(int seat) override { return hands.at(static_cast<size_t>(seat)); }
-  const std::vector<CardPtr>& Trick() const override { return trick; }
-  CardType Trump() const override { return trump; }
-  bool IsHukamOpen() const override { return open; }
-  int32_t HighestBid() const override { return highestBid; }
-  int32_t HighestBidderId() const override { return highestBidder; }
-  int32_t BidRound() const override { return bidRound; }
-  void OpenHukam(int seat) override { reveals.push_back(seat); }
-  void BidSelected(int32_t bid, int seat) override { bids.emplace_back(bid, seat); }
-};
-
-using testsupport::Card;
-using testsupport::Hand;
-
-// "S_5@1 S_7@2" -> the trick in play order, each card marked with its seat and highlighted as
-// the table does it: the best card of the led suit so far, never a card of another suit.
-std::vector<CardPtr> Trick(const std::string& plays) {
-  std::vector<CardPtr> out;
-  std::istringstream in(plays);
-  for (std::string p; in >> p;) {
-    const auto at = p.find('@');
-    CardPtr c = Card(p.substr(0, at));
-    c->_deckindex = std::stoi(p.substr(at + 1));
-    if (out.empty()) {
-      c->isHigh = true;
-    } else {
-      auto marked = std::find_if(out.begin(), out.end(), [](const CardPtr& t) { return t->isHigh; });
-      if (marked != out.end() && c->card_type == (*marked)->card_type && c->card_value >= (*marked)->card_value) {
-        for (auto& t : out) t->isHigh = false;
-        c->isHigh = true;
-      }
-    }
-    out.push_back(c);
-  }
-  return out;
-}
-
-std::string Names(const std::vector<CardPtr>& cards) {
-  std::string s;
-  for (const auto& c : cards) s += (s.empty() ? "" : " ") + c->card_name;
-  return s;
-}
+using model::Card;
+using model::kNoCard;
+using testsupport::Cards;
+using testsupport::Names;
+using testsupport::Played;
 
 constexpr CardType N = CardType::N;
 constexpr CardType K = CardType::K;
@@ -148,97 +98,92 @@ const PlayRow kPlays[] = {
 TEST(RobotPlay, ChoosesByTheRules) {
   for (const auto& r : kPlays) {
     SCOPED_TRACE(r.why);
-    FakeTable table;
-    table.hands.at(static_cast<size_t>(r.seat)) = Hand(r.hand);
-    table.trick = Trick(r.trick);
-    table.trump = r.trump;
-    table.open = r.open;
-    const auto& hand = table.hands.at(static_cast<size_t>(r.seat));
-    const std::string highlight = [&] {
-      std::string s;
-      for (const auto& c : table.trick) s += c->isHigh ? 'H' : '-';
-      return s;
-    }();
-    RobotMove move(table);
-
-    // A seat other than the one asked about, so a choice read from CurrentRoboId would differ.
-    const int elsewhere = (r.seat + 1) % 4;
-    move.CurrentRoboId = elsewhere;
-    const CardPtr quiet = move.Choose(r.seat);
-    EXPECT_EQ(move.CurrentRoboId, elsewhere);
-    EXPECT_TRUE(table.reveals.empty());
-
-    const CardPtr played = move.RobotChooseCard(r.seat);
-    EXPECT_EQ(move.CurrentRoboId, r.seat);
-    ASSERT_NE(played, nullptr);
-    const bool fromHand = std::find(hand.begin(), hand.end(), played) != hand.end();
+    const model::Hand hand = Cards(r.hand);
+    const model::Trick trick = Played(r.trick);
+    const Card played = RobotMove::ChooseFrom(hand, trick, r.trump, r.open, r.seat);
     if (r.expect == kReveal) {
-      EXPECT_EQ(quiet, nullptr);
-      EXPECT_EQ(played->card_value, 0);
-      EXPECT_FALSE(fromHand);
-      EXPECT_EQ(table.reveals, std::vector<int>{r.seat});
+      EXPECT_EQ(played, kNoCard);
     } else {
-      EXPECT_TRUE(fromHand) << "the hand's own card object is played, not a copy";
-      EXPECT_EQ(played->card_name, r.expect);
-      EXPECT_EQ(quiet, played);
-      EXPECT_TRUE(table.reveals.empty());
+      ASSERT_NE(played, kNoCard);
+      EXPECT_TRUE(hand.Contains(played));
+      EXPECT_EQ(model::NameOf(played), r.expect);
     }
-
-    // Choosing must leave the hand's order and the table's highlight as they were.
-    EXPECT_EQ(Names(hand), Names(Hand(r.hand)));
-    std::string after;
-    for (const auto& c : table.trick) after += c->isHigh ? 'H' : '-';
-    EXPECT_EQ(after, highlight);
-    EXPECT_TRUE(table.bids.empty());
   }
+}
+
+// The trick's highlight follows the led suit only: a trump never takes it.
+TEST(RobotPlay, TheTrickMarksTheHighestCardOfTheLedSuit) {
+  struct Row {
+    const char* trick;
+    const char* marks;
+  } rows[] = {
+      {"S_5@0", "H"},
+      {"S_5@0 S_7@1", "-H"},
+      {"S_5@0 S_5@1", "-H"},
+      {"S_5@0 S_3@1 K_8@2", "H--"},
+      {"L_7@0 K_8@1 L_2@2 L_8@3", "---H"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.trick);
+    std::string marks;
+    for (const auto& t : Played(r.trick)) marks += t.high ? 'H' : '-';
+    EXPECT_EQ(marks, r.marks);
+  }
+}
+
+// A seat reads the match it sits at, and remembers which seat it served last.
+TEST(RobotPlay, ASeatReadsItsOwnHandInTheMatch) {
+  model::Match m;
+  auto deck = model::StandardDeck();  // seat 1 is dealt F_1 ... F_8, seat 2 L_1 ... L_8
+  std::swap(deck[8], deck[16]);       // seat 1: F_2 ... F_8 L_1; seat 2: F_1 L_2 ... L_8
+  m.Deal(deck, 1);
+  RobotMove robots(m);
+  EXPECT_EQ(robots.CurrentRoboId, 0);
+  EXPECT_EQ(model::NameOf(robots.RobotChooseCard(1)), "F_8");  // its first value-8 card
+  EXPECT_EQ(robots.CurrentRoboId, 1);
+  EXPECT_EQ(model::NameOf(robots.Choose(2)), "L_8");
+  EXPECT_EQ(robots.CurrentRoboId, 1);
+  EXPECT_EQ(robots.getCardValueTotal(1), 2 + 3 + 4 + 5);  // the first four in list order
 }
 
 // The boundaries the play rules never reach: the trick's own card can have no equal in the hand,
 // and the partner is always present by the time the discard is considered.
 TEST(RobotPlay, SelectionHelpersAtTheirEdges) {
-  const auto hand = Hand("S_2 S_5 F_8");
-  const auto early = Trick("F_3@0");
+  const auto hand = Cards("S_2 S_5 F_8");
+  const auto early = Played("F_3@0");
   const std::string none = "none";
+  auto card = [](const char* f) { return model::CardOfName(f); };
   struct Row {
     const char* what;
-    CardPtr got;
-    std::string expect;  // a face, "none" for nullptr, or "" for an empty card
+    Card got;
+    std::string expect;  // a face, or "none" for no card
   } rows[] = {
-      {"at or above includes the equal card", RobotMove::NextHighCard(*Card("S_5"), hand), "S_5"},
-      {"at or below includes the equal card", RobotMove::NextLowCard(*Card("S_2"), hand), "S_2"},
-      {"at or below takes the first in list order", RobotMove::NextLowCard(*Card("S_5"), hand), "S_2"},
-      {"nothing of the suit at or above", RobotMove::NextHighCard(*Card("S_6"), hand), none},
-      {"nothing of the suit at or below", RobotMove::NextLowCard(*Card("S_1"), hand), none},
-      {"no card of the suit at all", RobotMove::HighCardOfSameSuit(*Card("K_3"), hand), none},
+      {"at or above includes the equal card", RobotMove::NextHighCard(card("S_5"), hand), "S_5"},
+      {"at or below includes the equal card", RobotMove::NextLowCard(card("S_2"), hand), "S_2"},
+      {"at or below takes the first in list order", RobotMove::NextLowCard(card("S_5"), hand), "S_2"},
+      {"nothing of the suit at or above", RobotMove::NextHighCard(card("S_6"), hand), none},
+      {"nothing of the suit at or below", RobotMove::NextLowCard(card("S_1"), hand), none},
+      {"no card of the suit at all", RobotMove::HighCardOfSameSuit(card("K_3"), hand), none},
       {"an empty hand has no trump card to give", RobotMove::GetHukamCard({}, K), none},
-      {"a partner who has not played is an empty card", RobotMove::GetPartnerCard(early, 1), ""},
-      {"no discard before the partner has played", RobotMove::GetLastTurnCard(hand, early, K, 1), ""},
+      {"no discard before the partner has played", RobotMove::GetLastTurnCard(hand, early, K, 1), none},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    if (r.expect == none) {
-      EXPECT_EQ(r.got, nullptr);
-      continue;
-    }
-    ASSERT_NE(r.got, nullptr);
-    EXPECT_EQ(r.got->card_name, r.expect);
-    if (r.expect.empty()) {
-      EXPECT_EQ(r.got->card_value, 0);
-      EXPECT_FALSE(r.got->isHigh);
-    } else {
-      EXPECT_NE(std::find(hand.begin(), hand.end(), r.got), hand.end());
-    }
+    EXPECT_EQ(r.got == kNoCard ? none : model::NameOf(r.got), r.expect);
   }
+  EXPECT_EQ(RobotMove::GetPartnerCard(early, 1), nullptr);
+  ASSERT_NE(RobotMove::GetPartnerCard(early, 2), nullptr);
+  EXPECT_EQ(model::NameOf(RobotMove::GetPartnerCard(early, 2)->card), "F_3");
   EXPECT_TRUE(RobotMove::isCardExist(hand, CardType::F));
   EXPECT_FALSE(RobotMove::isCardExist(hand, CardType::L));
 }
 
-// Range draws min plus an offset below the span, so for three-value bands the offset a seed
-// yields does not depend on the band's base.
+// Draws take an offset below the span, so for three-value bands the offset a seed yields does
+// not depend on the band's base.
 uint64_t SeedDrawing(int offset) {
   for (uint64_t seed = 1;; ++seed) {
-    engine::Random::InitState(seed);
-    if (engine::Random::Range(0, 3) == offset) return seed;
+    engine::Pcg32 draws(seed);
+    if (static_cast<int>(draws.Below(3)) == offset) return seed;
   }
 }
 
@@ -282,24 +227,12 @@ const BidRow kBids[] = {
 TEST(RobotBid, DecidesByBandAndTable) {
   for (const auto& r : kBids) {
     SCOPED_TRACE(r.why);
-    FakeTable table;
-    table.hands.at(static_cast<size_t>(r.seat)) = Hand(r.hand);
-    table.bidRound = r.round;
-    table.highestBid = r.highest;
-    table.highestBidder = r.bidder;
-    RobotMove move(table);
-    EXPECT_EQ(move.getCardValueTotal(r.seat), r.total);
-
-    const uint64_t seed = SeedDrawing(r.offset);
-    engine::Random::InitState(seed);
-    EXPECT_EQ(move.DecideBid(r.seat), r.expect);
-    EXPECT_TRUE(table.bids.empty());
-
-    engine::Random::InitState(seed);
-    move.MadeBet(r.seat);
-    const std::vector<std::pair<int32_t, int>> reported{{r.expect, r.seat}};
-    EXPECT_EQ(table.bids, reported);
-    EXPECT_TRUE(table.reveals.empty());
+    const model::Hand hand = Cards(r.hand);
+    int32_t total = 0;
+    for (int i = 0; i < hand.size() / 2; ++i) total += model::ValueOf(hand[i]);
+    EXPECT_EQ(total, r.total);
+    engine::Pcg32 draws(SeedDrawing(r.offset));
+    EXPECT_EQ(RobotMove::BidFor(hand, r.round, r.highest, r.bidder, r.seat, draws), r.expect);
   }
 }
 
@@ -319,15 +252,11 @@ TEST(RobotBid, DrawsCoverTheBandAndNothingElse) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.hand) + " against " + std::to_string(r.highest));
-    FakeTable table;
-    table.hands[1] = Hand(r.hand);
-    table.highestBid = r.highest;
-    table.highestBidder = r.bidder;
-    RobotMove move(table);
+    const model::Hand hand = Cards(r.hand);
     std::set<int32_t> seen;
     for (uint64_t seed = 0; seed < 300; ++seed) {
-      engine::Random::InitState(seed);
-      seen.insert(move.DecideBid(1));
+      engine::Pcg32 draws(seed);
+      seen.insert(RobotMove::BidFor(hand, 1, r.highest, r.bidder, 1, draws));
     }
     EXPECT_EQ(seen, r.expect);
   }

@@ -29,13 +29,16 @@ struct Recorder : MatchObserver {
   std::vector<Entry> entries;
   void Note(const std::string& w) { entries.push_back({w, engine::Time::time}); }
   void OnBid(int s, int b) override { Note("bid " + std::to_string(s) + " " + std::to_string(b)); }
-  void OnHiddenTrump(int s, const CardPtr& c) override { Note("hidden " + std::to_string(s) + " " + c->card_name); }
+  void OnHiddenTrump(const model::Match& m) override {
+    Note("hidden " + std::to_string(m.bidder()) + " " + model::NameOf(m.hiddenCard()));
+  }
   void OnTrickStart(int l) override { Note("trick " + std::to_string(l)); }
-  void OnCardPlayed(int s, const CardPtr& c) override { Note("play " + std::to_string(s) + " " + c->card_name); }
-  void OnRevealAsked(int s, const std::vector<CardPtr>&) override { Note("reveal " + std::to_string(s)); }
+  void OnCardPlayed(int s, model::Card c) override { Note("play " + std::to_string(s) + " " + model::NameOf(c)); }
+  void OnRevealAsked(int s, const model::Trick&) override { Note("reveal " + std::to_string(s)); }
   void OnTrickCollected(int w, int p) override { Note("won " + std::to_string(w) + " " + std::to_string(p)); }
-  void OnResult(bool w, int a, int b) override {
-    Note(std::string("result ") + (w ? "won " : "lost ") + std::to_string(a) + " " + std::to_string(b));
+  void OnResult(const model::Match& m) override {
+    Note(std::string("result ") + (m.UserTeamWon() ? "won " : "lost ") + std::to_string(m.score(0)) + " " +
+         std::to_string(m.score(1)));
   }
   void OnUserPrompt() override { Note("prompt"); }
   // The first entry starting with `prefix`, or nullptr.
@@ -56,10 +59,9 @@ class MatchTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     observers.Add(&recorder);
-    CardDistribution::observer = &observers;
   }
   void TearDown() override {
-    CardDistribution::observer = nullptr;
+    if (GameUtility::Inst) GameUtility::Inst->matchEvents.Remove(&observers);
     CardDistribution::stackDeck = nullptr;
     PlayingScript::resultSeam = nullptr;
     AppTest::TearDown();
@@ -82,6 +84,7 @@ class MatchTest : public AppTest {
   void OpenTable(int64_t boot = 100, bool autoplay = true) {
     Boot();
     RunUntilLobby();
+    G().matchEvents.Add(&observers);
     if (autoplay) {
       engine::Node* n = engine::Engine::PersistentRoot().AddChild("Autoplayer");
       autoplayer = n->AddComponent<automation::Autoplayer>();

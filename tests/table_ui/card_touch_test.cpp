@@ -328,9 +328,9 @@ TEST_F(CardTouchTest, TouchesOnCardsThatAreNotTheUsersToPlayChangeNothing) {
       {"seat 1's card on the table, dragged", "Playing/TableCards/F_8", "drag 0 -250"},
       {"the partner's card on the table", "Playing/TableCards/F_5", "doubletap"},
       {"seat 3's card on the table", "Playing/TableCards/F_2", "tap"},
-      {"the user's hidden trump at its rest", "Playing/HiddenRests/Seat0/S_2", "tap"},
-      {"the user's hidden trump at its rest, twice", "Playing/HiddenRests/Seat0/S_2", "doubletap"},
-      {"the user's hidden trump at its rest, dragged", "Playing/HiddenRests/Seat0/S_2", "drag 0 200"},
+      {"the user's hidden trump at its rest", "Playing/HiddenRests/Seat0/HiddenTrump", "tap"},
+      {"the user's hidden trump at its rest, twice", "Playing/HiddenRests/Seat0/HiddenTrump", "doubletap"},
+      {"the user's hidden trump at its rest, dragged", "Playing/HiddenRests/Seat0/HiddenTrump", "drag 0 200"},
   };
   ToFollowingF8();
   // A raised card shows whether an ignored touch still reached the other views.

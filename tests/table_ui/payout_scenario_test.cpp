@@ -37,7 +37,7 @@ constexpr double kTick = 2e-3;  // the harness steps from event to event, at wor
 struct BootWatch : MatchObserver {
   std::vector<int64_t> chipsAfterBoot;
   std::vector<double> at;
-  void OnMatchStart(int64_t, int64_t) override {
+  void OnMatchStart(int64_t, int64_t, int) override {
     chipsAfterBoot.push_back(GameUtility::Inst->_profileInfo.myInfo->chip);
     at.push_back(engine::Time::time);
   }

@@ -25,7 +25,7 @@ std::string Text(const engine::Ref<engine::Node>& n) { return n && n->text() ? n
 
 struct MatchStarts : MatchObserver {
   std::vector<double> at;
-  void OnMatchStart(int64_t, int64_t) override { at.push_back(engine::Time::time); }
+  void OnMatchStart(int64_t, int64_t, int) override { at.push_back(engine::Time::time); }
 };
 
 class WinnerPopupTest : public testsupport::MatchTest {

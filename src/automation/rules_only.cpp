@@ -1,0 +1,78 @@
+#include "automation/rules_only.hpp"
+
+namespace automation {
+
+RulesOnlyTable::RulesOnlyTable(uint64_t seed, int64_t boot, int64_t chips, MatchObserver* events)
+    : draws_(engine::Random::GameStreamFor(seed)),
+      deck_(model::StandardDeck()),
+      events_(events ? events : &silent_),
+      boot_(boot),
+      chips_(chips) {}
+
+void RulesOnlyTable::Call(int seat) {
+  match_.Reveal(seat);
+  events_->OnRevealAsked(seat, match_.trick());
+  // Nobody moves while the called card is in the air: it lands before the next play.
+  match_.ShowTrump();
+}
+
+void RulesOnlyTable::PlayCard(int seat, model::Card card) {
+  match_.Play(seat, card);
+  events_->OnCardPlayed(seat, card);
+}
+
+bool RulesOnlyTable::PlayMatch() {
+  if (chips_ < boot_) return false;
+  events_->OnMatchStart(boot_, chips_, firstTurn_);
+  chips_ -= boot_;
+  // The deck stays in the order the last deal left it, as the table's face list does.
+  model::Shuffle(deck_, draws_);
+  match_.Deal(deck_, firstTurn_);
+  events_->OnDealt(match_);
+
+  match_.StartBidding();
+  while (match_.phase() == model::Phase::Bidding) {
+    const int seat = match_.turn();
+    const int bid = robots_.DecideBid(seat, draws_);
+    match_.Bid(seat, bid);
+    events_->OnBid(seat, bid);
+  }
+  const int bidder = match_.bidder();
+  match_.HideTrump(bidder, match_.hand(bidder)[0]);
+  events_->OnHiddenTrump(match_);
+  match_.StartPlay();
+
+  while (!match_.Decided()) {
+    if (match_.trick().full()) {
+      model::CollectedTrick collected;
+      match_.Collect(&collected);
+      events_->OnTrickCollected(collected.winner, collected.points);
+      if (match_.hand(0).empty()) break;
+      continue;
+    }
+    const int seat = match_.turn();
+    if (match_.trick().empty()) events_->OnTrickStart(seat);
+    if (match_.hand(seat).empty()) break;  // a robot left without a card ends the match
+    if (seat == 0) {
+      // The user's hand calls for the trump by its own rule; the user's seat is then played
+      // by the robots' rules, as the autoplayer does.
+      if (match_.UserHandCalls()) Call(0);
+      PlayCard(0, robots_.Choose(0));
+      if (match_.UserHandCalls()) Call(0);  // its last card gone, the hand calls too
+      continue;
+    }
+    model::Card choice = robots_.RobotChooseCard(seat);
+    if (choice == model::kNoCard) {
+      Call(seat);
+      choice = robots_.RobotChooseCard(seat);
+    }
+    PlayCard(seat, choice);
+  }
+  events_->OnResult(match_);
+  chips_ += model::Settle(boot_, match_.UserTeamWon()).chipsAdded;
+  events_->OnSettled(chips_);
+  firstTurn_ = match_.firstTurn();
+  return true;
+}
+
+}  // namespace automation

@@ -1,0 +1,40 @@
+#pragma once
+// Matches at one table through the rules and the robots alone: no scene, node, tween or clock.
+// It deals, bids and plays exactly as the full table does for the same seed (the draws that
+// decide a match come from the game's own stream), with the robots' rules in the user's seat,
+// and reports the same things in the same order.
+#include <array>
+#include <cstdint>
+
+#include "engine/random.hpp"
+#include "match/match_events.hpp"
+#include "match/model.hpp"
+#include "robots/robot_move.hpp"
+
+namespace automation {
+
+class RulesOnlyTable {
+ public:
+  RulesOnlyTable(uint64_t seed, int64_t boot, int64_t chips, MatchObserver* events = nullptr);
+
+  // Plays one match; false, playing nothing, when the user cannot pay the boot.
+  bool PlayMatch();
+  int64_t chips() const { return chips_; }
+  const model::Match& match() const { return match_; }
+
+ private:
+  void Call(int seat);
+  void PlayCard(int seat, model::Card card);
+
+  model::Match match_;
+  RobotMove robots_{match_};
+  engine::Pcg32 draws_;
+  std::array<model::Card, model::kDeckSize> deck_;
+  MatchObserver* events_;
+  MatchObserver silent_;
+  int64_t boot_;
+  int64_t chips_;
+  int firstTurn_ = 0;
+};
+
+}  // namespace automation
