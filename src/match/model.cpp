@@ -263,29 +263,41 @@ Refusal Match::Play(int seat, Card card) {
   return Refusal::None;
 }
 
-// The highest trump once the trump is known and one lies in the trick, else the highest card
-// of the led suit; of equal cards the later one.
-int Match::WinnerOfTrick() const {
-  if (trick_.empty()) return -1;
-  CardType suit = trick_.LedSuit();
-  if (called_ && trump_ != CardType::N)
-    for (const auto& t : trick_)
-      if (SuitOf(t.card) == trump_) suit = trump_;
+int TrickWinner(const Trick& trick, CardType knownTrump) {
+  if (trick.empty()) return -1;
+  CardType suit = trick.LedSuit();
+  if (knownTrump != CardType::N)
+    for (const auto& t : trick)
+      if (SuitOf(t.card) == knownTrump) suit = knownTrump;
   const TrickCard* best = nullptr;
-  for (const auto& t : trick_)
+  for (const auto& t : trick)
     if (SuitOf(t.card) == suit && (!best || ValueOf(t.card) >= ValueOf(best->card))) best = &t;
   return best->seat;
 }
+
+int TrickPoints(const Trick& trick, bool last) {
+  int points = last ? 1 : 0;
+  for (const auto& t : trick) points += PointsOf(t.card);
+  return points;
+}
+
+bool IsDecided(int bid, int bidder, int a, int o) {
+  if (a >= bid || o >= bid) return true;
+  if (TeamOf(bidder) == 0) return o >= 1 && bid + o >= kCardPoints;
+  return a >= 1 && bid + a >= kCardPoints;
+}
+
+bool UserTeamWins(int bid, int bidder, int a, int o) { return TeamOf(bidder) == 0 ? a >= bid : o < bid; }
+
+int Match::WinnerOfTrick() const { return TrickWinner(trick_, called_ ? trump_ : CardType::N); }
 
 Refusal Match::Collect(CollectedTrick* out) {
   if (phase_ != Phase::Playing) return Refusal::WrongPhase;
   if (pending_) return Refusal::RevealInProgress;
   if (!trick_.full()) return Refusal::TrickNotFull;
   const int winner = WinnerOfTrick();
-  int points = 0;
-  for (const auto& t : trick_) points += PointsOf(t.card);
   const bool last = hands_[0].empty();
-  if (last) points += 1;
+  const int points = TrickPoints(trick_, last);
   score_[static_cast<size_t>(TeamOf(winner))] += points;
   if (out) *out = {trick_, winner, points, last};
   trick_.Clear();
@@ -296,21 +308,14 @@ Refusal Match::Collect(CollectedTrick* out) {
   return Refusal::None;
 }
 
-bool Match::Decided() const {
-  const int b = highestBid_, a = score_[0], o = score_[1];
-  if (a >= b || o >= b) return true;
-  if (TeamOf(bidder_) == 0) return o >= 1 && b + o >= kCardPoints;
-  return a >= 1 && b + a >= kCardPoints;
-}
+bool Match::Decided() const { return IsDecided(highestBid_, bidder_, score_[0], score_[1]); }
 
 bool Match::Finished() const {
   if (phase_ == Phase::Over) return true;
   return phase_ == Phase::Playing && !pending_ && !trick_.full() && hands_[static_cast<size_t>(turn_)].empty();
 }
 
-bool Match::UserTeamWon() const {
-  return TeamOf(bidder_) == 0 ? score_[0] >= highestBid_ : score_[1] < highestBid_;
-}
+bool Match::UserTeamWon() const { return UserTeamWins(highestBid_, bidder_, score_[0], score_[1]); }
 
 std::array<Card, kDeckSize> StandardDeck() {
   std::array<Card, kDeckSize> deck{};

@@ -110,6 +110,15 @@ class Trick {
   int size_ = 0;
 };
 
+// The seat that takes the trick: the highest trump once the trump is known and one lies in the
+// trick, else the highest card of the led suit; of equal cards the later one.
+int TrickWinner(const Trick& trick, CardType knownTrump);
+// The card points of the trick, and one more for the last trick of the match.
+int TrickPoints(const Trick& trick, bool last);
+// A team has reached the bid, or the other side's points put it out of reach.
+bool IsDecided(int bid, int bidder, int teamA, int teamB);
+bool UserTeamWins(int bid, int bidder, int teamA, int teamB);
+
 enum class Phase : uint8_t { Dealt, Bidding, HidingTrump, SecondDeal, Playing, Over };
 
 // Why a move was refused.

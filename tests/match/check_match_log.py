@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks a match log (one JSON object per line) against the rules of the game, independently
 of the game's own code: the deal, the bidding, the hidden trump, every robot play, trick
-winners, points, early ends, results and chips. Exits non-zero on the first broken rule."""
+winners, points, early ends, results and chips. The user's seat is free: whoever sits there
+(the autoplayer, a careless player) is held to the rules only, not to the robots' choices.
+Exits non-zero on the first broken rule."""
 import json
 import sys
 
@@ -165,9 +167,13 @@ def check(m):
         need(over == (i == len(bids) - 1), f"bidding should {'end' if over else 'go on'} after bid {i}")
     need(m["highest_bid"] == highest and m["bidder"] == bidder, "highest bid and bidder")
 
-    # Hidden trump: every seat lays the first card of its sorted hand.
+    # Hidden trump: a robot lays the first card of its sorted hand; the user any of the four
+    # cards it held before the bidding.
     hidden = m["hidden_trump"]
-    need(hidden == deal[bidder][0], f"hidden trump {hidden}, expected {deal[bidder][0]}")
+    if bidder == 0:
+        need(hidden in deal[0][:4], f"the user hid {hidden}, not one of its first four cards")
+    else:
+        need(hidden == deal[bidder][0], f"hidden trump {hidden}, expected {deal[bidder][0]}")
 
     hands = [list(h) for h in deal]
     hands[bidder].remove(hidden)

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
+#include "platform/services.hpp"
 #include "screens/rotate_effect.hpp"
 #include "support/match_harness.hpp"
 
@@ -52,6 +54,13 @@ const std::vector<std::string> kPartnerRunsAway = {
 const std::vector<std::string> kPartnerMakesExactly19 = {
     "S_5 S_8 F_4 F_5 F_6 F_7 L_5 K_2", "S_1 S_3 S_6 F_1 L_2 L_3 K_4 K_7", "S_2 S_4 F_8 L_4 L_8 K_3 K_5 K_8",
     "S_7 F_2 F_3 L_1 L_6 L_7 K_1 K_6"};
+
+// The user opens with 23 and stands; it hides S_1 and leads F_1, which seat 3 takes with F_8. Seat 3
+// then leads L_8 while the user holds nothing but L: the user's hand calls for the trump on the
+// user's turn, and the S_1 that comes back may not be played on the L lead.
+const std::vector<std::string> kUserHoldsOnlyTheLedSuit = {
+    "S_1 F_1 L_1 L_2 L_3 L_4 L_5 L_6", "S_4 S_5 F_2 F_3 L_7 K_5 K_6 K_7", "S_6 S_7 S_8 F_4 F_5 F_6 F_7 K_8",
+    "S_2 S_3 F_8 L_8 K_1 K_2 K_3 K_4"};
 
 constexpr double kEps = 2e-3;  // the harness steps from event to event, at worst 1 ms apart
 
@@ -111,6 +120,11 @@ class MatchFlowTest : public testsupport::MatchTest {
   bool fresh_ = true;
 
   BidSelectPopup* Popup() { return BidSelectPopup::Inst; }
+  CardCell* Cell(const std::string& face) {
+    for (auto& v : CD().UserCards)
+      if (v && v->_card->card_name == face) return v.get();
+    return nullptr;
+  }
 
   // What the user is being asked for, once the screen has settled enough for a finger.
   Ask Asked() {
@@ -772,6 +786,47 @@ TEST_F(MatchFlowTest, RobotTurnWithAnEmptyHandStartsTheResultOnce) {
   EXPECT_TRUE(CD().UserCards.empty());
   EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
   EXPECT_EQ(engine::Engine::NextEventIn(), engine::Engine::kNever) << "a timer is still pending";
+}
+
+TEST_F(MatchFlowTest, TheReturnedTrumpCardStaysOutOfPlayUntilTheRevealIsDone) {
+  StackDeck(kUserHoldsOnlyTheLedSuit);
+  OpenTable(100, false);
+  PlayUser({"23"}, "S_1", [&] { return recorder.Count("reveal") > 0; });
+  ASSERT_EQ(Entries("reveal"), std::vector<std::string>{"reveal 0"});
+  ASSERT_EQ(Entries("play"), (std::vector<std::string>{"play 0 F_1", "play 1 F_3", "play 2 F_4", "play 3 F_8",
+                                                        "play 3 L_8"}));
+  // The card lands face up, then comes home a second later; play resumes a second after that.
+  ASSERT_TRUE(RunUntil([&] { return Cell("S_1") != nullptr; }, 3));
+  CardCell* s1 = Cell("S_1");
+  EXPECT_FALSE(s1->Interactable()) << "the hand stays closed while the reveal runs";
+  for (const std::string& gesture : {"doubletap " + HandPath("S_1"), "drag " + HandPath("S_1") + " 0 200"}) {
+    SCOPED_TRACE(gesture);
+    driver.Execute(gesture);
+    engine::Input::QueueKey(engine::KeyCode::Return);
+    engine::Engine::Step(0);
+  }
+  EXPECT_EQ(recorder.Count("play 0"), 1) << "nothing was played during the reveal";
+  // The rules refuse it however it is handed over.
+  PS().isMyTurn = true;
+  engine::Log::Clear();
+  EXPECT_FALSE(CD().UserThrowCard(s1, 0));
+  EXPECT_TRUE(engine::Log::Contains("must follow"));
+  EXPECT_EQ(recorder.Count("play 0"), 1);
+
+  ASSERT_TRUE(RunUntil([&] { return Asked() == Ask::Card; }, 3));
+  EXPECT_FALSE(Cell("S_1")->Interactable()) << "play resumes with the led suit only";
+  EXPECT_EQ(Cell("S_1")->card_img->image()->color, GameUtility::HexToColor(G().Card_Color.HukamDisable));
+  for (const char* face : {"L_1", "L_2", "L_3", "L_4", "L_5", "L_6"}) EXPECT_TRUE(Cell(face)->Interactable()) << face;
+}
+
+TEST_F(MatchFlowTest, TheMatchScreenAsksForTheBannerAsItStarts) {
+  auto ads = std::make_shared<platform::RecordingAds>();
+  platform::Services services = platform::Current();
+  services.ads = ads;
+  platform::Install(services);
+  OpenTable(100, false);
+  EXPECT_EQ(ads->bannersShown, 1);
+  EXPECT_TRUE(ads->bannerUp);
 }
 
 TEST_F(MatchFlowTest, AskingForTheRevealTwiceWarnsAndChangesNothing) {
