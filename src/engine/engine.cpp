@@ -148,32 +148,38 @@ void RunTimeline(State& s, const Frame& f) {
   }
 }
 
-// Start before the first Update, then Update of every active behaviour that has one, in the
-// order they were attached (a template built top-down attaches in tree order).
-void RunBehaviours(State& s) {
+// One look for behaviours to start: Start of each one waiting that now runs active, in the
+// order they were attached; true when any ran.
+bool StartPass(State& s) {
   // A waiting behaviour can only have become ready to start through an attach or an OnEnable,
-  // and both mark the lifecycle dirty; on other frames there is nothing new to find.
+  // and both mark the lifecycle dirty; on other looks there is nothing new to find.
   const bool lifecycleChanged = s.lifecycleDirty;
   s.lifecycleDirty = false;
-  if (lifecycleChanged && !s.startPending.empty()) {
-    // In place: behaviours waiting to run active stay queued frame after frame, and should
-    // cost a look each, not a move. Those attached during these Starts sit past `n` and wait
-    // for the next frame.
-    auto& pending = s.startPending;
-    bool startedAny = false;
-    for (size_t i = 0, n = pending.size(); i < n; ++i) {
-      Behaviour* b = pending[i].get();
-      if (!b || b->started()) {
-        startedAny = true;
-        continue;
-      }
-      if (!b->isActiveAndEnabled()) continue;  // starts when it first runs active
-      startedAny = true;
-      b->MarkStarted();
-      b->Start();
+  if (!lifecycleChanged || s.startPending.empty()) return false;
+  // In place: behaviours waiting to run active stay queued frame after frame, and should cost a
+  // look each, not a move. Those attached during these Starts sit past `n` for the next look.
+  auto& pending = s.startPending;
+  bool settled = false, ran = false;
+  for (size_t i = 0, n = pending.size(); i < n; ++i) {
+    Behaviour* b = pending[i].get();
+    if (!b || b->started()) {
+      settled = true;
+      continue;
     }
-    if (startedAny) std::erase_if(pending, [](const Ref<Behaviour>& r) { return !r || r->started(); });
+    if (!b->isActiveAndEnabled()) continue;  // starts when it first runs active
+    settled = ran = true;
+    b->MarkStarted();
+    b->Start();
   }
+  if (settled) std::erase_if(pending, [](const Ref<Behaviour>& r) { return !r || r->started(); });
+  return ran;
+}
+
+// Start before the first Update, then Update of every active behaviour that has one, in the
+// order they were attached (a template built top-down attaches in tree order). What these
+// Starts attach starts in the next frame, or before an input event that comes first.
+void RunBehaviours(State& s) {
+  StartPass(s);
   auto& list = s.updaters;
   bool dead = false;
   for (size_t i = 0, n = list.size(); i < n; ++i) {
@@ -285,6 +291,22 @@ int64_t NextEventTicks() {
   return best;
 }
 }  // namespace
+
+bool detail::StartBeforeInput() {
+  auto& s = S();
+  bool ran = false;
+  // Until none is left: what these Starts build or wake may lie under the finger too. A chain
+  // of Starts that never ends is a bug to report, not hang on; the rest waits for the frame.
+  constexpr int kMostPasses = 64;
+  for (int pass = 0; s.lifecycleDirty; ++pass) {
+    if (pass == kMostPasses) {
+      Log::Error("Starts keep attaching behaviours to start; input goes ahead of the rest");
+      break;
+    }
+    ran |= StartPass(s);
+  }
+  return ran;
+}
 
 namespace Engine {
 

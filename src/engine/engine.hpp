@@ -1,8 +1,10 @@
 #pragma once
-// The frame loop. One Step(dt): (1) input, (2) Start and Update of active behaviours in tree
-// order, (3) every timed event due by the end of the frame - calls, routine wake-ups, tween
-// starts and ends - earliest first, each at its own instant, ties in scheduling order,
-// (4) per-frame tween updates, (5) deferred destroys and a pending scene load.
+// The frame loop. One Step(dt): (1) input, each event delivered only once every behaviour
+// waiting to start has had its Start, so none is reached unready, (2) Start of those the input
+// built or woke, then Update of active behaviours in tree order, (3) every timed event due by
+// the end of the frame - calls, routine wake-ups, tween starts and ends - earliest first, each
+// at its own instant, ties in scheduling order, (4) per-frame tween updates, (5) deferred
+// destroys and a pending scene load.
 #include <cstdint>
 #include <limits>
 #include <string_view>

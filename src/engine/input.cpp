@@ -8,6 +8,7 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/engine.hpp"
+#include "engine/internal.hpp"
 #include "engine/node.hpp"
 
 namespace engine {
@@ -320,6 +321,9 @@ void DeliverQueued() {
   s.keysDown = 0;
   s.pressHitCurrent = false;  // a press from an earlier frame: the game has run since
   while (!s.queue.empty()) {
+    // A scene loaded since the last frame, or what the events before this one built or woke,
+    // is set up by its Start before the event can reach it.
+    if (detail::StartBeforeInput()) s.pressHitCurrent = false;
     Event e = std::move(s.queue.front());
     s.queue.pop_front();
     const bool afterQuietPress = s.pressHitCurrent;

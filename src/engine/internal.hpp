@@ -233,6 +233,10 @@ void Resume(const std::shared_ptr<RoutineState>& state);
 void EndTween(TweenState* t);
 // Clears the ended tweens for reuse; only between steps.
 void RecycleTweens();
+// Start of every behaviour waiting for one that runs active, and of what their Starts attach
+// or wake, so that the input event about to be delivered reaches none unready; true when any
+// ran. The frame calls it before each event it delivers.
+bool StartBeforeInput();
 // Lifecycle messages, run by nodes as they activate; respects build scopes.
 void Awaken(Behaviour* b);
 void RunLifecycleUnsafe(Behaviour* b, int message);

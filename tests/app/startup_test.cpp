@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "app/lobby_placeholder.hpp"
 #include "app/preloader.hpp"
 #include "app/splash.hpp"
 #include "engine/input.hpp"
@@ -45,6 +46,28 @@ TEST_F(StartupTest, LobbyOpensBetweenPointFourAndPointEightSeconds) {
     ASSERT_TRUE(Preloader::Inst);  // the lobby's own indicator, hidden as the scene starts
     EXPECT_FALSE(Preloader::Inst->child->activeSelf());
   }
+}
+
+TEST_F(StartupTest, PlayNowTappedInTheLobbysFirstFrameStakesByTheBalance) {
+  Boot();
+  // Frame by frame up to the one that loads the lobby; the tap comes with the next.
+  while (engine::Scenes::activeScene() != "Dashboard") {
+    ASSERT_LT(engine::Time::realtimeSinceStartup, 1.0);
+    engine::Engine::Step(1.0 / 60);
+  }
+  ASSERT_TRUE(LobbyPlaceholder::Inst);
+  ASSERT_FALSE(LobbyPlaceholder::Inst->started()) << "the tap must meet the lobby before its first frame";
+  const int64_t chips = G()._profileInfo.myInfo->chip;
+  const int64_t stake =
+      G().betOptions[static_cast<size_t>(LobbyPlaceholder::fetchAutoassignChipToPlay(chips, G().betOptions))];
+  ASSERT_GT(stake, 0);
+  driver.Execute("tap Dashboard/PlayNow");
+  EXPECT_EQ(G()._tableInfo.boot_amount, stake);
+  engine::Engine::FastForward(1.0);
+  ASSERT_EQ(engine::Scenes::activeScene(), "Playing");
+  engine::Engine::FastForward(2.5);
+  EXPECT_EQ(G()._tableInfo.boot_amount, stake);
+  EXPECT_EQ(G()._profileInfo.myInfo->chip, chips - stake) << "the match took its boot";
 }
 
 TEST_F(StartupTest, MalformedCardFaceIsRejectedAtLoad) {

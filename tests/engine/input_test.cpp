@@ -66,6 +66,19 @@ struct Poller : Behaviour {
   }
 };
 
+// Sets itself up in its Start; a press reaching it notes whether that had happened.
+struct SetUpInStart : Behaviour, IPointerDownHandler {
+  Events* log = nullptr;
+  bool ready = false;
+  std::function<void()> alsoOnStart;
+  void Start() override {
+    ready = true;
+    log->push_back(node().name + ".start");
+    if (alsoOnStart) alsoOnStart();
+  }
+  void OnPointerDown(PointerEventData&) override { log->push_back(node().name + (ready ? ".down" : ".down-unready")); }
+};
+
 // A hit target: a plain image, 100 x 100 about its position.
 Node* Target(Node* n, Vec3 at = {}) {
   n->localPosition = at;
@@ -232,6 +245,36 @@ TEST_F(InputTest, AClickNeedsThePressedNodeStillUnderTheReleaseWhateverMovedItMe
     const bool moved = c.moveOnPress || c.moveOnRelease || c.moveBetweenFrames;
     EXPECT_EQ(log, moved ? Events{} : Events{"top.click"});
   }
+}
+
+TEST_F(InputTest, StartRunsBeforeAnyInputReachesItsBehaviour) {
+  // "a" is attached between frames, as a scene loaded at the end of a frame is; its Start builds
+  // "b", and its click builds "c". Taps on all three arrive together, delivered by one frame.
+  Events log;
+  Node* a = Target(NewNode("a"));
+  auto* setUp = a->AddComponent<SetUpInStart>();
+  setUp->log = &log;
+  setUp->alsoOnStart = [&] { Target(NewNode("b"), {300, 0, 0})->AddComponent<SetUpInStart>()->log = &log; };
+  a->AddButton().onClick = [&] {
+    log.push_back(setUp->ready ? "a.click" : "a.click-unready");
+    Target(NewNode("c"), {-300, 0, 0})->AddComponent<SetUpInStart>()->log = &log;
+  };
+  for (float x : {0.0f, 300.0f, -300.0f}) {
+    Input::QueuePointerDown({x, 0}, 0.01);
+    Input::QueuePointerUp({x, 0}, 0.02);
+  }
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(log, (Events{"a.start", "b.start", "a.down", "a.click", "c.start", "b.down", "c.down"}));
+
+  // Without input to meet, what a Start attaches starts in the frame after, as it always has.
+  log.clear();
+  auto* d = NewNode("d")->AddComponent<SetUpInStart>();
+  d->log = &log;
+  d->alsoOnStart = [&] { NewNode("e", &d->node())->AddComponent<SetUpInStart>()->log = &log; };
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(log, (Events{"d.start"}));
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(log, (Events{"d.start", "e.start"}));
 }
 
 TEST_F(InputTest, ObjectsKeptAcrossLoadsDrawAboveTheScene) {
