@@ -118,7 +118,7 @@ SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, st
   // The log's records cost more than the matches: they are made only when written.
   MatchLog matchLog(o.seed);
   matchLog.onMatch = [&](const nlohmann::ordered_json& m) { log << m.dump() << '\n'; };
-  if (log) events.Add(&matchLog);
+  if (log.is_open()) events.Add(&matchLog);
   auto started = std::chrono::steady_clock::now();
   RulesOnlyTable table(o.seed, o.boot, chips, &events);
   while (result.matches < o.matches) {
@@ -175,7 +175,7 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
 
   Summary summary;
   g.matchEvents.Add(&summary);
-  const bool logging = static_cast<bool>(log);
+  const bool logging = log.is_open();
   matchLog.onMatch = [&](const nlohmann::ordered_json& m) {
     if (logging) log << m.dump() << '\n';
   };

@@ -72,27 +72,21 @@ const char* Explain(Refusal r) {
 
 // ---- Hands and tricks ----
 
-bool Hand::Contains(Card c) const { return std::find(begin(), end(), c) != end(); }
-
-bool Hand::HasSuit(CardType suit) const {
-  return std::any_of(begin(), end(), [suit](Card c) { return SuitOf(c) == suit; });
-}
-
-int Hand::CountSuit(CardType suit) const {
-  return static_cast<int>(std::count_if(begin(), end(), [suit](Card c) { return SuitOf(c) == suit; }));
-}
-
 bool Hand::Remove(Card c) {
-  Card* first = cards_.data();
-  Card* last = first + size_;
-  Card* it = std::find(first, last, c);
-  if (it == last) return false;
-  std::copy(it + 1, last, it);
-  --size_;
+  if (!Contains(c)) return false;
+  int i = 0;
+  while (cards_[static_cast<size_t>(i)] != c) ++i;
+  for (--size_; i < size_; ++i) cards_[static_cast<size_t>(i)] = cards_[static_cast<size_t>(i + 1)];
+  mask_ &= ~(1u << (c & 31));
   return true;
 }
 
-void Hand::Sort() { std::sort(cards_.data(), cards_.data() + size_); }
+// A card's number is its place in hand order, so the held set read from the lowest bit up is
+// the sorted hand.
+void Hand::Sort() {
+  int i = 0;
+  for (uint32_t m = mask_; m; m &= m - 1) cards_[static_cast<size_t>(i++)] = static_cast<Card>(__builtin_ctz(m));
+}
 
 bool Hand::operator==(const Hand& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
 

@@ -70,17 +70,24 @@ class Hand {
   int size() const { return size_; }
   bool empty() const { return size_ == 0; }
   Card operator[](int i) const { return cards_[static_cast<size_t>(i)]; }
-  bool Contains(Card c) const;
-  bool HasSuit(CardType suit) const;
-  int CountSuit(CardType suit) const;
-  void Add(Card c) { cards_[static_cast<size_t>(size_++)] = c; }
+  bool Contains(Card c) const { return (mask_ >> (c & 31)) & 1u; }
+  bool HasSuit(CardType suit) const { return CountSuit(suit) != 0; }
+  int CountSuit(CardType suit) const {
+    return suit == CardType::N ? 0 : __builtin_popcount((mask_ >> (static_cast<int>(suit) * 8)) & 0xFFu);
+  }
+  void Add(Card c) {
+    cards_[static_cast<size_t>(size_++)] = c;
+    mask_ |= 1u << (c & 31);
+  }
   bool Remove(Card c);  // keeps the order of the rest
+  // Hand order: suits S, F, L, K, each ascending.
   void Sort();
   bool operator==(const Hand& o) const;
 
  private:
   std::array<Card, kHandSize> cards_{};
   int size_ = 0;
+  uint32_t mask_ = 0;  // which cards are held, by card
 };
 
 struct TrickCard {
