@@ -89,7 +89,7 @@ Node* Node::AddChild(std::string childName) {
   raw->parent_ = this;
   raw->activeInTree_ = activeInTree_;
   if (destroying_) raw->destroying_ = true;
-  children_.push_back(std::move(child));
+  children_.insert(children_.begin() + static_cast<ptrdiff_t>(FirstKeptOnTop()), std::move(child));
   return raw;
 }
 
@@ -125,7 +125,9 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
   auto self = Detach();
   if (!self) return;
   parent_ = newParent;
-  newParent->children_.push_back(std::move(self));
+  auto& siblings = newParent->children_;
+  siblings.insert(keptOnTop_ ? siblings.end() : siblings.begin() + static_cast<ptrdiff_t>(newParent->FirstKeptOnTop()),
+                  std::move(self));
   RefreshActiveInTree();
   if (worldPositionStays) SetPosition(world);
   bool nowActive = activeInHierarchy();
@@ -145,7 +147,10 @@ void Node::SetSiblingIndex(int index) {
   if (!parent_) return;
   auto& s = parent_->children_;
   int from = GetSiblingIndex();
-  index = std::clamp(index, 0, static_cast<int>(s.size()) - 1);
+  // Within its own band: below the siblings kept on top, or among them.
+  const int firstOnTop = static_cast<int>(parent_->FirstKeptOnTop());
+  index = keptOnTop_ ? std::clamp(index, firstOnTop, static_cast<int>(s.size()) - 1)
+                     : std::clamp(index, 0, firstOnTop - 1);
   if (from == index) return;
   // Walked into place by swaps of neighbours: the same order an erase and an insert give,
   // without the vector's element-by-element moves and their checks for something to free.
@@ -157,6 +162,22 @@ void Node::SetAsLastSibling() {
   if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()) - 1);
 }
 void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+void Node::KeepOnTop(bool on) {
+  if (on == keptOnTop_) return;
+  if (!parent_) {
+    keptOnTop_ = on;
+    return;
+  }
+  if (on) {
+    keptOnTop_ = true;
+    SetAsLastSibling();
+  } else {
+    // To the bottom of the band it leaves, which is the top of the one it joins.
+    SetSiblingIndex(static_cast<int>(parent_->FirstKeptOnTop()));
+    keptOnTop_ = false;
+  }
+}
 
 Node* Node::Find(std::string_view path) const {
   const Node* cur = this;

@@ -63,6 +63,11 @@ class Node : public Object {
   void SetSiblingIndex(int index);
   void SetAsLastSibling();
   void SetAsFirstSibling();
+  // Kept drawn above the siblings that are not: children added, moved in or raised later take
+  // their places below it, as a screen's dialog layer must stay over whatever the screen adds.
+  // Siblings kept on top keep their own order, and the sibling moves above act among them.
+  void KeepOnTop(bool on = true);
+  bool keptOnTop() const { return keptOnTop_; }
   Node* Find(std::string_view path) const;  // names joined by '/', relative to this node
   Node* FindDeep(std::string_view name);    // first descendant with that name
   std::string Path() const;                 // names from below the tree root
@@ -180,10 +185,17 @@ class Node : public Object {
   std::unique_ptr<ui::Scrollbar, PartDelete> scrollbar_;
   std::unique_ptr<ui::InputField, PartDelete> inputField_;
   void RefreshActiveInTree();
+  // Where the children kept on top begin; they always come last.
+  size_t FirstKeptOnTop() const {
+    size_t i = children_.size();
+    while (i > 0 && children_[i - 1]->keptOnTop_) --i;
+    return i;
+  }
   bool activeSelf_ = true;
   bool activeInTree_ = true;  // activeSelf_ here and on every ancestor
   bool destroying_ = false;
   bool dying_ = false;
+  bool keptOnTop_ = false;
 };
 
 // Destroy at the end of the frame; its calls, routines and tweens stop at once.

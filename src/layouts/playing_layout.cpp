@@ -203,8 +203,12 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   BuildBidPopup(root);
   BuildLastTrick(root, header);
   root->AddComponent<KeyboardPlay>();
+  // Dialogs and coins: drawn above everything the screen holds or adds later (the result popup,
+  // the menu, the last trick, the busy indicator), so a dialog is never hidden under what it
+  // asks about while it takes the touches meant for that.
   Node* layer = root->AddChild("ScreenRoot");
   layer->size = {1280, 720};
+  layer->KeepOnTop();
   ps->PlayingPrefebParent = layer;
   ps->WinnerPopup = &BuildWinnerPopup(*root)->node();
   BuildBackToLobby(*root);

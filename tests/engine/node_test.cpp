@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,38 @@ TEST_F(NodeTest, SiblingOrderMoves) {
   root->Find("b")->SetAsFirstSibling();
   EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"b", "c", "d", "a"}));
   EXPECT_EQ(root->Find("d")->GetSiblingIndex(), 2);
+}
+
+TEST_F(NodeTest, ANodeKeptOnTopStaysAboveWhatIsAddedMovedInOrRaised) {
+  using Names = std::vector<std::string>;
+  Node* root = NewNode("root");
+  Node* other = NewNode("other");
+  for (const char* n : {"a", "b", "layer"}) NewNode(n, root);
+  Node* layer = root->Find("layer");
+  layer->KeepOnTop();
+  NewNode("top", root)->KeepOnTop();  // a second one keeps its own order above the first
+  EXPECT_EQ(ChildNames(*root), (Names{"a", "b", "layer", "top"}));
+  struct Row {
+    const char* why;
+    std::function<void()> act;
+    Names after;
+  } rows[] = {
+      {"a child added", [&] { NewNode("c", root); }, {"a", "b", "c", "layer", "top"}},
+      {"a child moved in", [&] { NewNode("d", other)->SetParent(root); }, {"a", "b", "c", "d", "layer", "top"}},
+      {"a child raised", [&] { root->Find("a")->SetAsLastSibling(); }, {"b", "c", "d", "a", "layer", "top"}},
+      {"a child placed past the end", [&] { root->Find("b")->SetSiblingIndex(99); }, {"c", "d", "a", "b", "layer", "top"}},
+      {"one kept on top lowered", [&] { root->Find("top")->SetAsFirstSibling(); }, {"c", "d", "a", "b", "top", "layer"}},
+      {"one kept on top no longer", [&] { root->Find("top")->KeepOnTop(false); }, {"c", "d", "a", "b", "top", "layer"}},
+      {"the freed one raised", [&] { root->Find("top")->SetAsLastSibling(); }, {"c", "d", "a", "b", "top", "layer"}},
+      {"one kept on top from the bottom", [&] { root->Find("c")->KeepOnTop(); }, {"d", "a", "b", "top", "layer", "c"}},
+      {"one kept on top moved in", [&] { layer->SetParent(other); }, {"d", "a", "b", "top", "c"}},
+  };
+  for (const auto& r : rows) {
+    r.act();
+    EXPECT_EQ(ChildNames(*root), r.after) << r.why;
+  }
+  NewNode("e", other);
+  EXPECT_EQ(ChildNames(*other), (Names{"e", "layer"})) << "a moved node keeps its place on top";
 }
 
 TEST_F(NodeTest, FindFollowsPathsAndPathNamesTheWay) {
