@@ -15,7 +15,7 @@
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
-#include "match/match_events.hpp"
+#include "model/match_events.hpp"
 
 namespace bench {
 

@@ -14,9 +14,9 @@
 #include "engine/node.hpp"
 #include "engine/types.hpp"
 #include "engine/random.hpp"
-#include "match/card.hpp"
-#include "match/match_events.hpp"
-#include "match/model.hpp"
+#include "app/card_color.hpp"
+#include "model/match_events.hpp"
+#include "model/model.hpp"
 
 namespace assets {
 struct Library;

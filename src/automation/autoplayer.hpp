@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/behaviour.hpp"
-#include "match/match_events.hpp"
+#include "model/match_events.hpp"
 
 namespace automation {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "match/match_events.hpp"
+#include "model/match_events.hpp"
 
 namespace automation {
 

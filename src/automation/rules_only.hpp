@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "engine/random.hpp"
-#include "match/match_events.hpp"
-#include "match/model.hpp"
+#include "model/match_events.hpp"
+#include "model/model.hpp"
 #include "robots/robot_move.hpp"
 
 namespace automation {

@@ -2,7 +2,7 @@
 
 #include "engine/log.hpp"
 #include "engine/pool.hpp"
-#include "match/model.hpp"
+#include "model/model.hpp"
 
 CardPtr NewCard() { return std::allocate_shared<CARD>(engine::detail::PoolAllocator<CARD>()); }
 

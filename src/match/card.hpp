@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/card_color.hpp"
 #include "engine/image.hpp"
 #include "engine/object.hpp"
-#include "match/card_type.hpp"
+#include "model/card_type.hpp"
 
 class CardCell;
 
@@ -42,14 +43,6 @@ struct TablePlayerInfo {
   CardType tholaCardType = CardType::N;
   std::vector<CardPtr> player_cards;
   engine::Ref<CardCell> hideCardCell;
-};
-
-struct CardColor {
-  std::string Normal = "FFFFFFFF";
-  std::string NormalDisable = "B8B8B8FF";
-  std::string Hukam = "ADFF6AFF";
-  std::string HukamDisable = "6BA140FF";
-  std::string Selected = "FFED55FF";
 };
 
 struct ChangeParent {

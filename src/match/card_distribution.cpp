@@ -9,7 +9,7 @@
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
 #include "match/bid_select_popup.hpp"
-#include "match/model.hpp"
+#include "model/model.hpp"
 #include "match/playing_script.hpp"
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
@@ -141,6 +141,16 @@ void CardDistribution::CardassignToPlayer() {
   CardDistributToPlayer(0);
 }
 
+CardCell* CardDistribution::NewCardView(engine::Node& parent) {
+  CardCell* cell = CardPrefeb(parent);
+  cell->SetTable(this);
+  return cell;
+}
+
+bool CardDistribution::UserMayTouchCards() const { return PS().isMyTurn; }
+bool CardDistribution::ChoosingHiddenTrump() const { return PS().isSelectingMode; }
+void CardDistribution::HukamSelected(CardCell* cell, int id) { PS().HukamSelected(cell, id); }
+
 void CardDistribution::SyncHand(int seat) {
   auto& list = Hand(seat);
   const model::Hand& hand = context_->match.hand(seat);
@@ -167,7 +177,7 @@ void CardDistribution::CardDistributToPlayer(int lastIndex) {
   const int rowLength = lastIndex == 0 ? 4 : 8;
   float d = 0.1f;
   for (int i = 0; i < 16; ++i) {
-    CardCell* cell = CardPrefeb(*AllUserCardParent[0]);
+    CardCell* cell = NewCardView(*AllUserCardParent[0]);
     engine::Node& view = cell->node();
     view.SetPosition(deckCardRef->position());
     if (_first != 0) {
@@ -552,7 +562,7 @@ void CardDistribution::RobotThrowCard(int id) {
   }
   CardPtr card = context_->Of(choice);
   SyncHand(id);
-  CardCell* cell = CardPrefeb(*DeckcardParent);
+  CardCell* cell = NewCardView(*DeckcardParent);
   engine::Node& view = cell->node();
   cell->_card = card;
   view.name = card->card_name;

@@ -7,12 +7,13 @@
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
 #include "match/card.hpp"
+#include "table_ui/card_cell.hpp"
 #include "match/match_context.hpp"
-#include "match/match_events.hpp"
+#include "model/match_events.hpp"
 
 class CardCell;
 
-class CardDistribution : public engine::Behaviour {
+class CardDistribution : public engine::Behaviour, public CardTable {
  public:
   static inline CardDistribution* Inst = nullptr;
   // Rearranges the shuffled deck before it is dealt: replays of a logged deal and scripted
@@ -70,8 +71,8 @@ class CardDistribution : public engine::Behaviour {
   void StartFirstTurn();
   engine::Routine NextCardThrow(int id);
   // False, with nothing changed, when the rules refuse the card.
-  bool UserThrowCard(CardCell* cell, int id);
-  void CardMove(const CardPtr& card);
+  bool UserThrowCard(CardCell* cell, int id) override;
+  void CardMove(const CardPtr& card) override;
   void RobotThrowCard(int id);
   void ChangeParent(const ::ChangeParent& data);
   void UpdateUserCards(bool isReset);
@@ -92,13 +93,18 @@ class CardDistribution : public engine::Behaviour {
   static int32_t GetPartnerIndex(int32_t seat);
 
   // OnCardMove subscriptions of the card views.
-  void SubscribeCardMove(CardCell* cell);
-  void UnsubscribeCardMove(CardCell* cell);
+  void SubscribeCardMove(CardCell* cell) override;
+  void UnsubscribeCardMove(CardCell* cell) override;
 
   std::vector<CardPtr>& Hand(int seat);
   // The tint of a card in the user's hand or on the table: the trump tints once the trump is
   // known, and the dimmed ones for a card that may not be played now.
-  const std::string& TintOf(const CARD& card, bool playable = true) const;
+  const std::string& TintOf(const CARD& card, bool playable = true) const override;
+  bool UserMayTouchCards() const override;
+  bool ChoosingHiddenTrump() const override;
+  void HukamSelected(CardCell* cell, int id) override;
+  // A card view from the template, lying on this table.
+  CardCell* NewCardView(engine::Node& parent);
   MatchContext& context() { return *context_; }
   const model::Match& match() const { return context_->match; }
   // A seat's records follow its hand in the rules.

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "match/card.hpp"
-#include "match/match_events.hpp"
-#include "match/model.hpp"
+#include "model/match_events.hpp"
+#include "model/model.hpp"
 #include "robots/robot_move.hpp"
 
 class CardDistribution;

@@ -195,7 +195,7 @@ void PlayingScript::LayRobotHiddenCard(int id) {
   auto& cd = CD();
   // The robots lay the first card of their sorted hand.
   CardPtr card = context->Of(context->match.hand(id)[0]);
-  CardCell* cell = cd.CardPrefeb(*cd.AllUserCardParent[static_cast<size_t>(id)]);
+  CardCell* cell = cd.NewCardView(*cd.AllUserCardParent[static_cast<size_t>(id)]);
   cell->_card = card;
   engine::Node& view = cell->node();
   view.name = CardCell::kFaceDownName;  // its face is never shown, so its node must not tell it

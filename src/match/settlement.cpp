@@ -1,7 +1,7 @@
 #include "match/settlement.hpp"
 
 #include "app/game_utility.hpp"
-#include "match/model.hpp"
+#include "model/model.hpp"
 
 void ApplyMatchSettlement(GameUtility& g, bool userTeamWon) {
   const int64_t boot = g._tableInfo.boot_amount;

@@ -4,7 +4,7 @@
 // that asked carries the decision out.
 #include <cstdint>
 
-#include "match/model.hpp"
+#include "model/model.hpp"
 
 namespace engine {
 class Pcg32;

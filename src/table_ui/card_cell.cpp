@@ -5,8 +5,6 @@
 #include "app/game_utility.hpp"
 #include "engine/pool.hpp"
 #include "engine/tween.hpp"
-#include "match/card_distribution.hpp"
-#include "match/playing_script.hpp"
 #include "screens/rotate_effect.hpp"
 
 void* CardCell::operator new(std::size_t size) {
@@ -20,17 +18,23 @@ void CardCell::operator delete(void* p, std::size_t size) {
     ::operator delete(p);
 }
 
+void CardCell::SetTable(CardTable* table) {
+  if (table_ && table_ != table) table_->UnsubscribeCardMove(this);
+  table_ = table;
+  if (table_ && isActiveAndEnabled()) table_->SubscribeCardMove(this);
+}
+
 void CardCell::OnEnable() {
-  if (CardDistribution::Inst) CardDistribution::Inst->SubscribeCardMove(this);
+  if (table_) table_->SubscribeCardMove(this);
 }
 
 void CardCell::OnDisable() {
-  if (CardDistribution::Inst) CardDistribution::Inst->UnsubscribeCardMove(this);
+  if (table_) table_->UnsubscribeCardMove(this);
 }
 
 bool CardCell::Eligible() const {
-  return Interactable() && PlayingScript::Inst && PlayingScript::Inst->isMyTurn && _card->_deckindex == 0 &&
-         !isHideCard && !isCardThrown;
+  return Interactable() && table_ && table_->UserMayTouchCards() && _card->_deckindex == 0 && !isHideCard &&
+         !isCardThrown;
 }
 
 void CardCell::OnPointerClick(engine::PointerEventData& e) {
@@ -38,33 +42,33 @@ void CardCell::OnPointerClick(engine::PointerEventData& e) {
   // Kept in full: a 32-bit second count can no longer tell 0.4 s apart once the clock has
   // run for a few weeks, and a double tap would then stop playing the card.
   double stamp = e.clickTime;
-  if (PlayingScript::Inst->isSelectingMode) {
+  if (table_->ChoosingHiddenTrump()) {
     isHideCard = true;
     lastTimeClick = stamp;
     SelectHukamCard();
     return;
   }
-  if (CardDistribution::Inst) CardDistribution::Inst->CardMove(_card);
+  table_->CardMove(_card);
   bool second = std::fabs(stamp - lastTimeClick) < 0.4;
   lastTimeClick = stamp;
   if (second) ThrowCard();
 }
 
 void CardCell::OnEndDrag(engine::PointerEventData&) {
-  if (!Eligible() || PlayingScript::Inst->isSelectingMode) return;
-  if (CardDistribution::Inst) CardDistribution::Inst->CardMove(_card);
+  if (!Eligible() || table_->ChoosingHiddenTrump()) return;
+  table_->CardMove(_card);
   ThrowCard();
 }
 
 void CardCell::ThrowCard() {
   // A card the rules refuse stays in the hand, as it was.
-  if (!CardDistribution::Inst || !CardDistribution::Inst->UserThrowCard(this, 0)) return;
+  if (!table_ || !table_->UserThrowCard(this, 0)) return;
   isUp = false;
   isCardThrown = true;
 }
 
 void CardCell::SelectHukamCard() {
-  if (PlayingScript::Inst) PlayingScript::Inst->HukamSelected(this, 0);
+  if (table_) table_->HukamSelected(this, 0);
 }
 
 void CardCell::CardMove(const CardPtr& card) {
@@ -104,8 +108,7 @@ void CardCell::updateCardPosition(float value) { node().localPosition = {node().
 
 void CardCell::onCompleteCardAnim() {
   if (isUp || !GameUtility::Inst) return;
-  auto* cd = CardDistribution::Inst;
-  SetTint(cd ? cd->TintOf(*_card) : GameUtility::Inst->Card_Color.Normal);
+  SetTint(table_ ? table_->TintOf(*_card) : GameUtility::Inst->Card_Color.Normal);
 }
 
 void CardCell::closeCard() {

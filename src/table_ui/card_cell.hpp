@@ -10,8 +10,24 @@
 #include "engine/node.hpp"
 #include "match/card.hpp"
 
-class CardDistribution;
+class CardCell;
 class Rotate;
+
+// What a card view asks of the table it lies on: whether the user may touch cards now, and where
+// a touched card goes. The rules behind the answers are the table's, not the view's.
+class CardTable {
+ public:
+  virtual ~CardTable() = default;
+  virtual bool UserMayTouchCards() const = 0;    // the user's turn
+  virtual bool ChoosingHiddenTrump() const = 0;  // a tap lays the card face down instead of raising it
+  virtual void CardMove(const CardPtr& card) = 0;
+  // False, with nothing changed, when the rules refuse the card.
+  virtual bool UserThrowCard(CardCell* cell, int id) = 0;
+  virtual void HukamSelected(CardCell* cell, int id) = 0;
+  virtual const std::string& TintOf(const CARD& card, bool playable = true) const = 0;
+  virtual void SubscribeCardMove(CardCell* cell) = 0;
+  virtual void UnsubscribeCardMove(CardCell* cell) = 0;
+};
 
 class CardCell : public engine::Behaviour,
                  public engine::IPointerClickHandler,
@@ -40,6 +56,8 @@ class CardCell : public engine::Behaviour,
 
   void OnEnable() override;
   void OnDisable() override;
+  // The table this view lies on; it hears of every card move while the view is active.
+  void SetTable(CardTable* table);
 
   void OnPointerClick(engine::PointerEventData& e) override;
   void OnBeginDrag(engine::PointerEventData&) override {}
@@ -68,8 +86,9 @@ class CardCell : public engine::Behaviour,
  private:
   friend class CardDistribution;
   bool Eligible() const;
-  // The match whose move list holds this view, if any, and where in it: leaving the list is
-  // then one step. Only ever the match it last joined.
-  const CardDistribution* moveSubscription_ = nullptr;
+  CardTable* table_ = nullptr;
+  // The table whose move list holds this view, if any, and where in it: leaving the list is
+  // then one step. Only ever the table it last joined.
+  const CardTable* moveSubscription_ = nullptr;
   size_t moveSlot_ = 0;
 };

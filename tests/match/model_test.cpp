@@ -1,6 +1,6 @@
 // The rules of a match on their own: legal plays, calls for the trump, bids, trick winners,
 // points, when a match is decided and what it pays.
-#include "match/model.hpp"
+#include "model/model.hpp"
 
 #include <gtest/gtest.h>
 

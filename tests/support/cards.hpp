@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "match/card.hpp"
-#include "match/model.hpp"
+#include "model/model.hpp"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "match/model.hpp"
+#include "model/model.hpp"
 
 struct MatchObserver {
   virtual ~MatchObserver() = default;

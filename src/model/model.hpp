@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "match/card_type.hpp"
+#include "model/card_type.hpp"
 
 namespace engine {
 class Pcg32;

@@ -1,4 +1,4 @@
-#include "match/model.hpp"
+#include "model/model.hpp"
 
 #include <algorithm>
 #include <charconv>
