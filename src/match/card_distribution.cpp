@@ -35,7 +35,6 @@ void SortBySuitThenValue(std::vector<T>& list, Card card) {
 }
 
 GameUtility& G() { return *GameUtility::Inst; }
-PlayingScript& PS() { return *PlayingScript::Inst; }
 int Seat(int id) { return id == 4 ? 0 : ((id % 4) + 4) % 4; }
 
 template <class T>
@@ -94,6 +93,7 @@ void CardDistribution::Awake() {
     ownContext_ = std::make_unique<MatchContext>();
     context_ = ownContext_.get();
   }
+  context_->table = this;
   _robomove = &context_->robots;
   First_Turn = 0;
   HighestBid = 0;
@@ -104,7 +104,7 @@ void CardDistribution::OnDestroy() {
   if (Inst == this) Inst = nullptr;
 }
 
-std::vector<CardPtr>& CardDistribution::Hand(int seat) { return PS().PlayersData[static_cast<size_t>(Seat(seat))].player_cards; }
+std::vector<CardPtr>& CardDistribution::Hand(int seat) { return Ctl().PlayersData[static_cast<size_t>(Seat(seat))].player_cards; }
 
 // ---- Deal ----
 
@@ -141,15 +141,17 @@ void CardDistribution::CardassignToPlayer() {
   CardDistributToPlayer(0);
 }
 
+PlayingScript& CardDistribution::Ctl() const { return *context_->controller; }
+
 CardCell* CardDistribution::NewCardView(engine::Node& parent) {
   CardCell* cell = CardPrefeb(parent);
   cell->SetTable(this);
   return cell;
 }
 
-bool CardDistribution::UserMayTouchCards() const { return PS().isMyTurn; }
-bool CardDistribution::ChoosingHiddenTrump() const { return PS().isSelectingMode; }
-void CardDistribution::HukamSelected(CardCell* cell, int id) { PS().HukamSelected(cell, id); }
+bool CardDistribution::UserMayTouchCards() const { return Ctl().isMyTurn; }
+bool CardDistribution::ChoosingHiddenTrump() const { return Ctl().isSelectingMode; }
+void CardDistribution::HukamSelected(CardCell* cell, int id) { Ctl().HukamSelected(cell, id); }
 
 void CardDistribution::SyncHand(int seat) {
   auto& list = Hand(seat);
@@ -190,7 +192,7 @@ void CardDistribution::CardDistributToPlayer(int lastIndex) {
       engine::Destroy(&view, d + 0.25f);
     } else {
       view.localEulerAngles = userCardRef[0]->localEulerAngles;
-      auto& hand = PS().PlayersData[0].player_cards;
+      auto& hand = Ctl().PlayersData[0].player_cards;
       if (k < static_cast<int>(hand.size())) {
         cell->_card = hand[static_cast<size_t>(k)];
         view.name = cell->_card->card_name;
@@ -260,14 +262,14 @@ engine::Routine CardDistribution::SelectNextBidThrow(int id) {
   bidRound = m.bidRound();
   if (m.phase() != model::Phase::Bidding) {
     co_await engine::WaitForSeconds(engine::Random::Range(0.5f, 1.0f));
-    PS().StartIndicate(-1);
-    for (auto& seat : PS().PlayerRendList)
+    Ctl().StartIndicate(-1);
+    for (auto& seat : Ctl().PlayerRendList)
       if (seat) seat->UpdateBid(-1);
-    PS().isMyTurn = !context_->Seat(HighestBidderId).Automatic();
+    Ctl().isMyTurn = !context_->Seat(HighestBidderId).Automatic();
     SelectHukam(HighestBidderId);
     co_return;
   }
-  PS().StartIndicate(t);
+  Ctl().StartIndicate(t);
   SeatPlayer& seat = context_->Seat(t);
   co_await engine::WaitForSeconds(seat.Automatic() ? engine::Random::Range(1.0f, 2.0f)
                                                    : engine::Random::Range(1.0f, 1.5f));
@@ -284,8 +286,8 @@ bool CardDistribution::BidSelected(int32_t bid, int id) {
     Refused("bid", r);
     return false;
   }
-  if (id < static_cast<int>(PS().PlayerRendList.size()) && PS().PlayerRendList[static_cast<size_t>(id)])
-    PS().PlayerRendList[static_cast<size_t>(id)]->UpdateBid(bid);
+  if (id < static_cast<int>(Ctl().PlayerRendList.size()) && Ctl().PlayerRendList[static_cast<size_t>(id)])
+    Ctl().PlayerRendList[static_cast<size_t>(id)]->UpdateBid(bid);
   HighestBid = context_->match.highestBid();
   HighestBidderId = context_->match.bidder();
   context_->Events().OnBid(id, bid);
@@ -300,7 +302,7 @@ void CardDistribution::SelectHukam(int id) {
     Log::Error("the bidding ended without a bidder");
     return;
   }
-  PS().HukumSelecting(id);
+  Ctl().HukumSelecting(id);
 }
 
 void CardDistribution::OpenHukam(int id) {
@@ -313,12 +315,12 @@ void CardDistribution::OpenHukam(int id) {
   revealAsker = Seat(id);
   context_->Events().OnRevealAsked(revealAsker, context_->match.trick());
   OpenHukamCard();
-  if (PS().isMyTurn)
+  if (Ctl().isMyTurn)
     for (CardCell* c : Live(UserCards)) c->SetInteractable(false);
 }
 
 void CardDistribution::OpenHukamCard() {
-  CardCell* cell = PS().HideHukamCardCell.get();
+  CardCell* cell = Ctl().HideHukamCardCell.get();
   if (!cell) {
     // Nothing to animate: the rules still learn the trump, so nobody waits for a card that
     // never lands.
@@ -340,7 +342,7 @@ void CardDistribution::OpenHukamCard() {
   revealInFlight = true;
   Tween::Move(view, deckCardRef->position(), 0.5f).OnComplete([this, record] { onHukamCardAnimaCom(record); });
   Tween::Scale(view, {1, 1, 1}, 0.5f);
-  PS().HideHukamCardCell = nullptr;
+  Ctl().HideHukamCardCell = nullptr;
 }
 
 void CardDistribution::onHukamCardAnimaCom(const ::ChangeParent& record) {
@@ -353,11 +355,11 @@ void CardDistribution::onHukamCardAnimaCom(const ::ChangeParent& record) {
   // A robot's card is back in its hand as data now; the user's once its view is home.
   if (record.Id != 0) revealInFlight = false;
   StartCoroutine(ReturnToUserHukamCard(record));
-  if (auto& ind = PS().HukumIndicator) {
+  if (auto& ind = Ctl().HukumIndicator) {
     ind->SetActive(true);
     int idx = PlayingScript::HukamSpriteIndex(hukamType);
-    if (ind->image() && idx >= 0 && idx < static_cast<int>(PS().HukamSprites.size()))
-      ind->image()->sprite = PS().HukamSprites[static_cast<size_t>(idx)];
+    if (ind->image() && idx >= 0 && idx < static_cast<int>(Ctl().HukamSprites.size()))
+      ind->image()->sprite = Ctl().HukamSprites[static_cast<size_t>(idx)];
   }
 }
 
@@ -374,7 +376,7 @@ engine::Routine CardDistribution::ReturnToUserHukamCard(::ChangeParent record) {
       view.SetParent(AllUserCardParent[0].get(), true);
       // On the user's turn the hand stays closed until play resumes; the rules then say
       // whether this card may go.
-      if (PS().isMyTurn) cell->SetInteractable(false);
+      if (Ctl().isMyTurn) cell->SetInteractable(false);
       UserCards.emplace_back(cell);
       SetPosition(true);
       cell->isHideCard = false;
@@ -394,7 +396,7 @@ engine::Routine CardDistribution::ReturnToUserHukamCard(::ChangeParent record) {
 
 engine::Routine CardDistribution::OpenHukamCompleted() {
   co_await engine::WaitForSeconds(1.0);
-  if (PS().isMyTurn) {
+  if (Ctl().isMyTurn) {
     UpdateUserCards(false);
   } else if (revealAsker > 0 && robotWaitingForReveal_ == revealAsker) {
     // Only the seat that asked, and only while it is still waiting to play.
@@ -404,7 +406,7 @@ engine::Routine CardDistribution::OpenHukamCompleted() {
   RearrangeUserCards();
   for (CardCell* c : Live(DeckCARDCELLlist))
     if (c->_card->card_type == hukamType) c->SetTint(TintOf(*c->_card));
-  if (PS().isMyTurn) {
+  if (Ctl().isMyTurn) {
     for (CardCell* c : Live(UserCards)) c->SetInteractable(true);
     UpdateUserCards(false);
     context_->Events().OnUserPrompt();
@@ -424,7 +426,7 @@ void CardDistribution::StartFirstTurn() {
 engine::Routine CardDistribution::NextCardThrow(int id) {
   const int t = Seat(id);
   if (IsDisplayWinner()) {
-    PS().StartResult();
+    Ctl().StartResult();
     co_return;
   }
   SeatPlayer& seat = context_->Seat(t);
@@ -432,13 +434,13 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
   isbrokehukum = false;
   if (DeckCardlist.size() < 4) {
     if (DeckCardlist.empty()) context_->Events().OnTrickStart(t);
-    PS().StartIndicate(t);
+    Ctl().StartIndicate(t);
     if (!seat.Automatic()) {
       seat.AskCard(*this, t);
       co_return;
     }
     co_await engine::WaitForSeconds(engine::Random::Range(0.2f, 0.4f));
-    PS().isMyTurn = false;
+    Ctl().isMyTurn = false;
     if (DeckCardlist.size() <= 3) seat.AskCard(*this, t);
   } else {
     co_await engine::WaitForSeconds(engine::Random::Range(0.2f, 0.4f));
@@ -467,7 +469,7 @@ void CardDistribution::UpdateUserCards(bool isReset) {
 }
 
 bool CardDistribution::UserThrowCard(CardCell* cell, int id) {
-  if (!cell || !PS().isMyTurn) return false;
+  if (!cell || !Ctl().isMyTurn) return false;
   if (std::none_of(UserCards.begin(), UserCards.end(), [cell](auto& r) { return r.get() == cell; })) return false;
   CardPtr card = cell->_card;
   const model::Card played = ByteOf(*card);
@@ -498,7 +500,7 @@ bool CardDistribution::UserThrowCard(CardCell* cell, int id) {
   UpdateUserCards(true);
   RearrangeUserCards();
   SetPosition(false);
-  PS().isMyTurn = false;
+  Ctl().isMyTurn = false;
   return true;
 }
 
@@ -546,7 +548,7 @@ void CardDistribution::UnsubscribeCardMove(CardCell* cell) {
 void CardDistribution::RobotThrowCard(int id) {
   id = Seat(id);
   if (context_->match.hand(id).empty()) {
-    PS().StartResult();
+    Ctl().StartResult();
     return;
   }
   const model::Card choice = _robomove->RobotChooseCard(id);
@@ -614,7 +616,7 @@ void CardDistribution::DestroyFourDeckCardWithAnimation(int win_id) {
     return;
   }
   First_Turn = win_id;
-  PS().StartIndicate(-1);
+  Ctl().StartIndicate(-1);
   Vec3 target = backCardRef[static_cast<size_t>(win_id)]->position();
   for (CardCell* c : Live(DeckCARDCELLlist)) {
     Tween::Move(c->node(), target, 0.3f).Ease(engine::Ease::InExpo);
@@ -629,7 +631,7 @@ void CardDistribution::DestroyCards() {
     Refused("collecting the trick", r);
     return;
   }
-  PS().UpdateScore(First_Turn, collected.last);
+  Ctl().UpdateScore(First_Turn, collected.last);
   context_->Events().OnTrickCollected(collected.winner, collected.points);
   lastTrick = CollectedTrick{};
   lastTrick.cards.reserve(DeckCardlist.size());
@@ -642,7 +644,7 @@ void CardDistribution::DestroyCards() {
   if (!context_->match.hand(0).empty())
     StartCoroutine(NextCardThrow(First_Turn));
   else
-    PS().StartResult();
+    Ctl().StartResult();
 }
 
 // ---- End of a match ----
@@ -668,12 +670,12 @@ void CardDistribution::Reset() {
   DeckCardlist.clear();
   // Whatever is pressed or tapped until the next deal finds no match to move.
   context_->match = model::Match{};
-  for (size_t i = 0; i < PS().PlayersData.size(); ++i) {
-    if (i < PS().PlayerRendList.size() && PS().PlayerRendList[i]) {
-      PS().PlayerRendList[i]->UpdateBid(-1);
-      PS().PlayerRendList[i]->DisplayCountText(false);
+  for (size_t i = 0; i < Ctl().PlayersData.size(); ++i) {
+    if (i < Ctl().PlayerRendList.size() && Ctl().PlayerRendList[i]) {
+      Ctl().PlayerRendList[i]->UpdateBid(-1);
+      Ctl().PlayerRendList[i]->DisplayCountText(false);
     }
-    PS().PlayersData[i].player_cards = {};
+    Ctl().PlayersData[i].player_cards = {};
   }
 }
 
@@ -720,7 +722,7 @@ class HumanSeat : public SeatPlayer {
   void AskCard(CardDistribution& table, int) override {
     Vibrate();
     G().PlaySFX(1);
-    PS().isMyTurn = true;
+    table.Ctl().isMyTurn = true;
     table.UpdateUserCards(false);
     table.context().Events().OnUserPrompt();
   }

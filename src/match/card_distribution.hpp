@@ -12,6 +12,7 @@
 #include "model/match_events.hpp"
 
 class CardCell;
+class PlayingScript;
 
 class CardDistribution : public engine::Behaviour, public CardTable {
  public:
@@ -106,6 +107,7 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   // A card view from the template, lying on this table.
   CardCell* NewCardView(engine::Node& parent);
   MatchContext& context() { return *context_; }
+  PlayingScript& Ctl() const;  // the match controller of this screen
   const model::Match& match() const { return context_->match; }
   // A seat's records follow its hand in the rules.
   void SyncHand(int seat);

@@ -32,6 +32,10 @@ struct MatchContext {
   // The CARD record of each card of the current deal, by card.
   std::array<CardPtr, model::kDeckSize> cards;
   ObserverList* events = nullptr;
+  // The screen's two halves: the table that deals and plays, and the controller that runs the
+  // match's phases. Each reaches the other through here.
+  CardDistribution* table = nullptr;
+  PlayingScript* controller = nullptr;
 
   MatchContext();
   MatchContext(const MatchContext&) = delete;

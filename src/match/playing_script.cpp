@@ -18,7 +18,6 @@ using engine::Tween;
 
 namespace {
 GameUtility& G() { return *GameUtility::Inst; }
-CardDistribution& CD() { return *CardDistribution::Inst; }
 void SetText(const engine::Ref<engine::Node>& n, const std::string& s) {
   if (n && n->text()) n->text()->text = s;
 }
@@ -27,7 +26,10 @@ void SetText(const engine::Ref<engine::Node>& n, const std::string& s) {
 void PlayingScript::Awake() {
   Inst = this;
   context = std::make_unique<MatchContext>();
+  context->controller = this;
 }
+
+CardDistribution& PlayingScript::Table() const { return *context->table; }
 
 void PlayingScript::OnDestroy() {
   if (Inst == this) Inst = nullptr;
@@ -44,7 +46,7 @@ void PlayingScript::Start() {
 }
 
 void PlayingScript::LoadPlayingData() {
-  auto& cd = CD();
+  auto& cd = Table();
   cd.backCardRef.clear();
   const int n = G().numOfPlayer;
   for (int i = 0; i < n && i < static_cast<int>(PlayerRendList.size()); ++i) {
@@ -127,7 +129,7 @@ void PlayingScript::CollectBootAmountAndUpdateData() {
       robots.push_back(info);
     }
   }
-  context->Events().OnMatchStart(boot, before, CD().First_Turn);
+  context->Events().OnMatchStart(boot, before, Table().First_Turn);
 }
 
 void PlayingScript::collectAniation() {
@@ -142,7 +144,7 @@ void PlayingScript::collectAniation() {
     coin->SetPosition(PlayerRendList[i]->node().position());
     CoinsList.emplace_back(coin);
     bool last = i + 1 == n;
-    Tween::Move(*coin, CD().deckCardRef->position(), 1.0f).OnComplete([this, last] { OnCompletedCoinAnim(last); });
+    Tween::Move(*coin, Table().deckCardRef->position(), 1.0f).OnComplete([this, last] { OnCompletedCoinAnim(last); });
   }
   if (CoinsList.empty()) {
     // Without a coin picture the collection still takes its time and reaches the deal.
@@ -171,7 +173,7 @@ void PlayingScript::destoryCoin(int index) {
 
 void PlayingScript::hideLabel() {
   HideBanner();
-  CD().CardassignToPlayer();
+  Table().CardassignToPlayer();
 }
 
 void PlayingScript::StartIndicate(int index) {
@@ -181,18 +183,18 @@ void PlayingScript::StartIndicate(int index) {
 
 void PlayingScript::StartNextDealing() {
   if (HukamSectionObj) HukamSectionObj->SetActive(false);
-  if (CD().deckCardRef) CD().deckCardRef->localScale = {1, 1, 1};
-  CD().CardDistributToPlayer(4);
+  if (Table().deckCardRef) Table().deckCardRef->localScale = {1, 1, 1};
+  Table().CardDistributToPlayer(4);
 }
 
 void PlayingScript::HukumSelecting(int id) {
-  SetText(HighBidText, "Highest Bid  : " + std::to_string(CD().HighestBid));
+  SetText(HighBidText, "Highest Bid  : " + std::to_string(Table().HighestBid));
   isSelectingMode = true;
   context->Seat(id).AskHiddenTrump(*this, id);
 }
 
 void PlayingScript::LayRobotHiddenCard(int id) {
-  auto& cd = CD();
+  auto& cd = Table();
   // The robots lay the first card of their sorted hand.
   CardPtr card = context->Of(context->match.hand(id)[0]);
   CardCell* cell = cd.NewCardView(*cd.AllUserCardParent[static_cast<size_t>(id)]);
@@ -206,7 +208,7 @@ void PlayingScript::LayRobotHiddenCard(int id) {
 }
 
 void PlayingScript::OfferHiddenTrumpChoice() {
-  auto& cd = CD();
+  auto& cd = Table();
   if (HukamSectionObj) HukamSectionObj->SetActive(true);
   if (cd.deckCardRef) cd.deckCardRef->localScale = {0, 0, 0};
   for (size_t i = 0; i < cd.UserCards.size() && i < HukamCardsRef.size(); ++i) {
@@ -221,7 +223,7 @@ void PlayingScript::onRoboCardAnimaCom(CardCell* cell, int id) { HukamSelected(c
 
 void PlayingScript::HukamSelected(CardCell* cell, int id) {
   if (!cell || !isSelectingMode) return;  // one hidden card per match
-  auto& cd = CD();
+  auto& cd = Table();
   const model::Card laid = model::MakeCard(cell->_card->card_type, cell->_card->card_value);
   if (auto r = context->match.HideTrump(id, laid); r != model::Refusal::None) {
     engine::Log::Warning(std::string("refused hidden trump: ") + model::Explain(r));
@@ -249,7 +251,7 @@ void PlayingScript::HukamSelected(CardCell* cell, int id) {
       })
       .OnComplete([this, ref, id] {
         if (ref) ref->SetSpin(true);
-        if (id == 0) CD().SetPosition(false);
+        if (id == 0) Table().SetPosition(false);
         Invoke("StartNextDealing", 0.5f, [this] { StartNextDealing(); });
       });
   Tween::Scale(view, {0.55f, 0.55f, 0.55f}, 0.5f).Delay(0.4f);
@@ -292,7 +294,7 @@ engine::Routine PlayingScript::ShowWinPopup() {
     ApplyMatchSettlement(G(), won);
   }
   context->Events().OnSettled(G()._profileInfo.myInfo->chip);
-  if (CardDistribution::Inst) CardDistribution::Inst->Reset();
+  if (context->table) Table().Reset();
   ResetGame();
 }
 

@@ -11,6 +11,7 @@
 #include "match/match_context.hpp"
 
 class CardCell;
+class CardDistribution;
 class PlayerRend;
 
 class PlayingScript : public engine::Behaviour {
@@ -80,6 +81,7 @@ class PlayingScript : public engine::Behaviour {
   bool resultDeclared() const { return resultStarted_; }
 
   static int HukamSpriteIndex(CardType suit);
+  CardDistribution& Table() const;  // the table of this screen
 
  private:
   void ShowBanner(const std::string& text);
