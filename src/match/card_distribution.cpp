@@ -13,6 +13,7 @@
 #include "match/playing_script.hpp"
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
+#include "table_ui/table_constants.hpp"
 #include "table_ui/player_rend.hpp"
 
 namespace Log = engine::Log;
@@ -169,7 +170,7 @@ const std::string& CardDistribution::TintOf(const CARD& card, bool playable) con
 }
 
 Vec3 CardDistribution::GetCardPos(int index, int len) {
-  return {(static_cast<float>(index) - static_cast<float>(len - 1) / 2.0f) * 80.0f, 0, 0};
+  return {(static_cast<float>(index) - static_cast<float>(len - 1) / 2.0f) * table::kHandSpacing, 0, 0};
 }
 
 void CardDistribution::CardDistributToPlayer(int lastIndex) {
@@ -188,7 +189,7 @@ void CardDistribution::CardDistributToPlayer(int lastIndex) {
       Tween::Move(view, backCardRef[_first]->position(), 0.25f).Delay(d).OnStart([this, cell] {
         onUpdateHeightWidth(Record(cell, -1, false));  // the start needs only the view
       });
-      Tween::Scale(view, {0.5f, 0.5f, 1}, 0.25f).Delay(d);
+      Tween::Scale(view, {table::kDealtToSeatScale, table::kDealtToSeatScale, 1}, 0.25f).Delay(d);
       engine::Destroy(&view, d + 0.25f);
     } else {
       view.localEulerAngles = userCardRef[0]->localEulerAngles;
@@ -219,7 +220,7 @@ void CardDistribution::onUpdateHeightWidth(const ::ChangeParent& data) {
   if (!cell) return;
   cell->node().SetActive(true);
   cell->node().SetAsLastSibling();
-  cell->node().size = {100, 128};
+  cell->node().size = table::kHandCardSize;
   cell->PlayClip(-1);
 }
 
@@ -370,7 +371,8 @@ engine::Routine CardDistribution::ReturnToUserHukamCard(::ChangeParent record) {
     engine::Node& view = cell->node();
     if (record.Id != 0) {
       Tween::Move(view, backCardRef[static_cast<size_t>(record.Id)]->position(), 0.5f);
-      Tween::Scale(view, {0.55f, 0.55f, 0.55f}, 0.5f);
+      const float k = table::kHiddenTrumpScale;
+      Tween::Scale(view, {k, k, k}, 0.5f);
       engine::Destroy(&view, 0.5f);
     } else {
       view.SetParent(AllUserCardParent[0].get(), true);
@@ -490,7 +492,7 @@ bool CardDistribution::UserThrowCard(CardCell* cell, int id) {
   view.SetPosition(pos);
   view.SetAsLastSibling();
   view.localEulerAngles = {};
-  view.size = {60, 80};
+  view.size = table::kTrickCardSize;
   engine::Node& anchor = *thrownCardRef[0];
   Tween::Rotate(view, {anchor.localEulerAngles.x, 0, -180}, 0.43f).Delay(0.07f).Ease(engine::Ease::OutExpo);
   Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, id] {
@@ -574,8 +576,8 @@ void CardDistribution::RobotThrowCard(int id) {
   view.localScale = seatView.localScale;
   view.SetAsLastSibling();
   if (isHukamOpen && card->card_type == hukamType) cell->SetTint(TintOf(*card));
-  view.size = {60, 80};
-  view.localEulerAngles.z = G().numOfPlayer == 4 ? (id == 1 ? -90.0f : id == 2 ? 180.0f : 90.0f) : 0.0f;
+  view.size = table::kTrickCardSize;
+  view.localEulerAngles.z = G().numOfPlayer == 4 ? table::kSeatTurn[id] : 0.0f;
   engine::Node& anchor = *thrownCardRef[static_cast<size_t>(id)];
   Tween::Rotate(view, anchor.localEulerAngles, 0.5f).Ease(engine::Ease::OutExpo);
   Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, id] {
@@ -603,7 +605,7 @@ void CardDistribution::updateHighCardList(const CardPtr& current) {
 }
 
 void CardDistribution::SetHighCardShadow() {
-  for (CardCell* c : Live(DeckCARDCELLlist)) c->SetTint(c->_card->isHigh ? "FFFFAAFF" : "FFFFFFFF");
+  for (CardCell* c : Live(DeckCARDCELLlist)) c->SetTint(c->_card->isHigh ? table::kHighCardTint : table::kPlainTint);
 }
 
 int CardDistribution::GetHandWinnerIndex(int) const { return context_->match.WinnerOfTrick(); }
@@ -620,7 +622,8 @@ void CardDistribution::DestroyFourDeckCardWithAnimation(int win_id) {
   Vec3 target = backCardRef[static_cast<size_t>(win_id)]->position();
   for (CardCell* c : Live(DeckCARDCELLlist)) {
     Tween::Move(c->node(), target, 0.3f).Ease(engine::Ease::InExpo);
-    Tween::Scale(c->node(), {0.5f, 0.5f, 0.5f}, 0.3f).Ease(engine::Ease::InExpo);
+    const float k = table::kCollectedScale;
+    Tween::Scale(c->node(), {k, k, k}, 0.3f).Ease(engine::Ease::InExpo);
   }
   Invoke("DestroyCards", 0.5f, [this] { DestroyCards(); });
 }

@@ -11,6 +11,7 @@
 #include "match/settlement.hpp"
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
+#include "table_ui/table_constants.hpp"
 #include "table_ui/player_rend.hpp"
 #include "table_ui/winner_popup_script.hpp"
 
@@ -75,9 +76,9 @@ void PlayingScript::GameStart() {
 void PlayingScript::ResetGame() {
   teamAScore = 0;
   teamBScore = 0;
-  SetText(HighBidText, "Highest Bid  : 00");
-  if (ScoreTexts.size() > 0) SetText(ScoreTexts[0], "My Team : 0");
-  if (ScoreTexts.size() > 1) SetText(ScoreTexts[1], "Opp Team : 0");
+  SetText(HighBidText, table::kNoHighBid);
+  if (ScoreTexts.size() > 0) SetText(ScoreTexts[0], std::string(table::kMyTeamLabel) + "0");
+  if (ScoreTexts.size() > 1) SetText(ScoreTexts[1], std::string(table::kOppTeamLabel) + "0");
   HideBanner();
   if (HukumIndicator) HukumIndicator->SetActive(false);
 }
@@ -94,13 +95,13 @@ void PlayingScript::HideBanner() {
 void PlayingScript::StartGameTimer() {
   resultStarted_ = false;
   ResetGame();
-  ShowBanner("Game starting ..");
+  ShowBanner(table::kStarting);
   Invoke("collectBootValue", 1.0f, [this] { collectBootValue(); });
 }
 
 void PlayingScript::collectBootValue() {
   G().PlaySFX(2);
-  SetText(GameTimerText, "Collect Boot Value");
+  SetText(GameTimerText, table::kCollectingBoot);
   if (G()._profileInfo.myInfo->chip < G()._tableInfo.boot_amount) {
     G().DisplayOutOfChipsAlert();
     G().LoadNextScene("Dashboard");
@@ -188,7 +189,7 @@ void PlayingScript::StartNextDealing() {
 }
 
 void PlayingScript::HukumSelecting(int id) {
-  SetText(HighBidText, "Highest Bid  : " + std::to_string(Table().HighestBid));
+  SetText(HighBidText, table::kHighBidLabel + std::to_string(Table().HighestBid));
   isSelectingMode = true;
   context->Seat(id).AskHiddenTrump(*this, id);
 }
@@ -203,7 +204,7 @@ void PlayingScript::LayRobotHiddenCard(int id) {
   view.name = CardCell::kFaceDownName;  // its face is never shown, so its node must not tell it
   view.SetPosition(cd.backCardRef[static_cast<size_t>(id)]->position());
   view.localScale = AllUserHideCardRef[static_cast<size_t>(id)]->localScale;
-  view.size = {100, 128};
+  view.size = table::kHandCardSize;
   Tween::Move(view, cd.deckCardRef->position(), 0.5f).OnComplete([this, cell, id] { onRoboCardAnimaCom(cell, id); });
 }
 
@@ -254,7 +255,8 @@ void PlayingScript::HukamSelected(CardCell* cell, int id) {
         if (id == 0) Table().SetPosition(false);
         Invoke("StartNextDealing", 0.5f, [this] { StartNextDealing(); });
       });
-  Tween::Scale(view, {0.55f, 0.55f, 0.55f}, 0.5f).Delay(0.4f);
+  const float k = table::kHiddenTrumpScale;
+  Tween::Scale(view, {k, k, k}, 0.5f).Delay(0.4f);
 }
 
 // The rules have counted the trick (its cards, and the last trick's point); the header shows
@@ -262,10 +264,10 @@ void PlayingScript::HukamSelected(CardCell* cell, int id) {
 void PlayingScript::UpdateScore(int win_id, bool) {
   if (model::TeamOf(win_id) == 0) {
     teamAScore = context->match.score(0);
-    if (!ScoreTexts.empty()) SetText(ScoreTexts[0], "My Team : " + std::to_string(teamAScore));
+    if (!ScoreTexts.empty()) SetText(ScoreTexts[0], table::kMyTeamLabel + std::to_string(teamAScore));
   } else {
     teamBScore = context->match.score(1);
-    if (ScoreTexts.size() > 1) SetText(ScoreTexts[1], "Opp Team : " + std::to_string(teamBScore));
+    if (ScoreTexts.size() > 1) SetText(ScoreTexts[1], table::kOppTeamLabel + std::to_string(teamBScore));
   }
 }
 
@@ -280,7 +282,7 @@ engine::Routine PlayingScript::ShowWinPopup() {
     engine::Destroy(&hidden->node());
     HideHukamCardCell = nullptr;
   }
-  ShowBanner("Result declaring ...");
+  ShowBanner(table::kDeclaring);
   if (WinnerPopup) WinnerPopup->SetActive(true);
   const bool won = context->match.UserTeamWon();
   if (won && sparkleObj && PlayingPrefebParent) tempSpark = sparkleObj(*PlayingPrefebParent);
@@ -308,7 +310,7 @@ void PlayingScript::OnHeaderButtonClick(const std::string& str) {
     if (G().SettingPrefeb && PlayingPrefebParent) G().SettingPrefeb(*PlayingPrefebParent);
   } else if (str == "exit") {
     if (GameUtility::seams.showAlert && PlayingPrefebParent) {
-      AlertRequest r{"Exit Table", "Do you want to leave this table !!"};
+      AlertRequest r{table::kExitTitle, table::kExitMessage};
       r.ok = false;
       r.cancel = true;
       r.yes = true;

@@ -6,6 +6,7 @@
 #include "engine/pool.hpp"
 #include "engine/tween.hpp"
 #include "screens/rotate_effect.hpp"
+#include "table_ui/table_constants.hpp"
 
 void* CardCell::operator new(std::size_t size) {
   static_assert(alignof(CardCell) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
@@ -89,7 +90,7 @@ void CardCell::OnCardUp() {
   if (isCardThrown) return;
   if (GameUtility::Inst) SetTint(GameUtility::Inst->Card_Color.Selected);
   float y = node().localPosition.y;
-  engine::Tween::Value(node(), y, y + 20, 0.15f)
+  engine::Tween::Value(node(), y, y + table::kRaise, 0.15f)
       .Ease(engine::Ease::OutExpo)
       .OnUpdate([this](float v) { updateCardPosition(v); })
       .OnComplete([this] { onCompleteCardAnim(); });
@@ -98,7 +99,7 @@ void CardCell::OnCardUp() {
 void CardCell::OnCardDown() {
   if (isCardThrown) return;
   float y = node().localPosition.y;
-  engine::Tween::Value(node(), y, y - 20, 0.15f)
+  engine::Tween::Value(node(), y, y - table::kRaise, 0.15f)
       .Ease(engine::Ease::OutExpo)
       .OnUpdate([this](float v) { updateCardPosition(v); })
       .OnComplete([this] { onCompleteCardAnim(); });
