@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app.hpp"
+#include "game/app.hpp"
 #include "app/game_utility.hpp"
 #include "automation/autoplayer.hpp"
 #include "engine/audio.hpp"
@@ -30,7 +30,6 @@ class MatchRig {
     app::BootOptions boot;
     boot.dataDir = dir_;
     boot.seed = 7;
-    boot.installDesktopServices = false;
     app::Boot(boot);
     engine::Engine::FastForward(2);
     auto& g = *GameUtility::Inst;

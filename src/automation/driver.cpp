@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/app.hpp"
+#include "game/app.hpp"
 #include "app/game_utility.hpp"
 #include "engine/engine.hpp"
 #include "engine/input.hpp"

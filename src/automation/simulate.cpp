@@ -8,7 +8,7 @@
 #include <map>
 #include <ostream>
 
-#include "app/app.hpp"
+#include "game/app.hpp"
 #include "app/game_utility.hpp"
 #include "app/preloader.hpp"
 #include "app/profile.hpp"
@@ -144,6 +144,7 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   app::BootOptions boot;
   boot.dataDir = folder.path;
   boot.seed = o.seed;
+  boot.installServices = o.installServices;
   engine::Audio::SetDevice(std::make_shared<engine::SilentAudioDevice>());
   app::Boot(boot);
   if (!RunUntil([] { return engine::Scenes::activeScene() == "Dashboard"; }, 10)) {

@@ -2,6 +2,7 @@
 // Whole matches at one table in fast-forward: three robots and the autoplayer in the user's
 // seat, launched and continued exactly as a player launches and continues them.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct SimulateOptions {
   std::string user = "robot";
   // "full": the whole table with its animations; "none": the rules and the robots alone.
   std::string table = "full";
+  // The host's outside services, installed once the data folder is open (see app::BootOptions).
+  std::function<void()> installServices;
 };
 
 struct SimulateResult {

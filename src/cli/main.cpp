@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
+#include "game/app.hpp"
 #include "automation/driver.hpp"
 #include "automation/simulate.hpp"
+#include "cli/desktop_services.hpp"
 #include "cli/options.hpp"
 #include "cli/window.hpp"
 #include "engine/log.hpp"
@@ -20,6 +21,7 @@ int RunAutomate(const cli::Options& o) {
   app::BootOptions boot;
   boot.dataDir = o.dataDir;
   boot.seed = o.seed;
+  boot.installServices = cli::InstallDesktopServices;
   app::Boot(boot);
   automation::Driver driver;
 #ifdef TARNWICK_HAVE_FRONTEND
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     s.chips = o.chips;
     s.logPath = o.log;
     s.dataDir = o.dataDir;
+    s.installServices = cli::InstallDesktopServices;
     s.user = o.user;
     s.table = o.table;
     if (s.table == "none" && s.user != "robot") {

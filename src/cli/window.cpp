@@ -3,7 +3,8 @@
 #include <iostream>
 
 #ifdef TARNWICK_HAVE_FRONTEND
-#include "app/app.hpp"
+#include "cli/desktop_services.hpp"
+#include "game/app.hpp"
 #include "app/game_utility.hpp"
 #include "frontend/sdl/device_service.hpp"
 #include "frontend/sdl/window.hpp"
@@ -23,6 +24,7 @@ int RunGameWindow(const Options& o) {
   app::BootOptions boot;
   boot.dataDir = o.dataDir;
   boot.seed = o.seed;
+  boot.installServices = InstallDesktopServices;
   app::Boot(boot);
   platform::Services services = platform::Current();
   services.device = std::make_shared<frontend::SdlDeviceService>();

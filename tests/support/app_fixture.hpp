@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app.hpp"
+#include "game/app.hpp"
 #include "app/game_utility.hpp"
 #include "assets/library.hpp"
 #include "automation/driver.hpp"
@@ -70,7 +70,6 @@ class AppTest : public ::testing::Test {
     o.dataDir = dataDir;
     o.seed = seed;
     o.library = std::move(library);
-    o.installDesktopServices = false;
     app::Boot(o);
   }
   // Quits and launches again on the same data folder.

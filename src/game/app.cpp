@@ -1,4 +1,4 @@
-#include "app/app.hpp"
+#include "game/app.hpp"
 
 #include <chrono>
 
@@ -11,8 +11,6 @@
 #include "engine/random.hpp"
 #include "engine/scenes.hpp"
 #include "layouts/layouts.hpp"
-#include "platform/desktop/analytics_log.hpp"
-#include "platform/desktop/url_opener.hpp"
 #include "platform/services.hpp"
 
 namespace app {
@@ -31,13 +29,7 @@ void Boot(const BootOptions& options) {
   uint64_t seed = options.seed ? *options.seed
                                : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   engine::Random::InitState(seed);
-  if (options.installDesktopServices) {
-    platform::Services s = platform::Current();
-    s.analytics = std::make_shared<platform::desktop::AnalyticsLog>(engine::Application::persistentDataPath() +
-                                                                    "/analytics.jsonl");
-    s.urls = std::make_shared<platform::desktop::DesktopUrlOpener>();
-    platform::Install(s);
-  }
+  if (options.installServices) options.installServices();
   layouts::RegisterScenes(options.library ? options.library : assets::Default());
   engine::Scenes::LoadNow("Start");
 }

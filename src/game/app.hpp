@@ -2,6 +2,7 @@
 // Bringing the whole game up and down, the same way for the window, the automation driver,
 // simulations and tests.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,9 @@ struct BootOptions {
   std::string dataDir;                             // empty: the XDG data folder
   std::optional<uint64_t> seed;                    // empty: seeded from the clock
   std::shared_ptr<const assets::Library> library;  // empty: the shipped assets
-  bool installDesktopServices = true;              // analytics log in the data folder
+  // Installs the host's outside services once the data folder is open; empty keeps the
+  // silent ones that record what they are asked.
+  std::function<void()> installServices;
 };
 
 // Resets the runtime, opens the data folder and preferences, registers the scenes and loads
