@@ -1,5 +1,6 @@
 #include "automation/driver.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -44,6 +45,44 @@ bool ParseSeconds(const std::string& s, double& out) {
 
 void Settle() { engine::Engine::Step(0); }
 
+// To the thousandth of a canvas unit or of full opacity: finer differences are invisible, and
+// the dump stays short.
+double Rounded(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; }
+
+// As the renderer colours the node: its own part's colour, under the disabled tint of a button
+// that is not interactable. Opacity is apart, as "alpha".
+std::string Tint(const engine::Node& n) {
+  engine::Color c = n.image() ? n.image()->color
+                    : n.rawImage() ? n.rawImage()->color
+                    : n.text()     ? n.text()->color
+                                   : engine::Color::White();
+  if (n.button() && !n.button()->interactable) c = c * n.button()->disabledTint;
+  std::string hex;
+  for (float channel : {c.r, c.g, c.b, c.a}) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const int v = static_cast<int>(std::lround(std::clamp(std::isfinite(channel) ? channel : 0.0f, 0.0f, 1.0f) * 255));
+    hex += kDigits[v >> 4];
+    hex += kDigits[v & 15];
+  }
+  return hex;
+}
+
+// Whether a press could land on the node now, as the input's raycast finds its targets: shown
+// in the tree, not collapsed to nothing, hit by pointers, and any control it is interactable.
+// What lies above it is another matter: a tap's answer names what it hit.
+bool TakesInput(const engine::Node& n) {
+  if (!n.activeInHierarchy() || n.IsDestroying() || !n.IsRaycastTarget()) return false;
+  engine::Affine inverse;
+  if (!n.WorldMatrix().Invert(inverse)) return false;
+  if (n.button() && !n.button()->interactable) return false;
+  if (n.slider() && !n.slider()->interactable) return false;
+  if (n.scrollbar() && !n.scrollbar()->interactable) return false;
+  return !n.inputField() || n.inputField()->interactable;
+}
+
+// What a player sees of each shown node: where, how big, how opaque, in which colour, and
+// whether it takes a finger. Never which sprite an image shows: a card lying face down must not
+// tell its face.
 void DumpNode(const engine::Node& n, Json& out) {
   if (!n.activeSelf()) return;
   if (n.parent()) {
@@ -52,6 +91,14 @@ void DumpNode(const engine::Node& n, Json& out) {
     if (n.text()) e["text"] = n.text()->text;
     if (n.inputField()) e["text"] = n.inputField()->text;
     if (n.button()) e["interactable"] = n.button()->interactable;
+    const engine::Vec2 centre = n.WorldCentre(), scale = n.WorldScale();
+    e["x"] = Rounded(centre.x);
+    e["y"] = Rounded(centre.y);
+    e["w"] = Rounded(n.size.x * scale.x);
+    e["h"] = Rounded(n.size.y * scale.y);
+    e["alpha"] = Rounded(n.WorldOpacity());
+    e["tint"] = Tint(n);
+    e["enabled"] = TakesInput(n);
     out.push_back(e);
   }
   for (auto& c : n.children()) DumpNode(*c, out);

@@ -1,7 +1,14 @@
 // The automation driver, as an outside check uses it.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "engine/tween.hpp"
+#include "layouts/widgets.hpp"
 #include "support/app_fixture.hpp"
 
 using testsupport::AppTest;
@@ -50,6 +57,62 @@ TEST_F(AutomateTest, TapsReachButtonsAndDumpShowsTheScreen) {
   for (auto& n : dump["nodes"]) sawSeat |= n["path"] == "Playing/Seats/Seat1/Name" && !n["text"].get<std::string>().empty();
   EXPECT_TRUE(sawSeat);
   EXPECT_EQ(dump["profile"]["myInfo"]["username"], "Guest");
+}
+
+TEST_F(AutomateTest, DumpTellsWhereEachNodeIsHowItLooksAndWhetherItTakesAFinger) {
+  Boot();
+  ASSERT_TRUE(Ask(driver, "wait_for Dashboard/PlayNow 5")["ok"]);
+  // A panel moved, doubled and fading to a quarter, holding a tinted picture and buttons.
+  engine::Node* panel = engine::Engine::Find("Dashboard")->AddChild("Probe");
+  panel->localPosition = {100, 50, 0};
+  panel->localScale = {2, 2, 1};
+  engine::Node* picture = layouts::Picture(panel, "Picture", G().cardBack, {10, -20, 0}, {30, 40});
+  picture->image()->color = engine::Color::Rgba8(255, 128, 0, 200);
+  picture->opacity = 0.8f;
+  engine::Node* on = layouts::CommandButton(panel, "On", "On", "on", {50, 0, 0}, {60, 30}, nullptr);
+  on->image()->color = engine::Color::Rgba8(0, 255, 0);
+  engine::Node* off = layouts::CommandButton(panel, "Off", "Off", "off", {-50, 0, 0}, {60, 30}, nullptr);
+  off->image()->color = engine::Color::White();
+  off->button()->disabledTint = engine::Color::Rgba8(128, 64, 32, 192);
+  off->button()->interactable = false;
+  layouts::CommandButton(panel, "Shut", "Shut", "shut", {0, -60, 0}, {60, 30}, nullptr)->localScale = {0, 0, 1};
+  engine::Tween::Alpha(*panel, 0.25f, 0.5f);
+  ASSERT_TRUE(Ask(driver, "wait 0.6")["ok"]);
+
+  const Json dump = Ask(driver, "dump");
+  std::map<std::string, Json> shown;
+  for (auto& n : dump["nodes"]) shown[n["path"].get<std::string>()] = n;
+  struct Row {
+    const char* path;
+    double x, y, w, h, alpha;
+    const char* tint;
+    bool enabled;
+  } rows[] = {
+      {"Dashboard/Probe/Picture", 120, 10, 60, 80, 0.2, "FF8000C8", true},
+      {"Dashboard/Probe/On", 200, 50, 120, 60, 0.25, "00FF00FF", true},
+      {"Dashboard/Probe/On/Label", 200, 50, 120, 60, 0.25, "281806FF", false},  // a caption takes no touches
+      {"Dashboard/Probe/Off", 0, 50, 120, 60, 0.25, "804020C0", false},
+      {"Dashboard/Probe/Shut", 100, -70, 0, 0, 0.25, "E2A028FF", false},  // collapsed to nothing
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.path);
+    ASSERT_TRUE(shown.count(r.path));
+    const Json& n = shown[r.path];
+    auto number = [&](const char* key) { return n.value(key, std::nan("")); };
+    EXPECT_NEAR(number("x"), r.x, 1e-3);
+    EXPECT_NEAR(number("y"), r.y, 1e-3);
+    EXPECT_NEAR(number("w"), r.w, 1e-3);
+    EXPECT_NEAR(number("h"), r.h, 1e-3);
+    EXPECT_NEAR(number("alpha"), r.alpha, 1e-3);
+    EXPECT_EQ(n.value("tint", ""), r.tint);
+    EXPECT_EQ(n.value("enabled", Json()), r.enabled);
+  }
+  EXPECT_EQ(shown["Dashboard/Probe/Off"]["interactable"], false);
+  EXPECT_EQ(shown["Dashboard/Probe/On/Label"]["text"], "On");
+  // A picture tells where and how it shows, never which sprite.
+  std::set<std::string> keys;
+  for (auto& [key, value] : shown["Dashboard/Probe/Picture"].items()) keys.insert(key);
+  EXPECT_EQ(keys, (std::set<std::string>{"path", "x", "y", "w", "h", "alpha", "tint", "enabled"}));
 }
 
 TEST_F(AutomateTest, BadCommandsAnswerWithAnError) {
