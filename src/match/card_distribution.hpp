@@ -6,7 +6,7 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
-#include "match/card.hpp"
+#include "records/card.hpp"
 #include "table_ui/card_cell.hpp"
 #include "match/match_context.hpp"
 #include "model/match_events.hpp"

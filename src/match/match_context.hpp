@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "match/card.hpp"
+#include "records/card.hpp"
 #include "model/match_events.hpp"
 #include "model/model.hpp"
 #include "robots/robot_move.hpp"

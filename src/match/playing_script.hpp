@@ -7,7 +7,7 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
-#include "match/card.hpp"
+#include "records/card.hpp"
 #include "match/match_context.hpp"
 
 class CardCell;

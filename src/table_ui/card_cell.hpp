@@ -8,7 +8,7 @@
 #include "engine/behaviour.hpp"
 #include "engine/input.hpp"
 #include "engine/node.hpp"
-#include "match/card.hpp"
+#include "records/card.hpp"
 
 class CardCell;
 class Rotate;

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "engine/log.hpp"
-#include "match/card.hpp"
+#include "records/card.hpp"
 #include "match/card_distribution.hpp"
 #include "table_ui/card_cell.hpp"
 

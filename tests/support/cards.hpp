@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "match/card.hpp"
+#include "records/card.hpp"
 #include "model/model.hpp"
 
 namespace testsupport {

@@ -1,11 +1,11 @@
 #pragma once
-// The vocabulary of a match: suits, cards, seats' records and the card tints.
+// The records a match and its views share: a card, a seat's hand and the record animation
+// callbacks carry. A leaf: it knows nothing of the match or the views that hold it.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/card_color.hpp"
 #include "engine/image.hpp"
 #include "engine/object.hpp"
 #include "model/card_type.hpp"

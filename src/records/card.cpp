@@ -1,4 +1,4 @@
-#include "match/card.hpp"
+#include "records/card.hpp"
 
 #include "engine/log.hpp"
 #include "engine/pool.hpp"
