@@ -115,23 +115,24 @@ void CardDistribution::CardassignToPlayer() {
   if (stackDeck) stackDeck(deck);
   UserCards.clear();
   lastTrick = CollectedTrick{};  // kept through the result, gone with the next deal
+  auto& ctx = *context_;
   std::array<model::Card, model::kDeckSize> cards{};
+  std::array<CardPtr, model::kDeckSize> made;
   uint32_t seen = 0;
   for (size_t i = 0; i < deck.size() && i < cards.size(); ++i) {
-    cards[i] = model::CardOfName(deck[i]->name);
+    auto card = NewCard();
+    card->card_sprite = deck[i];
+    card->setCardDetail();
+    cards[i] = card->card_value >= 1 && card->card_value <= 8 ? model::MakeCard(card->card_type, card->card_value)
+                                                               : model::kNoCard;
     if (cards[i] != model::kNoCard) seen |= 1u << cards[i];
+    made[i] = std::move(card);
   }
   if (deck.size() != model::kDeckSize || seen != 0xFFFFFFFFu) {
     Log::Error("the deck does not hold the 32 different faces; no deal");
     return;
   }
-  auto& ctx = *context_;
-  for (size_t i = 0; i < deck.size(); ++i) {
-    auto card = NewCard();
-    card->card_sprite = deck[i];
-    card->setCardDetail();
-    ctx.cards[cards[i]] = std::move(card);
-  }
+  for (size_t i = 0; i < made.size(); ++i) ctx.cards[cards[i]] = std::move(made[i]);
   ctx.match.Deal(cards, First_Turn);
   for (int seat = 0; seat < model::kSeats; ++seat) {
     SyncHand(seat);
@@ -154,12 +155,23 @@ bool CardDistribution::UserMayTouchCards() const { return Ctl().isMyTurn; }
 bool CardDistribution::ChoosingHiddenTrump() const { return Ctl().isSelectingMode; }
 void CardDistribution::HukamSelected(CardCell* cell, int id) { Ctl().HukamSelected(cell, id); }
 
+// The rules move one card at a time - one leaves when played or laid, the revealed one comes
+// back at the end - so most changes are one erase or one append; a deal rebuilds the list.
 void CardDistribution::SyncHand(int seat) {
   auto& list = Hand(seat);
   const model::Hand& hand = context_->match.hand(seat);
-  list.clear();
-  list.reserve(model::kHandSize);
-  for (model::Card c : hand) list.push_back(context_->Of(c));
+  const size_t n = static_cast<size_t>(hand.size());
+  if (list.size() == n + 1) {
+    size_t i = 0;
+    while (i < n && list[i] == context_->Of(hand[static_cast<int>(i)])) ++i;
+    list.erase(list.begin() + static_cast<long>(i));
+  } else if (list.size() + 1 == n) {
+    list.push_back(context_->Of(hand[static_cast<int>(n - 1)]));
+  } else {
+    list.clear();
+    list.reserve(model::kHandSize);
+    for (model::Card c : hand) list.push_back(context_->Of(c));
+  }
 }
 
 const std::string& CardDistribution::TintOf(const CARD& card, bool playable) const {
