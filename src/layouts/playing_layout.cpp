@@ -7,14 +7,15 @@
 #include "engine/scenes.hpp"
 #include "layouts/layouts.hpp"
 #include "layouts/match_panels.hpp"
+#include "table_ui/back_to_lobby.hpp"
 #include "layouts/widgets.hpp"
 #include "match/bid_select_popup.hpp"
 #include "match/card_distribution.hpp"
 #include "match/playing_script.hpp"
 #include "screens/rotate_effect.hpp"
 #include "table_ui/card_cell.hpp"
-#include "table_ui/keyboard_play.hpp"
-#include "table_ui/last_trick_view.hpp"
+#include "match/keyboard_play.hpp"
+#include "match/last_trick_view.hpp"
 #include "table_ui/winner_popup_script.hpp"
 #include "table_ui/player_rend.hpp"
 
@@ -211,7 +212,7 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   layer->KeepOnTop();
   ps->PlayingPrefebParent = layer;
   ps->WinnerPopup = &BuildWinnerPopup(*root)->node();
-  BuildBackToLobby(*root);
+  BuildBackToLobby(*root)->dialogLayer = layer;
   BuildPreloader(root);
 }
 }  // namespace

@@ -8,7 +8,7 @@
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
 #include "match/card_distribution.hpp"
-#include "match/settlement.hpp"
+#include "app/settlement.hpp"
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
 #include "table_ui/table_constants.hpp"
@@ -38,6 +38,12 @@ void PlayingScript::OnDestroy() {
 
 void PlayingScript::Start() {
   platform::Current().ads->ShowBanner();
+  if (auto* popup = WinnerPopup ? WinnerPopup->GetComponent<WinnerPopupScript>() : nullptr)
+    popup->nextMatch = [this] {
+      StartGameTimer();
+      if (engine::Node* spark = tempSpark.get()) engine::Destroy(spark);
+      tempSpark = nullptr;
+    };
   if (WinnerPopup) WinnerPopup->SetActive(false);
   if (HukamSectionObj) HukamSectionObj->SetActive(false);
   if (HukumIndicator) HukumIndicator->SetActive(false);

@@ -125,9 +125,13 @@ class RecordingAds : public AdService {
     ++bannersShown;
     bannerUp = true;
   }
-  void DestroyBanner() override { bannerUp = false; }
+  void DestroyBanner() override {
+    ++bannersRemoved;
+    bannerUp = false;
+  }
   void ShowInterstitial() override { ++interstitials; }
   int bannersShown = 0;
+  int bannersRemoved = 0;
   int interstitials = 0;
   bool bannerUp = false;
 };

@@ -7,6 +7,8 @@
 
 void AlertUI::Awake() {
   Inst = this;
+  ++open_;
+  counted_ = true;
   auto fade = engine::Tween::Value(node(), 0, 1, 0.3f);
   fade.Ease(engine::Ease::OutExpo).OnUpdate([this](float v) { ValueUpdateAlpha(v); });
   ValueUpdateAlpha(0);
@@ -21,6 +23,8 @@ void AlertUI::Update() {
 }
 
 void AlertUI::OnDestroy() {
+  if (counted_) --open_;
+  counted_ = false;
   if (Inst == this) Inst = nullptr;
 }
 

@@ -24,6 +24,8 @@ class AlertUI : public engine::Behaviour {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
+  // Whether any dialog is up: while one is, nothing beneath it takes input.
+  static bool AnyOpen() { return open_ > 0; }
 
   void OnAlertButtonClick(const std::string& str);
   void LoadDashboard();
@@ -33,6 +35,8 @@ class AlertUI : public engine::Behaviour {
   void ValueUpdateAlpha(float val);
 
  private:
+  static inline int open_ = 0;
+  bool counted_ = false;
   std::optional<engine::Tween> scaleIn_;
   bool leaving_ = false;  // "yes" was chosen; the scene change is under way
 };

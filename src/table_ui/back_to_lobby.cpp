@@ -3,7 +3,7 @@
 #include "app/game_utility.hpp"
 #include "engine/input.hpp"
 #include "engine/tween.hpp"
-#include "match/playing_script.hpp"
+#include "table_ui/table_constants.hpp"
 
 using engine::Tween;
 
@@ -77,13 +77,12 @@ void BackToLobby::OnLobbyBtnClick(const std::string& str) {
 void BackToLobby::OpenAlert() {
   // Repeated presses of "lobby" each scheduled one; a single confirmation is enough.
   CancelInvoke("OpenAlert");
-  PlayingScript* ps = PlayingScript::Inst;
-  if (!ps || !ps->PlayingPrefebParent || !GameUtility::seams.showAlert) return;
+  if (!dialogLayer || !GameUtility::seams.showAlert) return;
   AlertRequest request;
-  request.title = "Exit Table";
-  request.message = "Do you want to leave this table !!";
+  request.title = table::kExitTitle;
+  request.message = table::kExitMessage;
   request.ok = false;
   request.cancel = true;
   request.yes = true;
-  GameUtility::seams.showAlert(*ps->PlayingPrefebParent, request);
+  GameUtility::seams.showAlert(*dialogLayer, request);
 }

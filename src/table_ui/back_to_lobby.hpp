@@ -21,6 +21,7 @@ class BackToLobby : public engine::Behaviour {
   engine::Ref<engine::Node> soundOnOff;     // shows sounds[0] or sounds[1]
   engine::Ref<engine::Node> viabrateOnOff;  // shows sounds[0] or sounds[1]
   std::array<engine::SpritePtr, 2> sounds;  // 0: on, 1: off
+  engine::Ref<engine::Node> dialogLayer;    // where the exit confirmation opens: the screen's popup layer
 
   void Awake() override;
   void OnDestroy() override;

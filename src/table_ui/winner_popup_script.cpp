@@ -6,10 +6,10 @@
 #include "app/game_utility.hpp"
 #include "app/popup_panel.hpp"
 #include "app/preloader.hpp"
+#include "app/settlement.hpp"
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
-#include "match/playing_script.hpp"
-#include "match/settlement.hpp"
+#include "platform/services.hpp"
 
 using engine::Tween;
 
@@ -55,8 +55,8 @@ void WinnerPopupScript::ValueUpdatePopupAlpha(float val) {
 }
 
 void WinnerPopupScript::SetWinner(bool isWinner) {
-  if (ads.destroyBanner) ads.destroyBanner();
-  if (ads.showInterstitial) ads.showInterstitial();
+  platform::Current().ads->DestroyBanner();
+  platform::Current().ads->ShowInterstitial();
   node().SetActive(true);
   awaitingChoice_ = true;
 
@@ -91,7 +91,7 @@ void WinnerPopupScript::SelectGameOption(int value) {
   // already under the finger, unseen, while the result is still being declared.
   if (!awaitingChoice_) return;
   if (GameUtility::Inst) GameUtility::Inst->PlaySFX(0);
-  if (ads.destroyBanner) ads.destroyBanner();
+  platform::Current().ads->DestroyBanner();
   if (value == 1) {
     awaitingChoice_ = false;
     if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
@@ -117,10 +117,6 @@ void WinnerPopupScript::CloseScreen() {
   if (_blurBG) Tween::Cancel(*_blurBG);
   for (auto& t : closing_) t.Cancel();
   closing_.clear();
-  if (PlayingScript* ps = PlayingScript::Inst) {
-    ps->StartGameTimer();
-    if (engine::Node* spark = ps->tempSpark.get()) engine::Destroy(spark);
-    ps->tempSpark = nullptr;
-  }
+  if (nextMatch) nextMatch();  // it also removes the win's sparkle
   node().SetActive(false);
 }

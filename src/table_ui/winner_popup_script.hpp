@@ -11,12 +11,8 @@
 class WinnerPopupScript : public engine::Behaviour {
  public:
   static inline WinnerPopupScript* Inst = nullptr;
-  // Advertising moments; nothing happens until an advert service fills them in.
-  struct AdSeams {
-    std::function<void()> destroyBanner;
-    std::function<void()> showInterstitial;
-  };
-  static inline AdSeams ads;
+  // The next match at this table, as the match controller starts it; set by the controller.
+  std::function<void()> nextMatch;
 
   std::array<engine::Ref<engine::Node>, 4> player_profile;  // nodes that show an image
   std::array<engine::Ref<engine::Node>, 4> player_name;     // nodes that show a text

@@ -13,7 +13,7 @@
 #include "match/bid_select_popup.hpp"
 #include "match/card_distribution.hpp"
 #include "match/playing_script.hpp"
-#include "match/settlement.hpp"
+#include "app/settlement.hpp"
 #include "support/app_fixture.hpp"
 #include "table_ui/card_cell.hpp"
 #include "table_ui/player_rend.hpp"

@@ -13,7 +13,7 @@
 #include "layouts/widgets.hpp"
 #include "support/match_harness.hpp"
 #include "table_ui/back_to_lobby.hpp"
-#include "table_ui/last_trick_view.hpp"
+#include "match/last_trick_view.hpp"
 #include "table_ui/winner_popup_script.hpp"
 
 namespace {

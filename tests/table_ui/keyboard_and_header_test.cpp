@@ -115,6 +115,24 @@ TEST_F(KeyboardAndHeaderTest, ShareCopiesTheInvitationAndRateOpensTheStorePage) 
   EXPECT_EQ(urls->opened.size(), 1u);  // only web addresses leave the game
 }
 
+TEST_F(KeyboardAndHeaderTest, KeysDoNotReachTheTableUnderADialog) {
+  StackDeck(kDeal);
+  OpenTable(100, false);
+  BidAndHide();
+  std::string answer = Tap("Playing/Header/Exit");
+  ASSERT_TRUE(AlertUI::AnyOpen()) << answer;
+  Key(engine::KeyCode::Right);
+  Key(engine::KeyCode::Return);
+  EXPECT_EQ(recorder.Count("play 0"), 0) << "the dialog took the keys";
+  engine::Engine::FastForward(0.6);  // the dialog has opened
+  Tap("Playing/ScreenRoot/Alert/Panel/Cancel");
+  engine::Engine::FastForward(0.5);
+  ASSERT_FALSE(AlertUI::AnyOpen());
+  Key(engine::KeyCode::Right);
+  Key(engine::KeyCode::Return);
+  EXPECT_EQ(recorder.Count("play 0"), 1);
+}
+
 TEST_F(KeyboardAndHeaderTest, ExitAsksAndOnlyYesLeavesTheTable) {
   OpenTable(100, false);
   Tap("Playing/Header/Exit");

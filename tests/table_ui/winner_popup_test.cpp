@@ -12,6 +12,7 @@
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
 #include "layouts/match_panels.hpp"
+#include "platform/services.hpp"
 #include "support/match_harness.hpp"
 #include "table_ui/winner_popup_script.hpp"
 
@@ -34,10 +35,7 @@ class WinnerPopupTest : public testsupport::MatchTest {
     MatchTest::SetUp();
     observers.Add(&starts);
   }
-  void TearDown() override {
-    WinnerPopupScript::ads = {};
-    MatchTest::TearDown();
-  }
+  void TearDown() override { MatchTest::TearDown(); }
 
   // A fresh game for the next row of a table.
   void Restart() {
@@ -150,13 +148,16 @@ TEST_F(WinnerPopupTest, RowsShowTheWinningPartnershipFirstAndOnlyAWinPaysTheUser
 }
 
 TEST_F(WinnerPopupTest, FadesInTheBackdropOverTwoSecondsAndThePopupOverFourTenths) {
-  int banners = 0, interstitials = 0;
-  WinnerPopupScript::ads.destroyBanner = [&] { ++banners; };
-  WinnerPopupScript::ads.showInterstitial = [&] { ++interstitials; };
+  auto ads = std::make_shared<platform::RecordingAds>();
+  platform::Services services = platform::Current();
+  services.ads = ads;
+  platform::Install(services);
   OpenTableWithPopup(100);
+  EXPECT_TRUE(ads->bannerUp) << "the match screen shows the banner";
   PlayToResult(false);
-  EXPECT_EQ(banners, 1);
-  EXPECT_EQ(interstitials, 1);
+  EXPECT_EQ(ads->bannersRemoved, 1);
+  EXPECT_FALSE(ads->bannerUp);
+  EXPECT_EQ(ads->interstitials, 1);
   auto& p = Popup();
   EXPECT_EQ(p._blurPopup->opacity, 0.0f);
   EXPECT_EQ(p._blurBG->opacity, 0.0f);

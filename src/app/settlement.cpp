@@ -1,4 +1,4 @@
-#include "match/settlement.hpp"
+#include "app/settlement.hpp"
 
 #include "app/game_utility.hpp"
 #include "model/model.hpp"

@@ -1,10 +1,11 @@
-#include "table_ui/keyboard_play.hpp"
+#include "match/keyboard_play.hpp"
 
 #include "engine/input.hpp"
 #include "engine/time.hpp"
 #include "match/bid_select_popup.hpp"
 #include "match/card_distribution.hpp"
 #include "match/playing_script.hpp"
+#include "screens/alert_ui.hpp"
 #include "table_ui/card_cell.hpp"
 
 using engine::Input::GetKeyDown;
@@ -30,6 +31,8 @@ engine::PointerEventData Now() {
 void KeyboardPlay::Update() {
   const bool asking = BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking();
   if (!asking) typed_.clear();
+  // A dialog over the table takes every key the table would have read.
+  if (AlertUI::AnyOpen()) return;
   // Runs every frame, and nearly every frame carries no key: neither path acts without one.
   if (!engine::Input::AnyKeyDown()) return;
   if (asking)

@@ -1,4 +1,4 @@
-#include "table_ui/last_trick_view.hpp"
+#include "match/last_trick_view.hpp"
 
 #include "app/game_utility.hpp"
 #include "match/card_distribution.hpp"
