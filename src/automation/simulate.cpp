@@ -67,6 +67,8 @@ struct Summary : MatchObserver {
   std::map<int, int> bidHistogram;
   int64_t pointsA = 0, pointsB = 0;
   int wins = 0;
+  int refused = 0;
+  void OnRefused(int, model::Refusal) override { ++refused; }
   void OnResult(const model::Match& m) override {
     ++bidHistogram[m.highestBid()];
     pointsA += m.score(0);
@@ -83,6 +85,7 @@ struct Summary : MatchObserver {
       for (auto& [bid, n] : bidHistogram) out << " " << bid << "x" << n;
       out << "\n";
     }
+    if (refused > 0) out << "moves refused by the rules: " << refused << "\n";
     out << "matches per second: " << (seconds > 0 ? result.matches / seconds : 0.0) << "\n";
   }
 };
@@ -169,9 +172,11 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   seat->size = {0, 0};
   auto* autoplayer = seat->AddComponent<Autoplayer>();
   g.matchEvents.Add(autoplayer);
+  CarelessUser* careless = nullptr;
   if (o.user == "careless") {
     autoplayer->playsTheSeat = false;  // it only takes the next match
-    seat->AddComponent<CarelessUser>()->Seed(o.seed);
+    careless = seat->AddComponent<CarelessUser>();
+    careless->Seed(o.seed);
   }
 
   Summary summary;
@@ -219,8 +224,15 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   g.matchEvents.Remove(&matchLog);
   g.matchEvents.Remove(&summary);
   g.matchEvents.Remove(autoplayer);
+  const int gestures = careless ? careless->gestures() : 0;
   app::Quit();
+  // Whatever was still under way when the last match was counted - a careless tap can start
+  // another - goes down with the game, not with the process.
+  engine::Engine::Reset();
+  engine::PlayerPrefs::Close();
+  engine::Audio::SetDevice(nullptr);
   result.userTeamWins = summary.wins;
+  if (careless) out << "careless gestures: " << gestures << "\n";
   summary.Print(out, result, seconds);
   return result;
 }

@@ -81,9 +81,6 @@ void Vibrate() {
   if (GameUtility::Inst && GameUtility::Inst->isVibrate) platform::Current().device->Vibrate();
 }
 model::Card ByteOf(const CARD& c) { return model::MakeCard(c.card_type, c.card_value); }
-void Refused(const std::string& move, model::Refusal r) {
-  Log::Warning("refused " + move + ": " + model::Explain(r));
-}
 }  // namespace
 
 void CardDistribution::Awake() {
@@ -296,7 +293,7 @@ void CardDistribution::MadeBet(int seat) {
 bool CardDistribution::BidSelected(int32_t bid, int id) {
   id = Seat(id);
   if (auto r = context_->match.Bid(id, bid); r != model::Refusal::None) {
-    Refused("bid", r);
+    context_->Refused("bid", id, r);
     return false;
   }
   if (id < static_cast<int>(Ctl().PlayerRendList.size()) && Ctl().PlayerRendList[static_cast<size_t>(id)])
@@ -320,7 +317,7 @@ void CardDistribution::SelectHukam(int id) {
 
 void CardDistribution::OpenHukam(int id) {
   if (auto r = context_->match.Reveal(Seat(id)); r != model::Refusal::None) {
-    Refused("call for the trump", r);
+    context_->Refused("call for the trump", Seat(id), r);
     return;
   }
   isbrokehukum = true;
@@ -488,7 +485,7 @@ bool CardDistribution::UserThrowCard(CardCell* cell, int id) {
   CardPtr card = cell->_card;
   const model::Card played = ByteOf(*card);
   if (auto r = context_->match.Play(Seat(id), played); r != model::Refusal::None) {
-    Refused("card " + card->card_name, r);
+    context_->Refused("card " + card->card_name, Seat(id), r);
     return false;
   }
   engine::Node& view = cell->node();
@@ -573,7 +570,7 @@ void CardDistribution::RobotThrowCard(int id) {
     return;
   }
   if (auto r = context_->match.Play(id, choice); r != model::Refusal::None) {
-    Refused("robot card " + model::NameOf(choice), r);
+    context_->Refused("card " + model::NameOf(choice), id, r);
     return;
   }
   CardPtr card = context_->Of(choice);
@@ -643,7 +640,7 @@ void CardDistribution::DestroyFourDeckCardWithAnimation(int win_id) {
 void CardDistribution::DestroyCards() {
   model::CollectedTrick collected;
   if (auto r = context_->match.Collect(&collected); r != model::Refusal::None) {
-    Refused("collecting the trick", r);
+    context_->Refused("collecting the trick", -1, r);
     return;
   }
   Ctl().UpdateScore(First_Turn, collected.last);
@@ -759,6 +756,12 @@ MatchContext::MatchContext() {
   seats[0] = MakeHumanSeat();
   for (int s = 1; s < model::kSeats; ++s) seats[static_cast<size_t>(s)] = MakeRobotSeat();
   if (GameUtility::Inst) events = &GameUtility::Inst->matchEvents;
+}
+
+void MatchContext::Refused(const std::string& move, int seat, model::Refusal why) {
+  Log::Warning("refused " + move + (seat >= 0 ? " of seat " + std::to_string(seat) : std::string()) + ": " +
+               model::Explain(why));
+  Events().OnRefused(seat, why);
 }
 
 MatchObserver& MatchContext::Events() { return events ? static_cast<MatchObserver&>(*events) : Nobody(); }

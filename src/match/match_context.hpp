@@ -4,6 +4,7 @@
 // engine behaviours of the screen present it.
 #include <array>
 #include <memory>
+#include <string>
 
 #include "records/card.hpp"
 #include "model/match_events.hpp"
@@ -43,6 +44,8 @@ struct MatchContext {
   SeatPlayer& Seat(int seat) { return *seats[static_cast<size_t>(seat & 3)]; }
   const CardPtr& Of(model::Card c) const { return cards[c & 31]; }
   MatchObserver& Events();
+  // Says why a move was refused, in the log and to the listeners.
+  void Refused(const std::string& move, int seat, model::Refusal why);
 };
 
 // The user's chair: the card views and the bid popup, acted on by touch.

@@ -233,7 +233,7 @@ void PlayingScript::HukamSelected(CardCell* cell, int id) {
   auto& cd = Table();
   const model::Card laid = model::MakeCard(cell->_card->card_type, cell->_card->card_value);
   if (auto r = context->match.HideTrump(id, laid); r != model::Refusal::None) {
-    engine::Log::Warning(std::string("refused hidden trump: ") + model::Explain(r));
+    context->Refused("hidden trump " + cell->_card->card_name, id, r);
     cell->isHideCard = false;
     return;
   }

@@ -21,6 +21,8 @@ struct MatchObserver {
   virtual void OnSettled(int64_t /*chipsAfter*/) {}
   // The user is asked to act: a bid, the hidden trump, or a card.
   virtual void OnUserPrompt() {}
+  // A move the rules did not allow; nothing changed.
+  virtual void OnRefused(int /*seat*/, model::Refusal) {}
 };
 
 // Hands every report to each of several observers, in the order they were added.
@@ -42,6 +44,7 @@ class ObserverList : public MatchObserver {
   void OnResult(const model::Match& m) override { for (auto* o : list_) o->OnResult(m); }
   void OnSettled(int64_t c) override { for (auto* o : list_) o->OnSettled(c); }
   void OnUserPrompt() override { for (auto* o : list_) o->OnUserPrompt(); }
+  void OnRefused(int s, model::Refusal r) override { for (auto* o : list_) o->OnRefused(s, r); }
 
  private:
   std::vector<MatchObserver*> list_;
