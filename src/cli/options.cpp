@@ -72,19 +72,16 @@ Options Parse(const std::vector<std::string>& args) {
       }
     } else if (a == "--log") {
       if (auto v = value("--log")) o.log = *v;
-    } else if (a == "--user") {
-      if (auto v = value("--user")) {
-        if (*v == "robot" || *v == "careless")
-          o.user = *v;
+    } else if (a == "--user" || a == "--table") {
+      // Each takes one of two words; the first is the default.
+      const bool user = a == "--user";
+      const char* first = user ? "robot" : "full";
+      const char* second = user ? "careless" : "none";
+      if (auto v = value(a.c_str())) {
+        if (*v == first || *v == second)
+          (user ? o.user : o.table) = *v;
         else
-          o.error = "--user is robot or careless";
-      }
-    } else if (a == "--table") {
-      if (auto v = value("--table")) {
-        if (*v == "full" || *v == "none")
-          o.table = *v;
-        else
-          o.error = "--table is full or none";
+          o.error = a + " is " + first + " or " + second;
       }
     } else if (o.command.empty() && (a == "automate" || a == "simulate")) {
       o.command = a;

@@ -28,4 +28,15 @@ code=$?
 set -e
 [ "$code" -ne 0 ] && [ "$code" -lt 128 ] || { echo "game without display exited $code"; exit 1; }
 printf '%s\n' "$msg" | grep -q "automate" || { echo "no headless hint in: $msg"; exit 1; }
+# Simulate's seat and table take only the words they know, and refuse the one pair that cannot
+# go together, each with a usage error (exit 2) and nothing played.
+for args in "--user someone" "--table half" "--table none --user careless"; do
+  set +e
+  # shellcheck disable=SC2086
+  msg="$("$bin" simulate --matches 1 $args 2>&1)"
+  code=$?
+  set -e
+  [ "$code" -eq 2 ] || { echo "simulate $args exited $code: $msg"; exit 1; }
+  printf '%s\n' "$msg" | grep -q "matches:" && { echo "simulate $args played: $msg"; exit 1; }
+done
 echo "automate CLI: ok"
