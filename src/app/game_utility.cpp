@@ -25,6 +25,7 @@ namespace Log = engine::Log;
 
 void GameUtility::Awake() {
   Inst = this;
+  TableServices::Inst = this;
   engine::DontDestroyOnLoad(&node());
   engine::Input::multiTouchEnabled = false;
   platform::Current().device->SetScreenSleepAllowed(false);
@@ -51,6 +52,21 @@ void GameUtility::Start() {
 
 void GameUtility::OnDestroy() {
   if (Inst == this) Inst = nullptr;
+  if (TableServices::Inst == this) TableServices::Inst = nullptr;
+}
+
+void GameUtility::ShowAlert(engine::Node& parent, const AlertRequest& request) {
+  if (seams.showAlert) seams.showAlert(parent, request);
+}
+
+// The match header and the lobby share the same: the icon written at start-up, the product and
+// its version, and the share text followed by the store link.
+platform::ShareRequest GameUtility::ShareContent() const {
+  platform::ShareRequest r;
+  r.filePath = GameIconPath;
+  r.subject = std::string("Tarnwick") + TARNWICK_VERSION;
+  r.text = _shareTxt + getShareRateUrl();
+  return r;
 }
 
 void GameUtility::LoadPictures() {
@@ -240,7 +256,7 @@ engine::Routine GameUtility::OutOfChipsAlert() {
     Log::Info("alert: Alert / You don't have enough chips");
 }
 
-std::string GameUtility::FormatNumber(int64_t num) {
+std::string TableServices::FormatNumber(int64_t num) {
   auto grouped = [](int64_t v) {
     bool neg = v < 0;
     uint64_t u = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
@@ -297,7 +313,7 @@ struct HexMemo {
 thread_local std::array<HexMemo, 32> hexMemo;  // the six card tints fall in six slots
 }  // namespace
 
-engine::Color GameUtility::HexToColor(const std::string& hex) {
+engine::Color TableServices::HexToColor(const std::string& hex) {
   if (hex.size() >= 8) {
     uint64_t key;
     std::memcpy(&key, hex.data(), sizeof key);

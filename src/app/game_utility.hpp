@@ -15,6 +15,7 @@
 #include "engine/types.hpp"
 #include "engine/random.hpp"
 #include "app/card_color.hpp"
+#include "app/table_services.hpp"
 #include "model/match_events.hpp"
 #include "model/model.hpp"
 
@@ -28,17 +29,6 @@ struct MoreGames {
   std::string icon;
 };
 
-// One message dialog: its texts and which of its buttons show.
-struct AlertRequest {
-  std::string title;
-  std::string message;
-  bool ok = true;
-  bool cancel = false;
-  bool yes = false;
-  bool freeChips = false;
-  bool close = false;
-};
-
 // Hand-offs to screens and services that are built separately; each is optional and the
 // controller carries on when one is not installed.
 struct GameUtilitySeams {
@@ -49,7 +39,7 @@ struct GameUtilitySeams {
   std::function<engine::Node*()> matchScreenRoot;
 };
 
-class GameUtility : public engine::Behaviour {
+class GameUtility : public engine::Behaviour, public TableServices {
  public:
   static inline GameUtility* Inst = nullptr;
   static inline GameUtilitySeams seams;
@@ -104,22 +94,36 @@ class GameUtility : public engine::Behaviour {
   void SaveData();
   void AddRobot(ProfileData& profile);
 
-  void PlaySFX(int id);
+  void PlaySFX(int id) override;
   // A short message over every screen for `duration` seconds.
   void ShowToastMsg(const std::string& text, float duration = 2.0f);
   bool internetAvail() const;
-  void LoadNextScene(const std::string& scene);
+  void LoadNextScene(const std::string& scene) override;
   // False (with a log line) when the roster can never seat three different robots.
   bool LoadGameWithTableInfo();
-  void DisplayOutOfChipsAlert();
+  void DisplayOutOfChipsAlert() override;
   void OnApplicationPause(bool paused);
   void OnApplicationQuit();
 
-  static std::string FormatNumber(int64_t num);
-  static engine::Color HexToColor(const std::string& hex);
-  // In place; the deck's shuffle draws from the game's own stream, others from the cosmetic one.
-  template <class T>
-  static void Shuffle(std::vector<T>& array, engine::Pcg32& draws = engine::Random::Generator());
+  // What a match screen asks of the controller.
+  TableInfo& tableInfo() override { return _tableInfo; }
+  std::vector<TablePlayerUIInfo>& playersUIInfo() override { return _playersUIInfo; }
+  ProfileData& profileInfo() override { return _profileInfo; }
+  int32_t playerCount() const override { return numOfPlayer; }
+  std::vector<engine::SpritePtr>& deckFaces() override { return OneDeckCard; }
+  const CardColor& cardColors() const override { return Card_Color; }
+  bool soundOn() const override { return isSound; }
+  bool vibrateOn() const override { return isVibrate; }
+  void SetSound(bool on) override { isSound = on; }
+  void SetVibrate(bool on) override { isVibrate = on; }
+  ObserverList& matchListeners() override { return matchEvents; }
+  void ShowAlert(engine::Node& parent, const AlertRequest& request) override;
+  engine::Node* MakeCoin(engine::Node& parent) override { return ChipsMc ? ChipsMc(parent) : nullptr; }
+  void OpenSettings(engine::Node& parent) override {
+    if (SettingPrefeb) SettingPrefeb(parent);
+  }
+  platform::ShareRequest ShareContent() const override;
+  std::string RateUrl() const override { return getShareRateUrl(); }
   static std::vector<engine::Vec3> AddCurve(const std::vector<engine::Vec3>& points, int segmentsCount);
   static engine::Vec3 CalculateBezierPoint(float t, engine::Vec3 p0, engine::Vec3 p1, engine::Vec3 p2,
                                            engine::Vec3 p3);
@@ -131,12 +135,3 @@ class GameUtility : public engine::Behaviour {
   static engine::Routine LaunchAfterDelay(GameUtility* self);
   engine::Routine OutOfChipsAlert();
 };
-
-template <class T>
-void GameUtility::Shuffle(std::vector<T>& array, engine::Pcg32& draws) {
-  const size_t n = array.size();
-  for (size_t i = 0; i < n; ++i) {
-    size_t j = model::ShuffleSlot(draws, static_cast<uint32_t>(n - i)) + i;
-    std::swap(array[i], array[j]);
-  }
-}

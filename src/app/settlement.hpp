@@ -1,5 +1,5 @@
 #pragma once
 // What a finished match pays: the boot was taken from every seat at the start; a won match
 // gives the user back twice the boot and counts in the win statistics.
-class GameUtility;
-void ApplyMatchSettlement(GameUtility& g, bool userTeamWon);
+class TableServices;
+void ApplyMatchSettlement(TableServices& g, bool userTeamWon);

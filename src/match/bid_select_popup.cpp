@@ -1,6 +1,6 @@
 #include "match/bid_select_popup.hpp"
 
-#include "app/game_utility.hpp"
+#include "app/table_services.hpp"
 #include "engine/log.hpp"
 #include "engine/tween.hpp"
 #include "match/card_distribution.hpp"
@@ -48,7 +48,7 @@ void BidSelectPopup::SelectBid(int value) {
     engine::Log::Error("no bid button " + std::to_string(value));
     return;
   }
-  if (GameUtility::Inst) GameUtility::Inst->PlaySFX(0);
+  if (TableServices::Inst) TableServices::Inst->PlaySFX(0);
   int32_t bid = value < 0 ? 0 : bidList[static_cast<size_t>(value)];
   // The popup stays open for another choice when the rules refuse this one.
   if (!CardDistribution::Inst || !CardDistribution::Inst->BidSelected(bid, 0)) return;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <utility>
 
-#include "app/game_utility.hpp"
+#include "app/table_services.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
@@ -35,7 +35,7 @@ void SortBySuitThenValue(std::vector<T>& list, Card card) {
         std::swap(list[i], list[j]);
 }
 
-GameUtility& G() { return *GameUtility::Inst; }
+TableServices& G() { return *TableServices::Inst; }
 int Seat(int id) { return id == 4 ? 0 : ((id % 4) + 4) % 4; }
 
 template <class T>
@@ -78,7 +78,7 @@ class Live {
   return r;
 }
 void Vibrate() {
-  if (GameUtility::Inst && GameUtility::Inst->isVibrate) platform::Current().device->Vibrate();
+  if (TableServices::Inst && TableServices::Inst->vibrateOn()) platform::Current().device->Vibrate();
 }
 model::Card ByteOf(const CARD& c) { return model::MakeCard(c.card_type, c.card_value); }
 }  // namespace
@@ -107,8 +107,8 @@ std::vector<CardPtr>& CardDistribution::Hand(int seat) { return Ctl().PlayersDat
 // ---- Deal ----
 
 void CardDistribution::CardassignToPlayer() {
-  auto& deck = G().OneDeckCard;
-  GameUtility::Shuffle(deck, engine::Random::GameStream());
+  auto& deck = G().deckFaces();
+  TableServices::Shuffle(deck, engine::Random::GameStream());
   if (stackDeck) stackDeck(deck);
   UserCards.clear();
   lastTrick = CollectedTrick{};  // kept through the result, gone with the next deal
@@ -172,7 +172,7 @@ void CardDistribution::SyncHand(int seat) {
 }
 
 const std::string& CardDistribution::TintOf(const CARD& card, bool playable) const {
-  const auto& colors = G().Card_Color;
+  const auto& colors = G().cardColors();
   const bool trump = isHukamOpen && card.card_type == hukamType;
   if (playable) return trump ? colors.Hukam : colors.Normal;
   return trump ? colors.HukamDisable : colors.NormalDisable;
@@ -586,7 +586,7 @@ void CardDistribution::RobotThrowCard(int id) {
   view.SetAsLastSibling();
   if (isHukamOpen && card->card_type == hukamType) cell->SetTint(TintOf(*card));
   view.size = table::kTrickCardSize;
-  view.localEulerAngles.z = G().numOfPlayer == 4 ? table::kSeatTurn[id] : 0.0f;
+  view.localEulerAngles.z = G().playerCount() == 4 ? table::kSeatTurn[id] : 0.0f;
   engine::Node& anchor = *thrownCardRef[static_cast<size_t>(id)];
   Tween::Rotate(view, anchor.localEulerAngles, 0.5f).Ease(engine::Ease::OutExpo);
   Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, id] {
@@ -755,7 +755,7 @@ std::unique_ptr<SeatPlayer> MakeRobotSeat() { return std::make_unique<RobotSeat>
 MatchContext::MatchContext() {
   seats[0] = MakeHumanSeat();
   for (int s = 1; s < model::kSeats; ++s) seats[static_cast<size_t>(s)] = MakeRobotSeat();
-  if (GameUtility::Inst) events = &GameUtility::Inst->matchEvents;
+  if (TableServices::Inst) events = &TableServices::Inst->matchListeners();
 }
 
 void MatchContext::Refused(const std::string& move, int seat, model::Refusal why) {

@@ -1,6 +1,6 @@
 #include "match/last_trick_view.hpp"
 
-#include "app/game_utility.hpp"
+#include "app/table_services.hpp"
 #include "match/card_distribution.hpp"
 
 void LastTrickView::Awake() {
@@ -9,7 +9,7 @@ void LastTrickView::Awake() {
 
 void LastTrickView::Show() {
   auto* cd = CardDistribution::Inst;
-  auto* g = GameUtility::Inst;
+  auto* g = TableServices::Inst;
   if (!cd || !g || !panel) return;
   if (g) g->PlaySFX(0);
   const auto& last = cd->lastTrick;
@@ -22,12 +22,12 @@ void LastTrickView::Show() {
     if (view->image()) view->image()->sprite = card->card_sprite;
   }
   std::string text = "No trick has been taken yet";
-  if (last.winner >= 0 && last.winner < static_cast<int>(g->_playersUIInfo.size()))
-    text = "Taken by " + g->_playersUIInfo[static_cast<size_t>(last.winner)].info->username + " for " +
+  if (last.winner >= 0 && last.winner < static_cast<int>(g->playersUIInfo().size()))
+    text = "Taken by " + g->playersUIInfo()[static_cast<size_t>(last.winner)].info->username + " for " +
            std::to_string(last.points) + (last.points == 1 ? " point" : " points");
   if (caption && caption->text()) caption->text()->text = text;
-  for (size_t i = 0; i < seatNames.size() && i < g->_playersUIInfo.size(); ++i)
-    if (seatNames[i] && seatNames[i]->text()) seatNames[i]->text()->text = g->_playersUIInfo[i].info->username;
+  for (size_t i = 0; i < seatNames.size() && i < g->playersUIInfo().size(); ++i)
+    if (seatNames[i] && seatNames[i]->text()) seatNames[i]->text()->text = g->playersUIInfo()[i].info->username;
   panel->SetActive(true);
   panel->SetAsLastSibling();
 }

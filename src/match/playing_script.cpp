@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/game_utility.hpp"
+#include "app/table_services.hpp"
 #include "app/level_manager.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
@@ -18,7 +18,7 @@
 using engine::Tween;
 
 namespace {
-GameUtility& G() { return *GameUtility::Inst; }
+TableServices& G() { return *TableServices::Inst; }
 void SetText(const engine::Ref<engine::Node>& n, const std::string& s) {
   if (n && n->text()) n->text()->text = s;
 }
@@ -55,14 +55,14 @@ void PlayingScript::Start() {
 void PlayingScript::LoadPlayingData() {
   auto& cd = Table();
   cd.backCardRef.clear();
-  const int n = G().numOfPlayer;
+  const int n = G().playerCount();
   for (int i = 0; i < n && i < static_cast<int>(PlayerRendList.size()); ++i) {
-    if (i < static_cast<int>(G()._playersUIInfo.size())) PlayerRendList[static_cast<size_t>(i)]->SetData(G()._playersUIInfo[static_cast<size_t>(i)]);
+    if (i < static_cast<int>(G().playersUIInfo().size())) PlayerRendList[static_cast<size_t>(i)]->SetData(G().playersUIInfo()[static_cast<size_t>(i)]);
     cd.backCardRef.emplace_back(&PlayerRendList[static_cast<size_t>(i)]->node());
   }
   size_t layout = static_cast<size_t>(std::max(0, n - 3));
   if (layout < playerRendRef.size() && playerRendRef[layout]) playerRendRef[layout]->SetActive(true);
-  SetText(BootAmountText, GameUtility::FormatNumber(G()._tableInfo.boot_amount));
+  SetText(BootAmountText, TableServices::FormatNumber(G().tableInfo().boot_amount));
 }
 
 void PlayingScript::InitPlayer() {
@@ -108,29 +108,31 @@ void PlayingScript::StartGameTimer() {
 void PlayingScript::collectBootValue() {
   G().PlaySFX(2);
   SetText(GameTimerText, table::kCollectingBoot);
-  if (G()._profileInfo.myInfo->chip < G()._tableInfo.boot_amount) {
+  if (G().profileInfo().myInfo->chip < G().tableInfo().boot_amount) {
     G().DisplayOutOfChipsAlert();
     G().LoadNextScene("Dashboard");
     return;
   }
   CollectBootAmountAndUpdateData();
-  G()._profileInfo.userStatistic.totalGamePlay += 1;
+  G().profileInfo().userStatistic.totalGamePlay += 1;
   collectAniation();
 }
 
 void PlayingScript::CollectBootAmountAndUpdateData() {
   auto& g = G();
-  const int64_t boot = g._tableInfo.boot_amount;
-  const int64_t before = g._profileInfo.myInfo->chip;
+  ProfileData& profile = g.profileInfo();
+  auto& seats = g.playersUIInfo();
+  const int64_t boot = g.tableInfo().boot_amount;
+  const int64_t before = profile.myInfo->chip;
   if (LevelManager::Inst) LevelManager::Inst->UpdateLevel(true);
-  for (size_t i = 0; i < g._playersUIInfo.size(); ++i) {
-    auto& info = g._playersUIInfo[i].info;
+  for (size_t i = 0; i < seats.size(); ++i) {
+    auto& info = seats[i].info;
     info->chip -= boot;
     if (i == 0) {
-      g._profileInfo.myInfo = info;
+      profile.myInfo = info;
       if (info->highChip < info->chip) info->highChip = info->chip;
     } else {
-      auto& robots = g._profileInfo.RoboPlayerDetails;
+      auto& robots = profile.RoboPlayerDetails;
       auto it = std::find(robots.begin(), robots.end(), info);
       if (it != robots.end()) robots.erase(it);
       robots.push_back(info);
@@ -145,7 +147,7 @@ void PlayingScript::collectAniation() {
   CoinsList.clear();
   const size_t n = PlayerRendList.size();
   for (size_t i = 0; i < n; ++i) {
-    engine::Node* coin = G().ChipsMc && PlayingPrefebParent ? G().ChipsMc(*PlayingPrefebParent) : nullptr;
+    engine::Node* coin = PlayingPrefebParent ? G().MakeCoin(*PlayingPrefebParent) : nullptr;
     if (!coin) continue;
     coin->localScale = coin->localScale * 0.75f;
     coin->SetPosition(PlayerRendList[i]->node().position());
@@ -174,8 +176,8 @@ void PlayingScript::OnCompletedCoinAnim(bool isLast) {
 void PlayingScript::destoryCoin(int index) {
   if (index < static_cast<int>(CoinsList.size()) && CoinsList[static_cast<size_t>(index)])
     engine::Destroy(CoinsList[static_cast<size_t>(index)].get());
-  SetText(BootAmountText, GameUtility::FormatNumber(G()._tableInfo.boot_amount * (index + 1)));
-  if (index + 1 == G().numOfPlayer) Invoke("hideLabel", 1.0f, [this] { hideLabel(); });
+  SetText(BootAmountText, TableServices::FormatNumber(G().tableInfo().boot_amount * (index + 1)));
+  if (index + 1 == G().playerCount()) Invoke("hideLabel", 1.0f, [this] { hideLabel(); });
 }
 
 void PlayingScript::hideLabel() {
@@ -301,7 +303,7 @@ engine::Routine PlayingScript::ShowWinPopup() {
   } else {
     ApplyMatchSettlement(G(), won);
   }
-  context->Events().OnSettled(G()._profileInfo.myInfo->chip);
+  context->Events().OnSettled(G().profileInfo().myInfo->chip);
   if (context->table) Table().Reset();
   ResetGame();
 }
@@ -311,26 +313,22 @@ void PlayingScript::OnHeaderButtonClick(const std::string& str) {
   if (str == "share") {
     StartCoroutine(ShareScreenShot());
   } else if (str == "rateUs") {
-    platform::Current().urls->Open(G().getShareRateUrl());
+    platform::Current().urls->Open(G().RateUrl());
   } else if (str == "settings") {
-    if (G().SettingPrefeb && PlayingPrefebParent) G().SettingPrefeb(*PlayingPrefebParent);
+    if (PlayingPrefebParent) G().OpenSettings(*PlayingPrefebParent);
   } else if (str == "exit") {
-    if (GameUtility::seams.showAlert && PlayingPrefebParent) {
+    if (PlayingPrefebParent) {
       AlertRequest r{table::kExitTitle, table::kExitMessage};
       r.ok = false;
       r.cancel = true;
       r.yes = true;
-      GameUtility::seams.showAlert(*PlayingPrefebParent, r);
+      G().ShowAlert(*PlayingPrefebParent, r);
     }
   }
 }
 
 engine::Routine PlayingScript::ShareScreenShot() {
-  platform::ShareRequest r;
-  r.filePath = G().GameIconPath;
-  r.subject = std::string("Tarnwick") + TARNWICK_VERSION;
-  r.text = G()._shareTxt + G().getShareRateUrl();
-  platform::Current().share->Share(r);
+  platform::Current().share->Share(G().ShareContent());
   co_return;
 }
 

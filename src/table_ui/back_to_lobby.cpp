@@ -1,6 +1,6 @@
 #include "table_ui/back_to_lobby.hpp"
 
-#include "app/game_utility.hpp"
+#include "app/table_services.hpp"
 #include "engine/input.hpp"
 #include "engine/tween.hpp"
 #include "table_ui/table_constants.hpp"
@@ -35,9 +35,9 @@ void BackToLobby::Slide(float x, float duration, engine::Ease ease, std::functio
 }
 
 void BackToLobby::OpenBackToLobby() {
-  if (GameUtility* g = GameUtility::Inst) {
-    ShowSwitch(soundOnOff, g->isSound);
-    ShowSwitch(viabrateOnOff, g->isVibrate);
+  if (TableServices* g = TableServices::Inst) {
+    ShowSwitch(soundOnOff, g->soundOn());
+    ShowSwitch(viabrateOnOff, g->vibrateOn());
   }
   if (_blurBG) _blurBG->SetActive(true);
   Slide(kOpenX, 0.4f, engine::Ease::OutBack, nullptr);
@@ -55,17 +55,17 @@ void BackToLobby::CloseScreen() {
 }
 
 void BackToLobby::OnLobbyBtnClick(const std::string& str) {
-  GameUtility* g = GameUtility::Inst;
+  TableServices* g = TableServices::Inst;
   // The click goes first, so it follows the sound setting from before this press.
   if (g) g->PlaySFX(0);
   if (str == "sound") {
     if (!g) return;
-    g->isSound = !g->isSound;
-    ShowSwitch(soundOnOff, g->isSound);
+    g->SetSound(!g->soundOn());
+    ShowSwitch(soundOnOff, g->soundOn());
   } else if (str == "vibrate") {
     if (!g) return;
-    g->isVibrate = !g->isVibrate;
-    ShowSwitch(viabrateOnOff, g->isVibrate);
+    g->SetVibrate(!g->vibrateOn());
+    ShowSwitch(viabrateOnOff, g->vibrateOn());
   } else if (str == "lobby") {
     onCloseScreen();
     Invoke("OpenAlert", 0.3f, [this] { OpenAlert(); });
@@ -77,12 +77,12 @@ void BackToLobby::OnLobbyBtnClick(const std::string& str) {
 void BackToLobby::OpenAlert() {
   // Repeated presses of "lobby" each scheduled one; a single confirmation is enough.
   CancelInvoke("OpenAlert");
-  if (!dialogLayer || !GameUtility::seams.showAlert) return;
+  if (!dialogLayer || !TableServices::Inst) return;
   AlertRequest request;
   request.title = table::kExitTitle;
   request.message = table::kExitMessage;
   request.ok = false;
   request.cancel = true;
   request.yes = true;
-  GameUtility::seams.showAlert(*dialogLayer, request);
+  TableServices::Inst->ShowAlert(*dialogLayer, request);
 }

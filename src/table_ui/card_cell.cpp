@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/game_utility.hpp"
+#include "app/table_services.hpp"
 #include "engine/pool.hpp"
 #include "engine/tween.hpp"
 #include "screens/rotate_effect.hpp"
@@ -88,7 +88,7 @@ void CardCell::CardMove(const CardPtr& card) {
 
 void CardCell::OnCardUp() {
   if (isCardThrown) return;
-  if (GameUtility::Inst) SetTint(GameUtility::Inst->Card_Color.Selected);
+  if (TableServices::Inst) SetTint(TableServices::Inst->cardColors().Selected);
   float y = node().localPosition.y;
   engine::Tween::Value(node(), y, y + table::kRaise, 0.15f)
       .Ease(engine::Ease::OutExpo)
@@ -108,8 +108,8 @@ void CardCell::OnCardDown() {
 void CardCell::updateCardPosition(float value) { node().localPosition = {node().localPosition.x, value, 0}; }
 
 void CardCell::onCompleteCardAnim() {
-  if (isUp || !GameUtility::Inst) return;
-  SetTint(table_ ? table_->TintOf(*_card) : GameUtility::Inst->Card_Color.Normal);
+  if (isUp || !TableServices::Inst) return;
+  SetTint(table_ ? table_->TintOf(*_card) : TableServices::Inst->cardColors().Normal);
 }
 
 void CardCell::closeCard() {
@@ -133,7 +133,7 @@ void CardCell::onFlip() {
 }
 
 void CardCell::SetTint(const std::string& hex) {
-  if (card_img && card_img->image()) card_img->image()->color = GameUtility::HexToColor(hex);
+  if (card_img && card_img->image()) card_img->image()->color = TableServices::HexToColor(hex);
 }
 
 void CardCell::SetInteractable(bool value) {
@@ -150,7 +150,7 @@ void CardCell::SetSpin(bool on) {
 }
 
 void CardCell::PlayClip(int index) {
-  if (!GameUtility::Inst || !GameUtility::Inst->isSound) return;
+  if (!TableServices::Inst || !TableServices::Inst->soundOn()) return;
   if (index < 0) index = 0;  // the view's own clip is the deal sound
   if (index < static_cast<int>(_clips.size())) _sound.clip = _clips[index];
   _sound.Play();

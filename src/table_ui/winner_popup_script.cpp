@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/game_utility.hpp"
+#include "app/table_services.hpp"
 #include "app/popup_panel.hpp"
 #include "app/preloader.hpp"
 #include "app/settlement.hpp"
@@ -66,14 +66,14 @@ void WinnerPopupScript::SetWinner(bool isWinner) {
   Fade(_blurBG, 0, 1, 2.0f, 0, [this](float v) { ValueUpdateAlpha(v); });
   Fade(_blurPopup, 0, 1, 0.4f, 0, [this](float v) { ValueUpdatePopupAlpha(v); });
 
-  GameUtility* g = GameUtility::Inst;
-  const int64_t boot = g ? g->_tableInfo.boot_amount : 0;
+  TableServices* g = TableServices::Inst;
+  const int64_t boot = g ? g->tableInfo().boot_amount : 0;
   const int* seats = isWinner ? kSeatsWhenWon : kSeatsWhenLost;
   for (size_t row = 0; row < 4; ++row) {
     const bool winningSide = row < 2;
     const size_t seat = static_cast<size_t>(seats[row]);
-    if (g && seat < g->_playersUIInfo.size()) {
-      const TablePlayerUIInfo& p = g->_playersUIInfo[seat];
+    if (g && seat < g->playersUIInfo().size()) {
+      const TablePlayerUIInfo& p = g->playersUIInfo()[seat];
       SetText(player_name[row], p.info ? p.info->username : std::string());
       if (player_profile[row] && player_profile[row]->image()) player_profile[row]->image()->sprite = p.pp;
     }
@@ -90,7 +90,7 @@ void WinnerPopupScript::SelectGameOption(int value) {
   // One choice per result: a second tap must not start a second match, and the buttons are
   // already under the finger, unseen, while the result is still being declared.
   if (!awaitingChoice_) return;
-  if (GameUtility::Inst) GameUtility::Inst->PlaySFX(0);
+  if (TableServices::Inst) TableServices::Inst->PlaySFX(0);
   platform::Current().ads->DestroyBanner();
   if (value == 1) {
     awaitingChoice_ = false;
@@ -108,7 +108,7 @@ void WinnerPopupScript::SelectGameOption(int value) {
 }
 
 void WinnerPopupScript::LoadDashboard() {
-  if (GameUtility::Inst) GameUtility::Inst->LoadNextScene("Dashboard");
+  if (TableServices::Inst) TableServices::Inst->LoadNextScene("Dashboard");
 }
 
 void WinnerPopupScript::CloseScreen() {
