@@ -82,6 +82,11 @@ void GameUtility::LoadPictures() {
     }
     OneDeckCard.push_back(face);
   }
+  // The deck starts in hand order, whatever order the pictures came in, so a seed shuffles it
+  // the same way here as in the rules-only simulation, which starts from that order too.
+  std::stable_sort(OneDeckCard.begin(), OneDeckCard.end(), [](const engine::SpritePtr& a, const engine::SpritePtr& b) {
+    return model::CardOfName(a->name) < model::CardOfName(b->name);
+  });
   AvatrList = library->avatars;
   cardBack = library->cardBack;
   coin = library->coin;
