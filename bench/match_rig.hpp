@@ -33,6 +33,7 @@ class MatchRig {
     app::Boot(boot);
     engine::Engine::FastForward(2);
     auto& g = *GameUtility::Inst;
+    g.saveOnEveryChange = false;  // the runtime's cost is measured here, not the disk's
     // Enough chips that no run of matches ends for want of the boot.
     g._profileInfo.myInfo->chip = 1'000'000'000'000LL;
     for (auto& r : g._profileInfo.RoboPlayerDetails) r->chip = 1'000'000'000'000LL;

@@ -94,6 +94,12 @@ class GameUtility : public engine::Behaviour, public TableServices {
   void SaveData();
   void AddRobot(ProfileData& profile);
 
+  void SaveProfile() override {
+    if (saveOnEveryChange) SaveData();
+  }
+  // Off only where a run saves on its own clock instead (simulations, benchmarks): thousands of
+  // matches a second would otherwise spend their time waiting for the disk.
+  bool saveOnEveryChange = true;
   void PlaySFX(int id) override;
   // A short message over every screen for `duration` seconds.
   void ShowToastMsg(const std::string& text, float duration = 2.0f);

@@ -46,6 +46,9 @@ class TableServices {
   // Everything that follows matches from outside a match screen listens here.
   virtual ObserverList& matchListeners() = 0;
 
+  // Every change of chips or statistics reaches the store as it happens, atomically, so a kill
+  // at any moment loses nothing the player saw settled.
+  virtual void SaveProfile() = 0;
   virtual void PlaySFX(int id) = 0;
   virtual void LoadNextScene(const std::string& scene) = 0;
   virtual void DisplayOutOfChipsAlert() = 0;

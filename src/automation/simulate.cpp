@@ -191,6 +191,10 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   };
 
   auto started = std::chrono::steady_clock::now();
+  // Matches come thousands to the second here: the profile is saved on the wall clock, every
+  // couple of seconds and at the end, instead of at each of them.
+  g.saveOnEveryChange = false;
+  auto lastSave = started;
   g._tableInfo.boot_amount = o.boot;
   if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
   if (!g.LoadGameWithTableInfo()) {
@@ -212,6 +216,10 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
       break;
     }
     lastSeen = matchLog.matches();
+    if (auto now = std::chrono::steady_clock::now(); now - lastSave >= std::chrono::seconds(2)) {
+      g.SaveData();
+      lastSave = now;
+    }
     if (lastSeen >= o.matches) break;
     if (g._profileInfo.myInfo->chip < o.boot) {
       StoppedForChips(out, g._profileInfo.myInfo->chip, o.boot, lastSeen);

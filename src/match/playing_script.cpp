@@ -115,6 +115,7 @@ void PlayingScript::collectBootValue() {
   }
   CollectBootAmountAndUpdateData();
   G().profileInfo().userStatistic.totalGamePlay += 1;
+  G().SaveProfile();  // the boot is gone for good: so it is in the store
   collectAniation();
 }
 
@@ -303,6 +304,7 @@ engine::Routine PlayingScript::ShowWinPopup() {
   } else {
     ApplyMatchSettlement(G(), won);
   }
+  G().SaveProfile();
   context->Events().OnSettled(G().profileInfo().myInfo->chip);
   if (context->table) Table().Reset();
   ResetGame();

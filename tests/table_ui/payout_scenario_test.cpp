@@ -144,6 +144,29 @@ TEST_F(PayoutScenarioTest, WonMatchPaysTwiceTheBootAndNextDealsAgainASecondLater
   EXPECT_EQ(stored["userStatistic"]["highestHandWon"].get<int64_t>(), kBoot);
 }
 
+// Nothing waits for the game to quit: the boot and the payout are in the store the moment they
+// are taken and paid, so a kill right after either loses neither.
+TEST_F(PayoutScenarioTest, TheBootAndThePayoutReachTheStoreAsTheyHappen) {
+  StackDeck(kUserTeamHoldsTheTops);
+  OpenTable(kBoot, true);
+  const int64_t before = G()._profileInfo.myInfo->chip;
+  const int played = G()._profileInfo.userStatistic.totalGamePlay;
+  const int won = G()._profileInfo.userStatistic.totalGameWon;
+  ASSERT_TRUE(RunUntil([&] { return !boots.chipsAfterBoot.empty(); }, 10));
+  engine::Engine::Step(0);
+  Json stored = StoredProfile();
+  ASSERT_TRUE(stored.is_object()) << "nothing stored after the boot";
+  EXPECT_EQ(stored["myInfo"]["chip"].get<int64_t>(), before - kBoot);
+  EXPECT_EQ(stored["userStatistic"]["totalGamePlay"].get<int>(), played + 1);
+
+  ASSERT_TRUE(RunUntil([] { return WinnerPopupScript::Inst && WinnerPopupScript::Inst->awaitingChoice(); }, 400));
+  engine::Engine::Step(0);
+  stored = StoredProfile();
+  EXPECT_EQ(stored["myInfo"]["chip"].get<int64_t>(), before + kBoot);
+  EXPECT_EQ(stored["userStatistic"]["totalGameWon"].get<int>(), won + 1);
+  EXPECT_EQ(stored["userStatistic"]["highestHandWon"].get<int64_t>(), kBoot);
+}
+
 TEST_F(PayoutScenarioTest, LostMatchKeepsTheBootAndLobbyLeavesWithTheLossStored) {
   PlayToThePopup(kOpponentsHoldTheTops);
   if (HasFatalFailure()) return;
