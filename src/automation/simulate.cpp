@@ -68,7 +68,9 @@ struct Summary : MatchObserver {
   int64_t pointsA = 0, pointsB = 0;
   int wins = 0;
   int refused = 0;
+  int started = 0;
   void OnRefused(int, model::Refusal) override { ++refused; }
+  void OnMatchStart(int64_t, int64_t, int) override { ++started; }
   void OnResult(const model::Match& m) override {
     ++bidHistogram[m.highestBid()];
     pointsA += m.score(0);
@@ -124,7 +126,7 @@ SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, st
   if (log.is_open()) events.Add(&matchLog);
   auto started = std::chrono::steady_clock::now();
   RulesOnlyTable table(o.seed, o.boot, chips, &events);
-  while (result.matches < o.matches) {
+  while (result.matches < o.matches && !(o.stopRequested && o.stopRequested())) {
     if (!table.PlayMatch()) {
       StoppedForChips(out, table.chips(), o.boot, result.matches);
       result.stoppedForChips = true;
@@ -149,7 +151,12 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   boot.seed = o.seed;
   boot.installServices = o.installServices;
   engine::Audio::SetDevice(std::make_shared<engine::SilentAudioDevice>());
-  app::Boot(boot);
+  std::string why;
+  if (!app::Boot(boot, &why)) {
+    err << "simulate: " << why << "\n";
+    result.folderInUse = true;
+    return result;
+  }
   if (!RunUntil([] { return engine::Scenes::activeScene() == "Dashboard"; }, 10)) {
     err << "simulate: the lobby never opened\n";
     result.stalled = true;
@@ -186,8 +193,9 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
     if (logging) log << m.dump() << '\n';
   };
   // The autoplayer takes the result popup's next match while more are wanted and affordable.
+  const auto stopping = [&] { return o.stopRequested && o.stopRequested(); };
   autoplayer->playAgain = [&] {
-    return matchLog.matches() < o.matches && g._profileInfo.myInfo->chip >= o.boot;
+    return matchLog.matches() < o.matches && g._profileInfo.myInfo->chip >= o.boot && !stopping();
   };
 
   auto started = std::chrono::steady_clock::now();
@@ -221,6 +229,8 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
       lastSave = now;
     }
     if (lastSeen >= o.matches) break;
+    // A stop ends the run between matches; a match whose boot is already taken is played out.
+    if (stopping() && summary.started == lastSeen) break;
     if (g._profileInfo.myInfo->chip < o.boot) {
       StoppedForChips(out, g._profileInfo.myInfo->chip, o.boot, lastSeen);
       result.stoppedForChips = true;

@@ -23,6 +23,8 @@ struct SimulateOptions {
   std::string table = "full";
   // The host's outside services, installed once the data folder is open (see app::BootOptions).
   std::function<void()> installServices;
+  // Asked between matches: true ends the run once the match under way is settled.
+  std::function<bool()> stopRequested;
 };
 
 struct SimulateResult {
@@ -30,6 +32,7 @@ struct SimulateResult {
   int userTeamWins = 0;
   bool stoppedForChips = false;
   bool stalled = false;
+  bool folderInUse = false;  // another copy holds the data folder; nothing was played
 };
 
 // Runs the matches and prints a summary to `out`; problems go to `err`.

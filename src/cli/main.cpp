@@ -9,6 +9,7 @@
 #include "automation/simulate.hpp"
 #include "cli/desktop_services.hpp"
 #include "cli/options.hpp"
+#include "cli/signals.hpp"
 #include "cli/window.hpp"
 #include "engine/log.hpp"
 #ifdef TARNWICK_HAVE_FRONTEND
@@ -22,7 +23,11 @@ int RunAutomate(const cli::Options& o) {
   boot.dataDir = o.dataDir;
   boot.seed = o.seed;
   boot.installServices = cli::InstallDesktopServices;
-  app::Boot(boot);
+  std::string why;
+  if (!app::Boot(boot, &why)) {
+    std::cerr << "tarnwick: " << why << "\n";
+    return 4;
+  }
   automation::Driver driver;
 #ifdef TARNWICK_HAVE_FRONTEND
   automation::Driver::screenshot = [](const std::string& path) { return frontend::WriteScreenshot(path); };
@@ -38,11 +43,12 @@ int RunAutomate(const cli::Options& o) {
     in = &file;
   }
   std::string line;
-  while (!driver.quitRequested() && std::getline(*in, line)) {
+  while (!driver.quitRequested() && !cli::StopRequested() && std::getline(*in, line)) {
     std::string answer = driver.Execute(line);
     if (!answer.empty()) std::cout << answer << std::endl;
   }
-  // The end of the script is the end of the session: quit as the application quits.
+  // The end of the script, or a stop signal, is the end of the session: quit as the
+  // application quits, which saves.
   app::Quit();
   return 0;
 }
@@ -50,6 +56,7 @@ int RunAutomate(const cli::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli::InstallStopSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   cli::Options o = cli::Parse(args);
   if (!o.error.empty()) {
@@ -74,6 +81,7 @@ int main(int argc, char** argv) {
     s.logPath = o.log;
     s.dataDir = o.dataDir;
     s.installServices = cli::InstallDesktopServices;
+    s.stopRequested = cli::StopRequested;
     s.user = o.user;
     s.table = o.table;
     if (s.table == "none" && s.user != "robot") {
@@ -82,6 +90,7 @@ int main(int argc, char** argv) {
     }
     engine::Log::SetEchoLevel(engine::LogLevel::Error);
     auto r = automation::Simulate(s, std::cout, std::cerr);
+    if (r.folderInUse) return 4;
     return r.stalled ? 1 : 0;
   }
   return cli::RunGameWindow(o);

@@ -4,6 +4,7 @@
 
 #ifdef TARNWICK_HAVE_FRONTEND
 #include "cli/desktop_services.hpp"
+#include "cli/signals.hpp"
 #include "game/app.hpp"
 #include "app/game_utility.hpp"
 #include "frontend/sdl/device_service.hpp"
@@ -25,7 +26,11 @@ int RunGameWindow(const Options& o) {
   boot.dataDir = o.dataDir;
   boot.seed = o.seed;
   boot.installServices = InstallDesktopServices;
-  app::Boot(boot);
+  std::string why;
+  if (!app::Boot(boot, &why)) {
+    std::cerr << "tarnwick: " << why << "\n";
+    return 4;
+  }
   platform::Services services = platform::Current();
   services.device = std::make_shared<frontend::SdlDeviceService>();
   services.share = std::make_shared<frontend::SdlShareService>();
@@ -36,7 +41,7 @@ int RunGameWindow(const Options& o) {
   w.screenshotAfter = o.screenshotAfter;
   if (GameUtility::Inst) w.icon = GameUtility::Inst->gameIcon;
   w.onPause = app::Pause;
-  w.shouldQuit = app::HasQuit;
+  w.shouldQuit = [] { return app::HasQuit() || StopRequested(); };
   w.onQuit = app::Quit;
   int rc = frontend::RunWindowed(w);
   if (rc == frontend::kRunNoDisplay) std::cerr << kNoWindow << "\n";

@@ -6,6 +6,7 @@
 #include "assets/library.hpp"
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
+#include "engine/folder_lock.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
 #include "engine/random.hpp"
@@ -19,12 +20,16 @@ namespace {
 bool quit = false;
 }
 
-void Boot(const BootOptions& options) {
+bool Boot(const BootOptions& options, std::string* error) {
   engine::Engine::Reset();
   engine::PlayerPrefs::Close();
   quit = false;
   engine::Application::SetPersistentDataPath(options.dataDir.empty() ? engine::Application::DefaultDataPath()
                                                                       : options.dataDir);
+  // Held until the next boot or the end of the process: after the last save, whichever way the
+  // program ends.
+  static engine::FolderLock lock;
+  if (!lock.Acquire(engine::Application::persistentDataPath(), error)) return false;
   engine::PlayerPrefs::Open(engine::Application::persistentDataPath() + "/prefs.json");
   uint64_t seed = options.seed ? *options.seed
                                : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -32,6 +37,7 @@ void Boot(const BootOptions& options) {
   if (options.installServices) options.installServices();
   layouts::RegisterScenes(options.library ? options.library : assets::Default());
   engine::Scenes::LoadNow("Start");
+  return true;
 }
 
 void Pause(bool paused) {

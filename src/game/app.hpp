@@ -22,9 +22,10 @@ struct BootOptions {
   std::function<void()> installServices;
 };
 
-// Resets the runtime, opens the data folder and preferences, registers the scenes and loads
-// the start-up scene.
-void Boot(const BootOptions& options);
+// Resets the runtime, takes the data folder for this copy, opens the preferences, registers
+// the scenes and loads the start-up scene. False, with the reason in `error` and nothing read
+// or written, when another copy holds the folder.
+bool Boot(const BootOptions& options, std::string* error = nullptr);
 // The application going to the background (saves the profile) or coming back.
 void Pause(bool paused);
 // Quitting: the profile is saved once, however many quit paths fire.

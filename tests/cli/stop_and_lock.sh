@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The built program against the operating system: a stop signal saves and exits cleanly, a
+# simulation finishes the match under way and stores its chips, and a second copy on the same
+# data folder is refused without touching a file.
+set -euo pipefail
+bin="$1"
+dir="$(mktemp -d)"
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$dir"' EXIT
+
+# A running automate session is stopped by each signal in turn: it exits 0 and has saved.
+for sig in TERM HUP INT; do
+  data="$dir/auto-$sig"
+  mkfifo "$dir/in-$sig"
+  "$bin" automate --data-dir "$data" --seed 3 < "$dir/in-$sig" > "$dir/out-$sig" &
+  pid=$!
+  exec 3> "$dir/in-$sig"
+  echo "wait 2" >&3
+  # Ready when it has answered; the answer comes after boot, so the signal finds it running.
+  for _ in $(seq 200); do [ -s "$dir/out-$sig" ] && break; sleep 0.05; done
+  [ -s "$dir/out-$sig" ] || { echo "automate never answered"; exit 1; }
+  [ ! -e "$data/prefs.json" ] || { echo "something was saved before the stop: cannot tell"; exit 1; }
+  kill -s "$sig" "$pid"
+  set +e
+  wait "$pid"
+  code=$?
+  set -e
+  exec 3>&-
+  [ "$code" -eq 0 ] || { echo "automate exited $code on SIG$sig"; exit 1; }
+  grep -q '"playerInfo"' "$data/prefs.json" || { echo "SIG$sig: the profile was not saved"; exit 1; }
+done
+
+# A second copy on a folder in use: refused, non-zero, and the store is left as it was.
+data="$dir/shared"
+mkfifo "$dir/in-first"
+"$bin" automate --data-dir "$data" --seed 3 < "$dir/in-first" > "$dir/out-first" &
+first=$!
+exec 4> "$dir/in-first"
+printf 'wait 2\ntap Dashboard/PlayNow\nwait 5\n' >&4
+for _ in $(seq 200); do [ "$(wc -l < "$dir/out-first")" -ge 3 ] && break; sleep 0.05; done
+[ -e "$data/prefs.json" ] || { echo "the first copy stored nothing after the boot"; exit 1; }
+before="$(md5sum < "$data/prefs.json")"
+listing="$(ls -la --time-style=full-iso "$data")"
+set +e
+msg="$(printf 'wait 1\nquit\n' | "$bin" automate --data-dir "$data" 2>&1)"
+code=$?
+msg2="$("$bin" simulate --matches 1 --data-dir "$data" 2>&1)"
+code2=$?
+set -e
+[ "$code" -ne 0 ] && [ "$code2" -ne 0 ] || { echo "a second copy ran: $code / $code2"; exit 1; }
+printf '%s\n%s\n' "$msg" "$msg2" | grep -q "in use by another copy" || { echo "no clear refusal: $msg / $msg2"; exit 1; }
+[ "$(md5sum < "$data/prefs.json")" = "$before" ] || { echo "the second copy wrote the store"; exit 1; }
+[ "$(ls -la --time-style=full-iso "$data")" = "$listing" ] || { echo "the second copy touched the folder"; exit 1; }
+echo quit >&4
+exec 4>&-
+wait "$first"
+
+# A simulation stopped by SIGINT finishes the match under way, says what it played, exits 0, and
+# the stored chips are those after its last logged match.
+data="$dir/sim"
+"$bin" simulate --matches 1000000 --seed 5 --data-dir "$data" --log "$dir/sim.jsonl" > "$dir/sim.out" &
+pid=$!
+for _ in $(seq 400); do [ -s "$dir/sim.jsonl" ] && break; sleep 0.05; done
+[ -s "$dir/sim.jsonl" ] || { echo "the simulation never logged a match"; exit 1; }
+kill -s INT "$pid"
+set +e
+wait "$pid"
+code=$?
+set -e
+[ "$code" -eq 0 ] || { echo "simulate exited $code on SIGINT"; exit 1; }
+grep -q "^matches: " "$dir/sim.out" || { echo "no summary: $(cat "$dir/sim.out")"; exit 1; }
+python3 - "$data/prefs.json" "$dir/sim.jsonl" "$dir/sim.out" <<'PY'
+import json, sys
+prefs = json.load(open(sys.argv[1]))
+chip = json.loads(prefs["playerInfo"])["myInfo"]["chip"]
+lines = open(sys.argv[2]).read().splitlines()
+last = json.loads(lines[-1])
+assert chip == last["chips"][1], (chip, last["chips"])
+played = int([l for l in open(sys.argv[3]) if l.startswith("matches: ")][0].split()[1])
+assert played == len(lines) and played < 1000000, (played, len(lines))
+PY
+echo "stop and lock: ok"
