@@ -1,10 +1,29 @@
 #include "cli/options.hpp"
 
 #include <charconv>
-#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <system_error>
+
+#include "app/profile.hpp"
 
 namespace cli {
+
+namespace {
+constexpr int64_t kMaxMatches = 100'000'000;
+constexpr double kMaxAfterSeconds = 24 * 60 * 60;
+
+// Plain decimal digits, nothing before or after: "12 " or "0x10" are typing mistakes, not numbers.
+bool WholeIn(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size() && out >= lo && out <= hi;
+}
+
+bool SecondsIn(const std::string& text, double hi, double& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size() && std::isfinite(out) && out >= 0 && out <= hi;
+}
+}  // namespace
 
 std::string Usage() {
   return "usage:\n"
@@ -36,7 +55,17 @@ Options Parse(const std::vector<std::string>& args) {
     } else if (a == "--version") {
       o.version = true;
     } else if (a == "--data-dir") {
-      if (auto v = value("--data-dir")) o.dataDir = std::filesystem::absolute(*v).lexically_normal().string();
+      if (auto v = value("--data-dir")) {
+        std::error_code ec;
+        if (v->empty()) {
+          // Further on an empty folder name reads as "the default folder", and absolute() refuses it.
+          o.error = "--data-dir needs a folder name";
+        } else if (auto dir = std::filesystem::absolute(*v, ec); ec) {
+          o.error = "--data-dir " + *v + " cannot be resolved: " + ec.message();
+        } else {
+          o.dataDir = dir.lexically_normal().string();
+        }
+      }
     } else if (a == "--seed") {
       if (auto v = value("--seed")) {
         uint64_t s = 0;
@@ -50,21 +79,24 @@ Options Parse(const std::vector<std::string>& args) {
       if (auto v = value("--screenshot")) o.screenshot = *v;
     } else if (a == "--after") {
       if (auto v = value("--after")) {
-        try {
-          o.screenshotAfter = std::stod(*v);
-        } catch (...) {
-          o.error = "--after needs a number of seconds";
-        }
+        double s = 0;
+        if (SecondsIn(*v, kMaxAfterSeconds, s))
+          o.screenshotAfter = s;
+        else
+          o.error = "--after needs a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxAfterSeconds));
       }
     } else if (a == "--matches" || a == "--boot" || a == "--chips") {
-      std::string flag = a;
+      const std::string flag = a;
+      const int64_t lo = flag == "--chips" ? 0 : 1;
+      const int64_t hi = flag == "--matches" ? kMaxMatches
+                         : flag == "--boot"  ? chip_limits::kMaxBoot
+                                             : chip_limits::kMaxChips;
       if (auto v = value(a.c_str())) {
         int64_t n = 0;
-        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-        if (ec != std::errc() || p != v->data() + v->size() || n < 0 || (flag != "--chips" && n == 0))
-          o.error = flag + " needs a positive whole number";
+        if (!WholeIn(*v, lo, hi, n))
+          o.error = flag + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
         else if (flag == "--matches")
-          o.matches = static_cast<int>(std::min<int64_t>(n, 100000000));
+          o.matches = static_cast<int>(n);
         else if (flag == "--boot")
           o.boot = n;
         else

@@ -39,4 +39,45 @@ for args in "--user someone" "--table half" "--table none --user careless"; do
   [ "$code" -eq 2 ] || { echo "simulate $args exited $code: $msg"; exit 1; }
   printf '%s\n' "$msg" | grep -q "matches:" && { echo "simulate $args played: $msg"; exit 1; }
 done
+# Numbers and folders from the command line are refused with a usage error naming the flag
+# (exit 2, nothing played) unless finite and in range: a boot near 2^63 would wrap in chip sums.
+# Each case is one a build that took it would finish at once (no chips to pay a boot, no display).
+while IFS='|' read -r args flag; do
+  set +e
+  # shellcheck disable=SC2086
+  msg="$(eval "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 \"\$bin\" $args" 2>&1)"
+  code=$?
+  set -e
+  [ "$code" -eq 2 ] || { echo "$args exited $code: $msg"; exit 1; }
+  printf '%s\n' "$msg" | grep -q -- "$flag" || { echo "$args: no word of $flag in: $msg"; exit 1; }
+  printf '%s\n' "$msg" | grep -q "matches:" && { echo "$args played: $msg"; exit 1; }
+done <<'CASES'
+simulate --matches 0 --table none --chips 0|--matches
+simulate --matches 100000001 --table none --chips 0|--matches
+simulate --matches 1 --table none --chips 0 --boot 0|--boot
+simulate --matches 1 --table none --chips 0 --boot 1000000000000001|--boot
+simulate --matches 1 --table none --chips 0 --boot 9223372036854775807|--boot
+simulate --matches 1 --table none --chips 0 --boot 9223372036854775808|--boot
+simulate --matches 1 --table none --chips -1|--chips
+simulate --matches 1 --table none --boot 1000 --chips 100000000000000001|--chips
+simulate --matches 1 --table none --chips 0 --boot 1e3|--boot
+simulate --matches 1 --table none --chips 0 --data-dir ''|--data-dir
+automate --data-dir '' /dev/null|--data-dir
+--data-dir ''|--data-dir
+--screenshot x.png --after nan|--after
+--screenshot x.png --after inf|--after
+--screenshot x.png --after -1|--after
+--screenshot x.png --after 86401|--after
+--screenshot x.png --after 1e300|--after
+--screenshot x.png --after 3s|--after
+CASES
+# The largest values allowed are taken and played with.
+out="$("$bin" simulate --matches 1 --table none --boot 1000000000000000 --chips 100000000000000000 --data-dir "$dir")"
+printf '%s\n' "$out" | grep -q "^matches: 1$" || { echo "the largest boot and chips did not play: $out"; exit 1; }
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$bin" --data-dir "$dir" --screenshot "$dir/x.png" --after 86400 \
+  >/dev/null 2>&1
+code=$?
+set -e
+[ "$code" -ne 2 ] || { echo "--after 86400 was refused"; exit 1; }
 echo "automate CLI: ok"
