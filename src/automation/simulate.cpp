@@ -243,11 +243,9 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   g.matchEvents.Remove(&summary);
   g.matchEvents.Remove(autoplayer);
   const int gestures = careless ? careless->gestures() : 0;
-  app::Quit();
   // Whatever was still under way when the last match was counted - a careless tap can start
   // another - goes down with the game, not with the process.
-  engine::Engine::Reset();
-  engine::PlayerPrefs::Close();
+  app::Shutdown();
   engine::Audio::SetDevice(nullptr);
   result.userTeamWins = summary.wins;
   if (careless) out << "careless gestures: " << gestures << "\n";

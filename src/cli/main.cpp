@@ -49,7 +49,7 @@ int RunAutomate(const cli::Options& o) {
   }
   // The end of the script, or a stop signal, is the end of the session: quit as the
   // application quits, which saves.
-  app::Quit();
+  app::Shutdown();
   return 0;
 }
 

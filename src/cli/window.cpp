@@ -44,6 +44,7 @@ int RunGameWindow(const Options& o) {
   w.shouldQuit = [] { return app::HasQuit() || StopRequested(); };
   w.onQuit = app::Quit;
   int rc = frontend::RunWindowed(w);
+  app::Shutdown();
   if (rc == frontend::kRunNoDisplay) std::cerr << kNoWindow << "\n";
   return rc;
 }

@@ -52,4 +52,10 @@ void Quit() {
 
 bool HasQuit() { return quit; }
 
+void Shutdown() {
+  Quit();
+  engine::Engine::Reset();
+  engine::PlayerPrefs::Close();
+}
+
 }  // namespace app

@@ -31,5 +31,8 @@ void Pause(bool paused);
 // Quitting: the profile is saved once, however many quit paths fire.
 void Quit();
 bool HasQuit();
+// Quits, then takes the whole game down, so nothing still under way (a timed step, a tween, a
+// match half played) outlives the program.
+void Shutdown();
 
 }  // namespace app
