@@ -7,17 +7,25 @@ bin="$1"
 dir="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$dir"' EXIT
 
+# Starts `automate` on data folder $1, fed through a pipe held open on descriptor $3 (3 or 4),
+# sends it the commands $2 and waits until it has answered $4 of them: an answer comes after the
+# boot, so whatever is sent next finds it running. Leaves its pid in $pid.
+start_automate() {
+  local data="$1" commands="$2" fd="$3" answers="$4" name
+  name="$(basename "$data")"
+  mkfifo "$dir/in-$name"
+  "$bin" automate --data-dir "$data" --seed 3 < "$dir/in-$name" > "$dir/out-$name" &
+  pid=$!
+  eval "exec $fd> \"\$dir/in-\$name\""
+  printf '%b' "$commands" >&"$fd"
+  for _ in $(seq 200); do [ "$(wc -l < "$dir/out-$name")" -ge "$answers" ] && break; sleep 0.05; done
+  [ "$(wc -l < "$dir/out-$name")" -ge "$answers" ] || { echo "automate never answered"; exit 1; }
+}
+
 # A running automate session is stopped by each signal in turn: it exits 0 and has saved.
 for sig in TERM HUP INT; do
   data="$dir/auto-$sig"
-  mkfifo "$dir/in-$sig"
-  "$bin" automate --data-dir "$data" --seed 3 < "$dir/in-$sig" > "$dir/out-$sig" &
-  pid=$!
-  exec 3> "$dir/in-$sig"
-  echo "wait 2" >&3
-  # Ready when it has answered; the answer comes after boot, so the signal finds it running.
-  for _ in $(seq 200); do [ -s "$dir/out-$sig" ] && break; sleep 0.05; done
-  [ -s "$dir/out-$sig" ] || { echo "automate never answered"; exit 1; }
+  start_automate "$data" 'wait 2\n' 3 1
   [ ! -e "$data/prefs.json" ] || { echo "something was saved before the stop: cannot tell"; exit 1; }
   kill -s "$sig" "$pid"
   set +e
@@ -31,12 +39,8 @@ done
 
 # A second copy on a folder in use: refused, non-zero, and the store is left as it was.
 data="$dir/shared"
-mkfifo "$dir/in-first"
-"$bin" automate --data-dir "$data" --seed 3 < "$dir/in-first" > "$dir/out-first" &
-first=$!
-exec 4> "$dir/in-first"
-printf 'wait 2\ntap Dashboard/PlayNow\nwait 5\n' >&4
-for _ in $(seq 200); do [ "$(wc -l < "$dir/out-first")" -ge 3 ] && break; sleep 0.05; done
+start_automate "$data" 'wait 2\ntap Dashboard/PlayNow\nwait 5\n' 4 3
+first=$pid
 [ -e "$data/prefs.json" ] || { echo "the first copy stored nothing after the boot"; exit 1; }
 before="$(md5sum < "$data/prefs.json")"
 listing="$(ls -la --time-style=full-iso "$data")"
