@@ -1,9 +1,12 @@
 #include "automation/driver.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <exception>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 
 #include "game/app.hpp"
 #include "app/game_utility.hpp"
@@ -33,15 +36,59 @@ Json Ok() {
   return j;
 }
 
-bool ParseSeconds(const std::string& s, double& out) {
-  try {
-    size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size() && std::isfinite(out) && out >= 0;
-  } catch (...) {
-    return false;
-  }
+// Past a day of game time a wait is a typing mistake; and seconds beyond about 2^63
+// microseconds cannot even be counted on the clock.
+constexpr double kMaxWaitSeconds = 24 * 60 * 60;
+// Far beyond the canvas, yet small enough that every step of a drag is a finite position.
+constexpr double kMaxDragUnits = 100000;
+
+bool ParseNumber(const std::string& s, double lo, double hi, double& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out) && out >= lo && out <= hi;
 }
+
+bool ParseSeconds(const std::string& s, double& out) { return ParseNumber(s, 0, kMaxWaitSeconds, out); }
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF. The JSON writer refuses
+// the same, and a node path or typed text with such bytes would otherwise reach it.
+bool ValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len = 0;
+    uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+      cp = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      cp = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      cp = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (s.size() - i < len) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0u) != 0x80u) return false;
+      cp = (cp << 6) | (cc & 0x3Fu);
+    }
+    if (len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return false;
+    if (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+// Text that reached the game some other way (a name, an exception's message) may still hold bad
+// bytes: they become U+FFFD rather than an exception, so every answer is one line of JSON.
+std::string Answer(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 void Settle() { engine::Engine::Step(0); }
 
@@ -138,17 +185,43 @@ void TapNode(const engine::Node& node) {
 
 std::string Driver::Tap(const std::string& path) {
   engine::Node* n = engine::Engine::Find(path);
-  if (!n) return Error("no node at " + path).dump();
-  if (!n->activeInHierarchy()) return Error(path + " is not active").dump();
+  if (!n) return Answer(Error("no node at " + path));
+  if (!n->activeInHierarchy()) return Answer(Error(path + " is not active"));
   engine::Node* hit = engine::Input::Raycast(n->WorldCentre());
   TapNode(*n);
   Settle();
   Json j = Ok();
   j["hit"] = hit ? hit->Path() : "";
-  return j.dump();
+  return Answer(j);
 }
 
 std::string Driver::Execute(const std::string& raw) {
+  // A session outlives any one line: whatever the line holds or a command runs into, the answer
+  // is an error and the next line is read.
+  try {
+    if (raw.size() > kMaxLineBytes)
+      return Answer(Error("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes"));
+    if (!ValidUtf8(raw)) return Answer(Error("the line is not valid UTF-8"));
+    return Run(raw);
+  } catch (const std::exception& e) {
+    return Answer(Error(std::string("the command failed: ") + e.what()));
+  } catch (...) {
+    return Answer(Error("the command failed"));
+  }
+}
+
+bool ReadLine(std::istream& in, std::string& line) {
+  line.clear();
+  bool any = false;
+  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() <= Driver::kMaxLineBytes) line.push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
+std::string Driver::Run(const std::string& raw) {
   std::string line = raw;
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.pop_back();
   size_t start = line.find_first_not_of(' ');
@@ -160,33 +233,33 @@ std::string Driver::Execute(const std::string& raw) {
   std::vector<std::string> args;
   for (std::string a; in >> a;) args.push_back(a);
 
-  if (quit_) return Error("the game has quit").dump();
+  if (quit_) return Answer(Error("the game has quit"));
   if (cmd == "wait") {
     double s = 0;
-    if (args.size() != 1 || !ParseSeconds(args[0], s)) return Error("usage: wait SECONDS").dump();
+    if (args.size() != 1 || !ParseSeconds(args[0], s)) return Answer(Error("usage: wait SECONDS (0 to 86400)"));
     engine::Engine::FastForward(s);
-    return Ok().dump();
+    return Answer(Ok());
   }
   if (cmd == "wait_for") {
     double s = 0;
-    if (args.size() != 2 || !ParseSeconds(args[1], s)) return Error("usage: wait_for PATH SECONDS").dump();
+    if (args.size() != 2 || !ParseSeconds(args[1], s)) return Answer(Error("usage: wait_for PATH SECONDS (0 to 86400)"));
     double end = engine::Time::realtimeSinceStartup + s;
     for (;;) {
       engine::Node* n = engine::Engine::Find(args[0]);
-      if (n && n->activeInHierarchy()) return Ok().dump();
+      if (n && n->activeInHierarchy()) return Answer(Ok());
       double left = end - engine::Time::realtimeSinceStartup;
       if (left <= 1e-9) break;
       double next = engine::Engine::NextEventIn();
       engine::Engine::FastForward(std::min(next, left));
     }
-    return Error("timed out waiting for " + args[0]).dump();
+    return Answer(Error("timed out waiting for " + args[0]));
   }
   if (cmd == "tap") {
-    if (args.size() != 1) return Error("usage: tap PATH").dump();
+    if (args.size() != 1) return Answer(Error("usage: tap PATH"));
     return Tap(args[0]);
   }
   if (cmd == "doubletap") {
-    if (args.size() != 1) return Error("usage: doubletap PATH").dump();
+    if (args.size() != 1) return Answer(Error("usage: doubletap PATH"));
     std::string first = Tap(args[0]);
     if (!Json::parse(first)["ok"].get<bool>()) return first;
     engine::Engine::FastForward(0.1);
@@ -194,16 +267,12 @@ std::string Driver::Execute(const std::string& raw) {
   }
   if (cmd == "drag") {
     double dx = 0, dy = 0;
-    try {
-      if (args.size() != 3) throw std::invalid_argument("args");
-      dx = std::stod(args[1]);
-      dy = std::stod(args[2]);
-    } catch (...) {
-      return Error("usage: drag PATH DX DY").dump();
-    }
+    if (args.size() != 3 || !ParseNumber(args[1], -kMaxDragUnits, kMaxDragUnits, dx) ||
+        !ParseNumber(args[2], -kMaxDragUnits, kMaxDragUnits, dy))
+      return Answer(Error("usage: drag PATH DX DY (each within 100000 canvas units)"));
     engine::Node* n = engine::Engine::Find(args[0]);
-    if (!n) return Error("no node at " + args[0]).dump();
-    if (!n->activeInHierarchy()) return Error(args[0] + " is not active").dump();
+    if (!n) return Answer(Error("no node at " + args[0]));
+    if (!n->activeInHierarchy()) return Answer(Error(args[0] + " is not active"));
     float x = 0, y = 0;
     NodeCentre(args[0], x, y);
     double t = engine::Time::realtimeSinceStartup;
@@ -220,52 +289,52 @@ std::string Driver::Execute(const std::string& raw) {
         engine::Input::QueuePointerUp(p, t);
       Settle();
     }
-    return Ok().dump();
+    return Answer(Ok());
   }
   if (cmd == "back") {
     engine::Input::QueueKey(engine::KeyCode::Escape);
     Settle();
-    return Ok().dump();
+    return Answer(Ok());
   }
   if (cmd == "key") {
-    if (args.size() != 1) return Error("usage: key NAME").dump();
+    if (args.size() != 1) return Answer(Error("usage: key NAME"));
     engine::KeyCode k = engine::KeyFromName(args[0]);
-    if (k == engine::KeyCode::None) return Error("unknown key " + args[0]).dump();
+    if (k == engine::KeyCode::None) return Answer(Error("unknown key " + args[0]));
     engine::Input::QueueKey(k);
     Settle();
-    return Ok().dump();
+    return Answer(Ok());
   }
   if (cmd == "type") {
     std::string text = line.size() > 5 ? line.substr(5) : "";
     engine::Input::QueueText(text);
     Settle();
-    return Ok().dump();
+    return Answer(Ok());
   }
-  if (cmd == "dump") return Dump().dump();
+  if (cmd == "dump") return Answer(Dump());
   if (cmd == "screenshot") {
-    if (args.size() != 1) return Error("usage: screenshot FILE").dump();
-    if (!screenshot) return Error("this build cannot draw").dump();
-    if (!screenshot(args[0])) return Error("the screenshot could not be written to " + args[0]).dump();
+    if (args.size() != 1) return Answer(Error("usage: screenshot FILE"));
+    if (!screenshot) return Answer(Error("this build cannot draw"));
+    if (!screenshot(args[0])) return Answer(Error("the screenshot could not be written to " + args[0]));
     Json j = Ok();
     j["file"] = args[0];
-    return j.dump();
+    return Answer(j);
   }
   if (cmd == "pref") {
-    if (args.size() != 1) return Error("usage: pref KEY").dump();
+    if (args.size() != 1) return Answer(Error("usage: pref KEY"));
     Json j = Ok();
     j["key"] = args[0];
     auto raw = engine::PlayerPrefs::RawJson(args[0]);
     j["value"] = raw ? Json::parse(*raw) : Json(nullptr);
-    return j.dump();
+    return Answer(j);
   }
   if (cmd == "quit") {
     app::Quit();
     quit_ = true;
     Json j = Ok();
     j["quit"] = true;
-    return j.dump();
+    return Answer(j);
   }
-  return Error("unknown command \"" + cmd + "\"").dump();
+  return Answer(Error("unknown command \"" + cmd + "\""));
 }
 
 }  // namespace automation

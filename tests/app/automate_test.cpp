@@ -5,6 +5,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/tween.hpp"
@@ -13,6 +15,7 @@
 
 using testsupport::AppTest;
 using Json = nlohmann::ordered_json;
+using automation::Driver;
 
 using AutomateTest = AppTest;
 
@@ -127,4 +130,72 @@ TEST_F(AutomateTest, BadCommandsAnswerWithAnError) {
   EXPECT_EQ(driver.Execute("   "), "");
   EXPECT_FALSE(Ask(driver, "wait_for Nowhere 1")["ok"]);
   EXPECT_NEAR(engine::Time::realtimeSinceStartup, 1.0, 1e-6);
+}
+
+TEST_F(AutomateTest, BadBytesLongLinesAndHugeNumbersAreRefusedAndTheSessionGoesOn) {
+  Boot();
+  ASSERT_TRUE(Ask(driver, "wait_for Dashboard/PlayNow 5")["ok"]);
+  const double before = engine::Time::realtimeSinceStartup;
+  const std::string lines[] = {
+      "\xff\xfe",
+      "tap \xff\xfe",
+      "tap Dashboard/\xc3",             // a sequence cut short
+      "tap Dashboard/\xc0\xaf",         // an overlong '/'
+      "tap Dashboard/\xed\xa0\x80",     // a lone surrogate
+      "key \xf4\x90\x80\x80",           // past U+10FFFF
+      "type \xe2\x82",                  // typed text reaches the dump
+      "pref \xff",
+      "wait 0" + std::string(Driver::kMaxLineBytes, ' '),  // good but for its length
+      "wait 1e300",                     // once froze the clock
+      "wait 86400.5",
+      "wait inf",
+      "wait nan",
+      "wait 0x10",
+      "wait_for Dashboard/PlayNow 1e300",
+      "wait_for Dashboard/PlayNow 86401",
+      "drag Dashboard/PlayNow nan 0",
+      "drag Dashboard/PlayNow 0 1e300",
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(testing::PrintToString(line.substr(0, 40)));
+    const Json j = Ask(driver, line);  // parsing it proves the answer is valid UTF-8
+    EXPECT_EQ(j.value("ok", true), false);
+    EXPECT_FALSE(j.value("error", "").empty());
+    EXPECT_EQ(Ask(driver, "wait 0").value("ok", false), true);
+  }
+  EXPECT_EQ(engine::Time::realtimeSinceStartup, before);
+  EXPECT_TRUE(Ask(driver, "dump")["ok"]);  // nothing refused reached the screen's text
+
+  // The bounds themselves are allowed.
+  std::string longest = "wait 0";
+  longest.resize(Driver::kMaxLineBytes, ' ');
+  EXPECT_TRUE(Ask(driver, longest)["ok"]);
+  EXPECT_TRUE(Ask(driver, "wait 86400")["ok"]);
+  EXPECT_NEAR(engine::Time::realtimeSinceStartup, before + 86400, 1e-6);
+  EXPECT_NE(Ask(driver, "tap Dashboard/Zoë€👍")["error"].get<std::string>().find("Zoë€👍"), std::string::npos);
+}
+
+TEST_F(AutomateTest, ACommandThatThrowsIsAnsweredWithAnError) {
+  Boot();
+  struct Restore {
+    ~Restore() { Driver::screenshot = nullptr; }
+  } restore;
+  Driver::screenshot = [](const std::string&) -> bool { throw std::runtime_error("disk \xff full"); };
+  const Json j = Ask(driver, "screenshot shot.png");
+  EXPECT_EQ(j.value("ok", true), false);
+  EXPECT_NE(j.value("error", "").find("disk"), std::string::npos);
+  EXPECT_TRUE(Ask(driver, "wait 0")["ok"]);
+}
+
+TEST(AutomateLines, ALongLineIsKeptShortAndTheNextLineReadWhole) {
+  std::istringstream in("wait 0\n" + std::string(100000, 'x') + "\ntap A\r\n\nlast");
+  const std::string expected[] = {"wait 0", std::string(Driver::kMaxLineBytes + 1, 'x'), "tap A\r", "", "last"};
+  std::string line;
+  for (const auto& e : expected) {
+    ASSERT_TRUE(automation::ReadLine(in, line));
+    EXPECT_EQ(line, e);
+  }
+  EXPECT_FALSE(automation::ReadLine(in, line));
+  Driver driver;
+  EXPECT_EQ(Json::parse(driver.Execute(expected[1])).value("ok", true), false);
 }
