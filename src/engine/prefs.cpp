@@ -23,7 +23,40 @@ Store& Opened() {
   if (!s.open) Open(Application::persistentDataPath() + "/prefs.json");
   return s;
 }
+
+// A string set with bytes that are not UTF-8 must not make a save throw: those bytes are
+// written as U+FFFD instead, with a log line, and everything else is stored as it is.
+std::string Text(const Json& values, int indent) {
+  try {
+    return values.dump(indent);
+  } catch (const Json::type_error&) {
+    Log::Warning("a stored preference is not valid UTF-8; its bad bytes are kept as U+FFFD");
+    return values.dump(indent, ' ', false, Json::error_handler_t::replace);
+  }
+}
 }  // namespace
+
+bool NestsTooDeep(std::string_view json) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (char c : json) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
 
 void Open(const std::string& filePath) {
   auto& s = S();
@@ -33,6 +66,10 @@ void Open(const std::string& filePath) {
   Files::RemoveStaleTemporaries(filePath);
   auto text = Files::ReadText(filePath);
   if (!text) return;
+  if (NestsTooDeep(*text)) {
+    Files::MoveAside(filePath, "nests deeper than " + std::to_string(kMaxDepth) + " levels");
+    return;
+  }
   Json parsed = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded() || !parsed.is_object()) {
     Files::MoveAside(filePath, "is not a readable preference file");
@@ -77,16 +114,16 @@ void DeleteAll() { Opened().values = Json::object(); }
 
 bool Save() {
   auto& s = Opened();
-  return Files::WriteAtomic(s.path, s.values.dump(2) + "\n");
+  return Files::WriteAtomic(s.path, Text(s.values, 2) + "\n");
 }
 
 std::optional<std::string> RawJson(const std::string& key) {
   auto& v = Opened().values;
   auto it = v.find(key);
   if (it == v.end()) return std::nullopt;
-  return it->dump();
+  return Text(*it, -1);
 }
 
-std::string DumpJson() { return Opened().values.dump(); }
+std::string DumpJson() { return Text(Opened().values, -1); }
 
 }  // namespace engine::PlayerPrefs

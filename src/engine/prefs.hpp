@@ -3,6 +3,7 @@
 // memory until Save(), which replaces the file atomically.
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -24,7 +25,15 @@ std::optional<std::string> RawJson(const std::string& key);
 std::string DumpJson();
 
 // Binds the store to a file and reads it; an unreadable file is moved aside, not overwritten.
+// So is one nested deeper than kMaxDepth.
 void Open(const std::string& filePath);
+
+// How deep stored JSON may nest, the outermost object or array counting as one. Writing JSON out
+// recurses once per level: a file nested a hundred thousand deep would overflow the stack at
+// the next save.
+inline constexpr int kMaxDepth = 64;
+// Whether the JSON text nests deeper than kMaxDepth (brackets inside strings do not count).
+bool NestsTooDeep(std::string_view json);
 // Forgets the in-memory store (tests); the next access reopens the data folder's file.
 void Close();
 std::string FilePath();

@@ -217,3 +217,56 @@ TEST_F(PrefsTest, OpenRemovesStaleTemporariesOnly) {
   EXPECT_TRUE(Files::Exists(dir + "/prefs.json.bak"));
   EXPECT_TRUE(Log::Contains("prefs.json.tmp-123"));
 }
+
+TEST_F(PrefsTest, AFileNestedTooDeepIsMovedAsideUnreadAndSavesGoOn) {
+  // An object holding arrays, `depth` levels in all.
+  auto nested = [](const std::string& before, int depth) {
+    return "{" + before + "\"a\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+  };
+  struct Row {
+    const char* name;
+    std::string text;
+    bool read;
+  } rows[] = {
+      {"at the limit", nested("", PlayerPrefs::kMaxDepth), true},
+      {"one past it", nested("", PlayerPrefs::kMaxDepth + 1), false},
+      {"an extra key a hundred thousand deep", nested(R"("chips":5,)", 100000), false},
+      {"brackets inside a string", R"({"a":")" + std::string(1000, '[') + R"("})", true},
+      {"brackets after an escaped quote", R"({"a":"\")" + std::string(1000, '{') + R"("})", true},
+      {"brackets after an escaped backslash", nested(R"("b":"\\",)", PlayerPrefs::kMaxDepth + 1), false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (auto& name : NamesStartingWith(dir, "prefs.json.unreadable-")) fs::remove(dir + "/" + name);
+    ASSERT_TRUE(Files::WriteAtomic(path, r.text));
+    Log::Clear();
+    PlayerPrefs::Close();
+    PlayerPrefs::Open(path);
+    EXPECT_EQ(PlayerPrefs::HasKey("a"), r.read);
+    const auto asides = NamesStartingWith(dir, "prefs.json.unreadable-");
+    EXPECT_EQ(asides.size(), r.read ? 0u : 1u);
+    if (!r.read) {
+      EXPECT_EQ(PlayerPrefs::DumpJson(), "{}");
+      ASSERT_EQ(asides.size(), 1u);
+      EXPECT_EQ(Files::ReadText(dir + "/" + asides[0]), r.text);
+      EXPECT_TRUE(Log::Contains("deeper than"));
+    }
+    PlayerPrefs::SetInt("n", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(ReadBack(path)["n"], 1);
+  }
+}
+
+TEST_F(PrefsTest, BadBytesInAStringAreSavedAsReplacementCharacters) {
+  PlayerPrefs::Open(path);
+  PlayerPrefs::SetString("name", "Zo\xff\xfe");
+  PlayerPrefs::SetInt("n", 3);
+  EXPECT_EQ(PlayerPrefs::RawJson("name"), "\"Zo\xEF\xBF\xBD\xEF\xBF\xBD\"");
+  EXPECT_EQ(Json::parse(PlayerPrefs::DumpJson())["n"], 3);
+  ASSERT_TRUE(PlayerPrefs::Save());
+  EXPECT_TRUE(Log::Contains("not valid UTF-8"));
+  PlayerPrefs::Close();
+  PlayerPrefs::Open(path);
+  EXPECT_EQ(PlayerPrefs::GetString("name"), "Zo\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(PlayerPrefs::GetInt("n"), 3);
+}
