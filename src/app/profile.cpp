@@ -1,10 +1,13 @@
 #include "app/profile.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "app/game_utility.hpp"
 #include "engine/log.hpp"
+#include "engine/prefs.hpp"
 
 using Json = nlohmann::ordered_json;
 
@@ -32,8 +35,11 @@ class Reader {
  public:
   explicit Reader(std::vector<std::string>& problems) : problems_(problems) {}
 
+  // A number the field cannot hold is unreadable; one it can hold but outside [lo, hi] is
+  // brought to the nearer bound, with a log line, so later sums on it cannot wrap.
   template <class T>
-  void Int(const Json& obj, const char* key, T& out, const std::string& where) {
+  void Int(const Json& obj, const char* key, T& out, const std::string& where,
+           T lo = std::numeric_limits<T>::min(), T hi = std::numeric_limits<T>::max()) {
     auto it = obj.find(key);
     if (it == obj.end()) return;
     if (it->is_number_integer()) {
@@ -46,7 +52,10 @@ class Reader {
         Problem(where, key);
         return;
       }
-      out = static_cast<T>(v);
+      out = static_cast<T>(std::clamp<int64_t>(v, lo, hi));
+      if (out != v)
+        engine::Log::Warning("stored profile: " + (where.empty() ? "" : where + ".") + key + " " + std::to_string(v) +
+                             " is out of range; read as " + std::to_string(out));
       return;
     }
     Problem(where, key);
@@ -82,8 +91,8 @@ class Reader {
   void Player(const Json& j, PlayerDetail& p, const std::string& where) {
     Int(j, "id", p.id, where);
     String(j, "username", p.username, where);
-    Int(j, "chip", p.chip, where);
-    Int(j, "highChip", p.highChip, where);
+    Int<int64_t>(j, "chip", p.chip, where, 0, profile_limits::kMaxChips);
+    Int<int64_t>(j, "highChip", p.highChip, where, 0, profile_limits::kMaxChips);
     Bool(j, "isFBLogin", p.isFBLogin, where);
     String(j, "FBUrl", p.FBUrl, where);
     String(j, "profileUrl", p.profileUrl, where);
@@ -115,12 +124,17 @@ std::string Write(const ProfileData& profile) {
   Json robots = Json::array();
   for (const auto& r : profile.RoboPlayerDetails) robots.push_back(PlayerToJson(*r));
   j["RoboPlayerDetails"] = robots;
-  return j.dump();
+  // A name typed with bytes that are not UTF-8 must not stop the save: they become U+FFFD.
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 ReadResult Read(const std::string& text) {
   ReadResult out;
   Reader rd(out.problems);
+  if (engine::PlayerPrefs::NestsTooDeep(text)) {
+    out.problems.push_back("nested deeper than " + std::to_string(engine::PlayerPrefs::kMaxDepth) + " levels");
+    return out;
+  }
   Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) {
     out.problems.push_back("not JSON");
@@ -134,15 +148,16 @@ ReadResult Read(const std::string& text) {
   if (rd.Object(j, "myInfo", obj, "")) rd.Player(*obj, *out.profile.myInfo, "myInfo");
   if (rd.Object(j, "userStatistic", obj, "")) {
     auto& s = out.profile.userStatistic;
-    rd.Int(*obj, "totalGamePlay", s.totalGamePlay, "userStatistic");
-    rd.Int(*obj, "totalGameWon", s.totalGameWon, "userStatistic");
-    rd.Int(*obj, "highestChipsLevel", s.highestChipsLevel, "userStatistic");
-    rd.Int(*obj, "highestHandWon", s.highestHandWon, "userStatistic");
+    using profile_limits::kMaxChips, profile_limits::kMaxCount, profile_limits::kMaxLevel;
+    rd.Int<int32_t>(*obj, "totalGamePlay", s.totalGamePlay, "userStatistic", 0, kMaxCount);
+    rd.Int<int32_t>(*obj, "totalGameWon", s.totalGameWon, "userStatistic", 0, kMaxCount);
+    rd.Int<int64_t>(*obj, "highestChipsLevel", s.highestChipsLevel, "userStatistic", 0, kMaxChips);
+    rd.Int<int64_t>(*obj, "highestHandWon", s.highestHandWon, "userStatistic", 0, kMaxChips);
     const Json* lv = nullptr;
     if (rd.Object(*obj, "currentLevel", lv, "userStatistic")) {
-      rd.Int(*lv, "Level", s.currentLevel.Level, "currentLevel");
-      rd.Int(*lv, "TotalPoint", s.currentLevel.TotalPoint, "currentLevel");
-      rd.Int(*lv, "ReachedPoint", s.currentLevel.ReachedPoint, "currentLevel");
+      rd.Int<int32_t>(*lv, "Level", s.currentLevel.Level, "currentLevel", 0, kMaxLevel);
+      rd.Int<int32_t>(*lv, "TotalPoint", s.currentLevel.TotalPoint, "currentLevel", 0, kMaxLevel);
+      rd.Int<int32_t>(*lv, "ReachedPoint", s.currentLevel.ReachedPoint, "currentLevel", 0, kMaxLevel);
     }
   }
   if (auto it = j.find("RoboPlayerDetails"); it != j.end()) {
@@ -199,9 +214,12 @@ void AppendRoster(const std::string& rosterJson, std::vector<PlayerDetailPtr>& o
     if (auto un = e.find("un"); un != e.end()) p->username = un->is_string() ? un->get<std::string>() : un->dump();
     if (auto ch = e.find("chip"); ch != e.end()) {
       int64_t c = 0;
-      if (DecimalOf(*ch, c))
-        p->chip = c;
-      else
+      if (DecimalOf(*ch, c)) {
+        p->chip = std::clamp<int64_t>(c, 0, profile_limits::kMaxChips);
+        if (p->chip != c)
+          engine::Log::Warning("robot roster entry " + std::to_string(i) + " has \"chip\" " + std::to_string(c) +
+                               ", out of range; read as " + std::to_string(p->chip));
+      } else
         engine::Log::Error("robot roster entry " + std::to_string(i) + " has an unreadable \"chip\"; default kept");
     }
     out.push_back(p);

@@ -9,12 +9,14 @@
 
 // What a balance, a boot and a counter may hold. Chip arithmetic multiplies a boot by up to five
 // (a robot is seated only above five boots) and adds twice a boot to a balance; counters grow by
-// one or ten at a time. Inside these bounds none of that can wrap.
-namespace chip_limits {
+// one at a time; a level's points are a hundred times the level and reach a hundred times their
+// count in a percentage. Inside these bounds none of that can wrap.
+namespace profile_limits {
 inline constexpr int64_t kMaxChips = 100'000'000'000'000'000;  // 10^17
 inline constexpr int64_t kMaxBoot = 1'000'000'000'000'000;     // 10^15
 inline constexpr int32_t kMaxCount = 1'000'000'000;
-}  // namespace chip_limits
+inline constexpr int32_t kMaxLevel = 10'000'000;  // the level and its points
+}  // namespace profile_limits
 
 struct PlayerDetail {
   int32_t id = 0;

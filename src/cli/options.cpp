@@ -89,8 +89,8 @@ Options Parse(const std::vector<std::string>& args) {
       const std::string flag = a;
       const int64_t lo = flag == "--chips" ? 0 : 1;
       const int64_t hi = flag == "--matches" ? kMaxMatches
-                         : flag == "--boot"  ? chip_limits::kMaxBoot
-                                             : chip_limits::kMaxChips;
+                         : flag == "--boot"  ? profile_limits::kMaxBoot
+                                             : profile_limits::kMaxChips;
       if (auto v = value(a.c_str())) {
         int64_t n = 0;
         if (!WholeIn(*v, lo, hi, n))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "app/profile.hpp"
 #include "support/app_fixture.hpp"
@@ -125,6 +126,9 @@ TEST_F(ProfileTest, UnreadableStoredProfileIsKeptAndDefaultsFillTheGaps) {
       {"bad robot entry", R"({"myInfo":{"chip":500},"RoboPlayerDetails":[{"id":7,"chip":10},5]})", 500, 1, true},
       {"absent keys keep defaults", R"({"myInfo":{"chip":777}})", 777, 0, false},
       {"chip beyond 64 bits", R"({"myInfo":{"chip":18446744073709551615}})", 150000, 0, true},
+      {"nested too deep", R"({"myInfo":{"chip":500},"extra":)" + std::string(100, '[') + std::string(100, ']') + "}",
+       150000, 0, true},
+      {"chip out of range is brought to its bound", R"({"myInfo":{"chip":-5}})", 0, 0, false},
   };
   for (const auto& r : rows) {
     for (auto& b : Backups(dataDir)) std::filesystem::remove(b);
@@ -170,4 +174,76 @@ TEST(Roster, EntriesAreReadAsWrittenAndBadIdsSkipped) {
   out.clear();
   profile_json::AppendRoster("not json", out);
   EXPECT_TRUE(out.empty());
+}
+
+TEST(StoredProfile, NumbersOutOfRangeAreBroughtToTheirBoundsWithALogLine) {
+  using namespace profile_limits;
+  engine::Log::SetEchoEnabled(false);
+  struct Row {
+    const char* stored;
+    const char* field;  // where Write puts the value read
+    int64_t read;
+    bool clamped;
+  } rows[] = {
+      {R"({"myInfo":{"chip":-1}})", "/myInfo/chip", 0, true},
+      {R"({"myInfo":{"chip":9223372036854775807}})", "/myInfo/chip", kMaxChips, true},
+      {R"({"myInfo":{"chip":100000000000000000}})", "/myInfo/chip", kMaxChips, false},
+      {R"({"myInfo":{"highChip":-9223372036854775808}})", "/myInfo/highChip", 0, true},
+      {R"({"userStatistic":{"totalGamePlay":2147483647}})", "/userStatistic/totalGamePlay", kMaxCount, true},
+      {R"({"userStatistic":{"totalGameWon":-1}})", "/userStatistic/totalGameWon", 0, true},
+      {R"({"userStatistic":{"totalGameWon":1000000000}})", "/userStatistic/totalGameWon", kMaxCount, false},
+      {R"({"userStatistic":{"highestChipsLevel":4611686018427387904}})", "/userStatistic/highestChipsLevel", kMaxChips,
+       true},
+      {R"({"userStatistic":{"highestHandWon":-5}})", "/userStatistic/highestHandWon", 0, true},
+      {R"({"userStatistic":{"currentLevel":{"Level":2147483647}}})", "/userStatistic/currentLevel/Level", kMaxLevel,
+       true},
+      {R"({"userStatistic":{"currentLevel":{"Level":10000000}}})", "/userStatistic/currentLevel/Level", kMaxLevel,
+       false},
+      {R"({"userStatistic":{"currentLevel":{"TotalPoint":2147483000}}})", "/userStatistic/currentLevel/TotalPoint",
+       kMaxLevel, true},
+      {R"({"userStatistic":{"currentLevel":{"ReachedPoint":-2147483648}}})",
+       "/userStatistic/currentLevel/ReachedPoint", 0, true},
+      {R"({"RoboPlayerDetails":[{"id":7,"chip":-100}]})", "/RoboPlayerDetails/0/chip", 0, true},
+      {R"({"RoboPlayerDetails":[{"id":7,"highChip":9000000000000000000}]})", "/RoboPlayerDetails/0/highChip",
+       kMaxChips, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.stored);
+    engine::Log::Clear();
+    auto result = profile_json::Read(r.stored);
+    EXPECT_TRUE(result.problems.empty());
+    auto written = nlohmann::json::parse(profile_json::Write(result.profile));
+    EXPECT_EQ(written.at(nlohmann::json::json_pointer(r.field)).get<int64_t>(), r.read);
+    EXPECT_EQ(engine::Log::Contains("out of range"), r.clamped);
+  }
+
+  engine::Log::Clear();
+  std::vector<PlayerDetailPtr> robots;
+  profile_json::AppendRoster(
+      R"([{"id":1,"chip":-5},{"id":2,"chip":"9000000000000000000"},{"id":3,"chip":100000000000000000}])", robots);
+  ASSERT_EQ(robots.size(), 3u);
+  EXPECT_EQ(robots[0]->chip, 0);
+  EXPECT_EQ(robots[1]->chip, kMaxChips);
+  EXPECT_EQ(robots[2]->chip, kMaxChips);
+  EXPECT_TRUE(engine::Log::Contains("robot roster entry 0 has \"chip\" -5"));
+  EXPECT_TRUE(engine::Log::Contains("robot roster entry 1"));
+  EXPECT_FALSE(engine::Log::Contains("robot roster entry 2"));
+}
+
+TEST(StoredProfile, TextNestedTooDeepIsNotRead) {
+  const std::string limit(engine::PlayerPrefs::kMaxDepth - 1, '[');
+  const std::string closing(limit.size(), ']');
+  EXPECT_TRUE(profile_json::Read(R"({"myInfo":{"chip":5},"x":)" + limit + closing + "}").problems.empty());
+  auto deep = profile_json::Read(R"({"myInfo":{"chip":5},"x":[)" + limit + closing + "]}");
+  EXPECT_EQ(deep.profile.myInfo->chip, PlayerDetail{}.chip);
+  ASSERT_EQ(deep.problems.size(), 1u);
+  EXPECT_NE(deep.problems[0].find("deeper"), std::string::npos);
+}
+
+TEST(StoredProfile, ANameWithBadBytesIsWrittenWithReplacementCharacters) {
+  ProfileData p;
+  p.myInfo->username = "Kim\xff";
+  auto back = profile_json::Read(profile_json::Write(p));
+  EXPECT_TRUE(back.problems.empty());
+  EXPECT_EQ(back.profile.myInfo->username, "Kim\xEF\xBF\xBD");
 }
