@@ -43,7 +43,7 @@ int RunAutomate(const cli::Options& o) {
     in = &file;
   }
   std::string line;
-  while (!driver.quitRequested() && !cli::StopRequested() && std::getline(*in, line)) {
+  while (!driver.quitRequested() && !cli::StopRequested() && automation::ReadLine(*in, line)) {
     std::string answer = driver.Execute(line);
     if (!answer.empty()) std::cout << answer << std::endl;
   }
