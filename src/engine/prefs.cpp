@@ -1,5 +1,8 @@
 #include "engine/prefs.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/files.hpp"
@@ -13,6 +16,7 @@ struct Store {
   bool open = false;
   std::string path;
   Json values = Json::object();
+  std::string readError;  // the file is there but could not be read: never save over it
 };
 Store& S() {
   static Store s;
@@ -65,7 +69,15 @@ void Open(const std::string& filePath) {
   s.values = Json::object();
   Files::RemoveStaleTemporaries(filePath);
   auto text = Files::ReadText(filePath);
-  if (!text) return;
+  if (!text) {
+    const int e = errno;
+    // Absent is a first launch; present but unreadable is somebody's profile we cannot see.
+    if (Files::Exists(filePath)) {
+      s.readError = "cannot read " + filePath + (e ? std::string(": ") + std::strerror(e) : std::string());
+      Log::Error(s.readError);
+    }
+    return;
+  }
   if (NestsTooDeep(*text)) {
     Files::MoveAside(filePath, "nests deeper than " + std::to_string(kMaxDepth) + " levels");
     return;
@@ -114,8 +126,14 @@ void DeleteAll() { Opened().values = Json::object(); }
 
 bool Save() {
   auto& s = Opened();
+  if (!s.readError.empty()) {
+    Log::Error("not saving over " + s.path + ", which could not be read");
+    return false;
+  }
   return Files::WriteAtomic(s.path, Text(s.values, 2) + "\n");
 }
+
+std::string OpenError() { return Opened().readError; }
 
 std::optional<std::string> RawJson(const std::string& key) {
   auto& v = Opened().values;

@@ -27,6 +27,9 @@ std::string DumpJson();
 // Binds the store to a file and reads it; an unreadable file is moved aside, not overwritten.
 // So is one nested deeper than kMaxDepth.
 void Open(const std::string& filePath);
+// Why the bound file could not be read although it is there (a permission or read error), or
+// empty. While it is set nothing is saved: the file is somebody's profile.
+std::string OpenError();
 
 // How deep stored JSON may nest, the outermost object or array counting as one. Writing JSON out
 // recurses once per level: a file nested a hundred thousand deep would overflow the stack at

@@ -31,6 +31,12 @@ bool Boot(const BootOptions& options, std::string* error) {
   static engine::FolderLock lock;
   if (!lock.Acquire(engine::Application::persistentDataPath(), error)) return false;
   engine::PlayerPrefs::Open(engine::Application::persistentDataPath() + "/prefs.json");
+  if (std::string why = engine::PlayerPrefs::OpenError(); !why.empty()) {
+    if (error) *error = "the stored profile cannot be read (" + why + "); nothing was changed";
+    engine::PlayerPrefs::Close();
+    lock.Release();
+    return false;
+  }
   uint64_t seed = options.seed ? *options.seed
                                : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   engine::Random::InitState(seed);

@@ -80,4 +80,16 @@ env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$bin" --data-dir "$dir" -
 code=$?
 set -e
 [ "$code" -ne 2 ] || { echo "--after 86400 was refused"; exit 1; }
+# A store that is there but cannot be read stops the start with a message and a non-zero exit,
+# and is left exactly as it was.
+locked="$(mktemp -d)"
+mkdir "$locked/prefs.json"
+set +e
+msg="$(printf 'wait 1\nquit\n' | "$bin" automate --data-dir "$locked" 2>&1)"
+code=$?
+set -e
+[ "$code" -ne 0 ] || { echo "automate ran over an unreadable store"; rm -rf "$locked"; exit 1; }
+printf '%s\n' "$msg" | grep -q "cannot be read" || { echo "no clear message: $msg"; rm -rf "$locked"; exit 1; }
+[ -d "$locked/prefs.json" ] && [ -z "$(ls "$locked/prefs.json")" ] || { echo "the store was touched"; rm -rf "$locked"; exit 1; }
+rm -rf "$locked"
 echo "automate CLI: ok"

@@ -1,5 +1,7 @@
 // Stored preferences: what survives a reopen, and what a crash or a damaged file leaves behind.
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -206,6 +208,26 @@ TEST_F(PrefsTest, UnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
   ASSERT_TRUE(PlayerPrefs::Save());
   EXPECT_EQ(ReadBack(path)["fresh"], 1);
   EXPECT_EQ(NamesStartingWith(dir, "prefs.json.unreadable-"), asides);
+}
+
+// A store that is there but cannot be read (here a folder where the file should be; a file the
+// user may not read fails the same way) is somebody's profile: it is never saved over.
+TEST_F(PrefsTest, AStoreThatCannotBeReadIsNeverSavedOver) {
+  fs::create_directory(path);
+  std::ofstream(path + "/keep") << "mine";
+  PlayerPrefs::Open(path);
+  EXPECT_NE(PlayerPrefs::OpenError().find("cannot read " + path), std::string::npos) << PlayerPrefs::OpenError();
+  PlayerPrefs::SetInt("chips", 1);
+  EXPECT_FALSE(PlayerPrefs::Save());
+  EXPECT_TRUE(fs::is_directory(path));
+  EXPECT_TRUE(fs::exists(path + "/keep"));
+  EXPECT_TRUE(NamesStartingWith(dir, "prefs.json.").empty()) << "nothing was moved aside or written beside it";
+
+  fs::remove_all(path);
+  PlayerPrefs::Close();
+  PlayerPrefs::Open(path);
+  EXPECT_EQ(PlayerPrefs::OpenError(), "") << "a missing store is a first launch";
+  EXPECT_TRUE(PlayerPrefs::Save());
 }
 
 TEST_F(PrefsTest, OpenRemovesStaleTemporariesOnly) {
