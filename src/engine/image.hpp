@@ -55,7 +55,10 @@ struct Sprite {
 };
 using SpritePtr = std::shared_ptr<const Sprite>;
 
-// PNG through stb; decoding never throws: a file that is not a PNG gives nullopt.
+// PNG through stb; decoding never throws: a file that is not a PNG gives nullopt, and so does
+// one wider or taller than kMaxPngSide, refused from its header before any pixel is decoded (a
+// small file can ask for gigabytes).
+inline constexpr int kMaxPngSide = 4096;
 std::vector<uint8_t> EncodePNG(const Image& image);
 std::optional<Image> DecodePNG(const std::vector<uint8_t>& bytes);
 

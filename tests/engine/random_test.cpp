@@ -194,6 +194,19 @@ TEST(PngTest, RoundTripKeepsEveryPixel) {
   }
 }
 
+TEST(PngTest, APictureLargerThanTheLimitIsRefusedFromItsHeader) {
+  struct Row {
+    int w, h;
+    bool decodes;
+  } rows[] = {{kMaxPngSide, 1, true}, {1, kMaxPngSide, true}, {kMaxPngSide + 1, 1, false}, {1, kMaxPngSide + 1, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.w) + " x " + std::to_string(r.h));
+    auto bytes = EncodePNG(Image(r.w, r.h));
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(DecodePNG(bytes).has_value(), r.decodes);
+  }
+}
+
 TEST(PngTest, GarbageDecodesToNothing) {
   auto good = EncodePNG(Sample(16, 16));
   std::vector<uint8_t> signatureThenNoise = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
