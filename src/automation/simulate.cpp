@@ -69,8 +69,10 @@ struct Summary : MatchObserver {
   int wins = 0;
   int refused = 0;
   int started = 0;
+  int settled = 0;
   void OnRefused(int, model::Refusal) override { ++refused; }
   void OnMatchStart(int64_t, int64_t, int) override { ++started; }
+  void OnSettled(int64_t) override { ++settled; }
   void OnResult(const model::Match& m) override {
     ++bidHistogram[m.highestBid()];
     pointsA += m.score(0);
@@ -173,8 +175,13 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
 
   std::ofstream log;
   if (!OpenLog(o, log, err)) return result;
+  // Counted before anyone who asks how many matches are done hears of a settlement.
+  Summary summary;
+  g.matchEvents.Add(&summary);
+  // The log's records cost more than the matches: they are made only when written.
   MatchLog matchLog(o.seed);
-  g.matchEvents.Add(&matchLog);
+  matchLog.onMatch = [&](const nlohmann::ordered_json& m) { log << m.dump() << '\n'; };
+  if (log.is_open()) g.matchEvents.Add(&matchLog);
   engine::Node* seat = engine::Engine::PersistentRoot().AddChild("Autoplayer");
   seat->size = {0, 0};
   auto* autoplayer = seat->AddComponent<Autoplayer>();
@@ -186,16 +193,10 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
     careless->Seed(o.seed);
   }
 
-  Summary summary;
-  g.matchEvents.Add(&summary);
-  const bool logging = log.is_open();
-  matchLog.onMatch = [&](const nlohmann::ordered_json& m) {
-    if (logging) log << m.dump() << '\n';
-  };
   // The autoplayer takes the result popup's next match while more are wanted and affordable.
   const auto stopping = [&] { return o.stopRequested && o.stopRequested(); };
   autoplayer->playAgain = [&] {
-    return matchLog.matches() < o.matches && g._profileInfo.myInfo->chip >= o.boot && !stopping();
+    return summary.settled < o.matches && g._profileInfo.myInfo->chip >= o.boot && !stopping();
   };
 
   auto started = std::chrono::steady_clock::now();
@@ -210,8 +211,8 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
     return result;
   }
   int lastSeen = 0;
-  while (matchLog.matches() < o.matches) {
-    bool progressed = RunUntil([&] { return matchLog.matches() > lastSeen; }, 600);
+  while (summary.settled < o.matches) {
+    bool progressed = RunUntil([&] { return summary.settled > lastSeen; }, 600);
     if (!progressed) {
       err << "simulate: match " << lastSeen + 1 << " made no progress in ten minutes of game time\n";
       if (getenv("TARNWICK_DEBUG")) {
@@ -223,7 +224,7 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
       result.stalled = true;
       break;
     }
-    lastSeen = matchLog.matches();
+    lastSeen = summary.settled;
     if (auto now = std::chrono::steady_clock::now(); now - lastSave >= std::chrono::seconds(2)) {
       g.SaveData();
       lastSave = now;
@@ -238,7 +239,7 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
     }
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  result.matches = matchLog.matches();
+  result.matches = summary.settled;
   g.matchEvents.Remove(&matchLog);
   g.matchEvents.Remove(&summary);
   g.matchEvents.Remove(autoplayer);

@@ -80,16 +80,15 @@ class Live {
 void Vibrate() {
   if (TableServices::Inst && TableServices::Inst->vibrateOn()) platform::Current().device->Vibrate();
 }
-model::Card ByteOf(const CARD& c) { return model::MakeCard(c.card_type, c.card_value); }
 }  // namespace
 
 void CardDistribution::Awake() {
   Inst = this;
+  // The match screen adds its controller first; the controller owns the match.
   if (auto* ps = node().GetComponent<PlayingScript>()) context_ = ps->context.get();
   if (!context_) {
-    // A table without its controller still needs rules to refuse moves against.
-    ownContext_ = std::make_unique<MatchContext>();
-    context_ = ownContext_.get();
+    Log::Error("a card table was made without its match controller");
+    return;
   }
   context_->table = this;
   _robomove = &context_->robots;
@@ -120,8 +119,7 @@ void CardDistribution::CardassignToPlayer() {
     auto card = NewCard();
     card->card_sprite = deck[i];
     card->setCardDetail();
-    cards[i] = card->card_value >= 1 && card->card_value <= 8 ? model::MakeCard(card->card_type, card->card_value)
-                                                               : model::kNoCard;
+    cards[i] = card->RulesCard();
     if (cards[i] != model::kNoCard) seen |= 1u << cards[i];
     made[i] = std::move(card);
   }
@@ -173,7 +171,7 @@ void CardDistribution::SyncHand(int seat) {
 
 const std::string& CardDistribution::TintOf(const CARD& card, bool playable) const {
   const auto& colors = G().cardColors();
-  const bool trump = isHukamOpen && card.card_type == hukamType;
+  const bool trump = IsKnownTrump(card);
   if (playable) return trump ? colors.Hukam : colors.Normal;
   return trump ? colors.HukamDisable : colors.NormalDisable;
 }
@@ -254,7 +252,7 @@ void CardDistribution::SetPosition(bool isSort) {
 
 void CardDistribution::RearrangeUserCards() {
   for (CardCell* c : Live(UserCards))
-    if (isHukamOpen && c->_card->card_type == hukamType) c->SetTint(TintOf(*c->_card));
+    if (IsKnownTrump(*c->_card)) c->SetTint(TintOf(*c->_card));
 }
 
 // ---- Bidding ----
@@ -416,7 +414,7 @@ engine::Routine CardDistribution::OpenHukamCompleted() {
   }
   RearrangeUserCards();
   for (CardCell* c : Live(DeckCARDCELLlist))
-    if (c->_card->card_type == hukamType) c->SetTint(TintOf(*c->_card));
+    if (IsKnownTrump(*c->_card)) c->SetTint(TintOf(*c->_card));
   if (Ctl().isMyTurn) {
     for (CardCell* c : Live(UserCards)) c->SetInteractable(true);
     UpdateUserCards(false);
@@ -483,7 +481,7 @@ bool CardDistribution::UserThrowCard(CardCell* cell, int id) {
   if (!cell || !Ctl().isMyTurn) return false;
   if (std::none_of(UserCards.begin(), UserCards.end(), [cell](auto& r) { return r.get() == cell; })) return false;
   CardPtr card = cell->_card;
-  const model::Card played = ByteOf(*card);
+  const model::Card played = card->RulesCard();
   if (auto r = context_->match.Play(Seat(id), played); r != model::Refusal::None) {
     context_->Refused("card " + card->card_name, Seat(id), r);
     return false;
@@ -584,7 +582,7 @@ void CardDistribution::RobotThrowCard(int id) {
   view.SetPosition(seatView.position());
   view.localScale = seatView.localScale;
   view.SetAsLastSibling();
-  if (isHukamOpen && card->card_type == hukamType) cell->SetTint(TintOf(*card));
+  if (IsKnownTrump(*card)) cell->SetTint(TintOf(*card));
   view.size = table::kTrickCardSize;
   view.localEulerAngles.z = G().playerCount() == 4 ? table::kSeatTurn[id] : 0.0f;
   engine::Node& anchor = *thrownCardRef[static_cast<size_t>(id)];

@@ -101,6 +101,8 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   // The tint of a card in the user's hand or on the table: the trump tints once the trump is
   // known, and the dimmed ones for a card that may not be played now.
   const std::string& TintOf(const CARD& card, bool playable = true) const override;
+  // Of the trump suit, once the revealed card lies face up.
+  bool IsKnownTrump(const CARD& card) const { return isHukamOpen && card.card_type == hukamType; }
   bool UserMayTouchCards() const override;
   bool ChoosingHiddenTrump() const override;
   void HukamSelected(CardCell* cell, int id) override;
@@ -129,7 +131,6 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   size_t moveHoles_ = 0;
   static constexpr size_t kMoveHolesKept = 16;
   MatchContext* context_ = nullptr;
-  std::unique_ptr<MatchContext> ownContext_;
   int robotWaitingForReveal_ = -1;
   int collectAfterReveal_ = -1;  // the turn-step seat to resume once the returned card is home
 };

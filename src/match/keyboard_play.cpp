@@ -31,10 +31,10 @@ engine::PointerEventData Now() {
 void KeyboardPlay::Update() {
   const bool asking = BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking();
   if (!asking) typed_.clear();
-  // A dialog over the table takes every key the table would have read.
-  if (AlertUI::AnyOpen()) return;
   // Runs every frame, and nearly every frame carries no key: neither path acts without one.
   if (!engine::Input::AnyKeyDown()) return;
+  // A dialog over the table takes every key the table would have read.
+  if (AlertUI::AnyOpen()) return;
   if (asking)
     Bid();
   else

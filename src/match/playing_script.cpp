@@ -234,7 +234,7 @@ void PlayingScript::onRoboCardAnimaCom(CardCell* cell, int id) { HukamSelected(c
 void PlayingScript::HukamSelected(CardCell* cell, int id) {
   if (!cell || !isSelectingMode) return;  // one hidden card per match
   auto& cd = Table();
-  const model::Card laid = model::MakeCard(cell->_card->card_type, cell->_card->card_value);
+  const model::Card laid = cell->_card->RulesCard();
   if (auto r = context->match.HideTrump(id, laid); r != model::Refusal::None) {
     context->Refused("hidden trump " + cell->_card->card_name, id, r);
     cell->isHideCard = false;

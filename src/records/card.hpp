@@ -9,6 +9,7 @@
 #include "engine/image.hpp"
 #include "engine/object.hpp"
 #include "model/card_type.hpp"
+#include "model/model.hpp"
 
 class CardCell;
 
@@ -26,6 +27,10 @@ class CARD {
   // tail is not a decimal integer.
   bool setCardDetail();
   bool IsPlaceholder() const { return card_value == 0; }
+  // The card as the rules know it; kNoCard for a value outside 1 to 8.
+  model::Card RulesCard() const {
+    return card_value >= 1 && card_value <= 8 ? model::MakeCard(card_type, card_value) : model::kNoCard;
+  }
 };
 using CardPtr = std::shared_ptr<CARD>;
 // A fresh card. Every deal and every card view makes some: they share recycled blocks.

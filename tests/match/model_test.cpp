@@ -222,6 +222,26 @@ TEST(MatchRules, TheBidderHidesOneOfItsFirstFourCards) {
   EXPECT_EQ(m.Play(1, C("S_2")), Refusal::WrongPhase) << "not during the second half of the deal";
 }
 
+// The trick's highlight follows the led suit only: a trump never takes it.
+TEST(MatchRules, TheTrickMarksTheHighestCardOfTheLedSuit) {
+  struct Row {
+    const char* trick;
+    const char* marks;
+  } rows[] = {
+      {"S_5@0", "H"},
+      {"S_5@0 S_7@1", "-H"},
+      {"S_5@0 S_5@1", "-H"},
+      {"S_5@0 S_3@1 K_8@2", "H--"},
+      {"L_7@0 K_8@1 L_2@2 L_8@3", "---H"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.trick);
+    std::string marks;
+    for (const auto& t : Played(r.trick)) marks += t.high ? 'H' : '-';
+    EXPECT_EQ(marks, r.marks);
+  }
+}
+
 TEST(MatchRules, TrickWinners) {
   struct Row {
     const char* trick;
