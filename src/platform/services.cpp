@@ -16,6 +16,8 @@ void FillDefaults(Services& s) {
   if (!s.urls) s.urls = std::make_shared<RecordingUrlOpener>();
   if (!s.toasts) s.toasts = std::make_shared<RecordingToasts>();
   if (!s.ads) s.ads = std::make_shared<RecordingAds>();
+  if (!s.games) s.games = std::make_shared<RecordingGames>();
+  if (!s.notifications) s.notifications = std::make_shared<RecordingNotifications>();
 }
 }  // namespace
 

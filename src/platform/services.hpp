@@ -1,6 +1,8 @@
 #pragma once
 // Outside services the game asks for, behind interfaces: the desktop build supplies real
 // implementations, tests supply fakes.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +58,29 @@ class AdService {
   virtual void ShowBanner() = 0;  // at the top right of the screen
   virtual void DestroyBanner() = 0;
   virtual void ShowInterstitial() = 0;
+  // Rewarded video: whether one is loaded and ready, and showing it. The chips of a finished
+  // video reach the game through `onReward` (the amount the advertising service reports).
+  virtual bool IsRewardAvailable() = 0;
+  virtual void ShowRewardBasedVideo() = 0;
+  std::function<void(int64_t amount)> onReward;
+};
+
+// The games service: sign-in, the leaderboard of chip balances.
+class GamesService {
+ public:
+  virtual ~GamesService() = default;
+  virtual void SocialAuthenticate() = 0;
+  // Reports the balance as the leaderboard score (signing in first when needed).
+  virtual void AuthenticateANDReport(int64_t chips) = 0;
+  virtual void AuthenticateANDShowLeaderboard() = 0;
+};
+
+// Reminders the desktop raises later, even when the game is closed.
+class NotificationService {
+ public:
+  virtual ~NotificationService() = default;
+  // One reminder for each delay, in seconds from now.
+  virtual void ScheduleLocalNotification(const std::vector<int64_t>& delays) = 0;
 };
 
 // True for an absolute http or https address with no spaces or control characters: the only
@@ -69,6 +94,8 @@ struct Services {
   std::shared_ptr<UrlOpener> urls;
   std::shared_ptr<ToastService> toasts;
   std::shared_ptr<AdService> ads;
+  std::shared_ptr<GamesService> games;
+  std::shared_ptr<NotificationService> notifications;
 };
 
 // The services in force; every member is always set (silent defaults until a host installs
@@ -130,10 +157,34 @@ class RecordingAds : public AdService {
     bannerUp = false;
   }
   void ShowInterstitial() override { ++interstitials; }
+  bool IsRewardAvailable() override { return rewardReady; }
+  void ShowRewardBasedVideo() override {
+    ++rewardVideosShown;
+    if (rewardReady && onReward) onReward(rewardAmount);
+  }
+  bool rewardReady = false;
+  int64_t rewardAmount = 500;
+  int rewardVideosShown = 0;
   int bannersShown = 0;
   int bannersRemoved = 0;
   int interstitials = 0;
   bool bannerUp = false;
+};
+
+class RecordingGames : public GamesService {
+ public:
+  void SocialAuthenticate() override { ++signIns; }
+  void AuthenticateANDReport(int64_t chips) override { reported.push_back(chips); }
+  void AuthenticateANDShowLeaderboard() override { ++leaderboardsShown; }
+  int signIns = 0;
+  std::vector<int64_t> reported;
+  int leaderboardsShown = 0;
+};
+
+class RecordingNotifications : public NotificationService {
+ public:
+  void ScheduleLocalNotification(const std::vector<int64_t>& delays) override { scheduled.push_back(delays); }
+  std::vector<std::vector<int64_t>> scheduled;
 };
 
 }  // namespace platform
