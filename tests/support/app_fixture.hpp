@@ -47,7 +47,13 @@ class AppTest : public ::testing::Test {
     share = std::make_shared<platform::RecordingShare>();
     urls = std::make_shared<platform::RecordingUrlOpener>();
     toasts = std::make_shared<platform::RecordingToasts>();
+    ads = std::make_shared<platform::RecordingAds>();
+    games = std::make_shared<platform::RecordingGames>();
+    notifications = std::make_shared<platform::RecordingNotifications>();
     platform::Services services;
+    services.ads = ads;
+    services.games = games;
+    services.notifications = notifications;
     services.analytics = analytics;
     services.device = device;
     services.share = share;
@@ -91,6 +97,9 @@ class AppTest : public ::testing::Test {
   std::shared_ptr<platform::RecordingShare> share;
   std::shared_ptr<platform::RecordingUrlOpener> urls;
   std::shared_ptr<platform::RecordingToasts> toasts;
+  std::shared_ptr<platform::RecordingAds> ads;
+  std::shared_ptr<platform::RecordingGames> games;
+  std::shared_ptr<platform::RecordingNotifications> notifications;
   automation::Driver driver;
 };
 
