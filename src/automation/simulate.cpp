@@ -1,12 +1,22 @@
 #include "automation/simulate.hpp"
 
+#include <dirent.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "game/app.hpp"
 #include "app/game_utility.hpp"
@@ -18,6 +28,7 @@
 #include "automation/rules_only.hpp"
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
+#include "engine/folder_lock.hpp"
 #include "engine/log.hpp"
 #include "engine/node.hpp"
 #include "engine/prefs.hpp"
@@ -29,19 +40,79 @@
 namespace automation {
 
 namespace {
-// Deleted when the run ends, unless the caller named a folder to keep.
+constexpr const char* kScratchPrefix = "tarnwick-sim-";
+
+// Where throwaway folders go: $TMPDIR when it is absolute, as mkdtemp(1) does, else /tmp.
+std::string ScratchBase() {
+  const char* t = getenv("TMPDIR");
+  std::string base = t && t[0] == '/' ? t : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base;
+}
+
+// The pid in "tarnwick-sim-<pid>-XXXXXX" (what ScratchFolder makes), or 0 for any other name.
+pid_t ScratchOwner(const std::string& name) {
+  const std::string prefix = kScratchPrefix;
+  if (name.rfind(prefix, 0) != 0) return 0;
+  size_t dash = name.find('-', prefix.size());
+  if (dash == std::string::npos || dash == prefix.size() || name.size() != dash + 7) return 0;
+  long long pid = 0;
+  for (size_t i = prefix.size(); i < dash; ++i) {
+    if (!isdigit(static_cast<unsigned char>(name[i])) || pid > 4194304) return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  for (size_t i = dash + 1; i < name.size(); ++i)
+    if (!isalnum(static_cast<unsigned char>(name[i]))) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// A run killed outright (SIGKILL, a crash, a second SIGINT) cannot delete its folder: the next
+// run deletes those of this user whose process is gone and whose lock nobody holds. Only real
+// folders of the exact name are touched, never a link, never another user's.
+void RemoveAbandonedScratchFolders(const std::string& base) {
+  DIR* d = opendir(base.c_str());
+  if (!d) return;
+  std::vector<std::string> abandoned;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    const pid_t owner = ScratchOwner(name);
+    if (owner <= 0 || owner == getpid()) continue;
+    const std::string full = base + "/" + name;
+    struct stat st {};
+    if (lstat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
+    if (kill(owner, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to ask about
+    abandoned.push_back(full);
+  }
+  closedir(d);
+  for (const auto& full : abandoned) {
+    // A run of another pid namespace sharing the folder would still hold its lock.
+    engine::FolderLock lock;
+    if (!lock.Acquire(full)) continue;
+    std::error_code ec;
+    std::filesystem::remove_all(full, ec);  // removes links inside as links: nothing outside goes
+    if (!ec) engine::Log::Info("removed " + full + ", left by a simulation that ended without cleaning up");
+  }
+}
+
+// Deleted when the run ends, unless the caller named a folder to keep. Every return of
+// Simulate passes here, stop signals included: they end the run, not the process.
 struct ScratchFolder {
   std::string path;
+  std::string error;
   bool owned = false;
   explicit ScratchFolder(const std::string& given) {
     if (!given.empty()) {
       path = given;
       return;
     }
-    char tmpl[] = "/tmp/tarnwick-sim-XXXXXX";
-    if (char* p = mkdtemp(tmpl)) {
+    const std::string base = ScratchBase();
+    RemoveAbandonedScratchFolders(base);
+    std::string tmpl = base + "/" + kScratchPrefix + std::to_string(getpid()) + "-XXXXXX";
+    if (char* p = mkdtemp(tmpl.data())) {
       path = p;
       owned = true;
+    } else {
+      error = "cannot make a throwaway data folder in " + base + ": " + strerror(errno);
     }
   }
   ~ScratchFolder() {
@@ -148,6 +219,12 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   if (o.table == "none") return SimulateRulesOnly(o, out, err);
   SimulateResult result;
   ScratchFolder folder(o.dataDir);
+  if (folder.path.empty()) {
+    // An empty folder would boot on the player's own profile.
+    err << "simulate: " << folder.error << "\n";
+    result.folderInUse = true;
+    return result;
+  }
   app::BootOptions boot;
   boot.dataDir = folder.path;
   boot.seed = o.seed;
@@ -159,6 +236,13 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
     result.folderInUse = true;
     return result;
   }
+  // Whichever way the run returns, the game is down before the folder it ran in goes.
+  struct GameDown {
+    ~GameDown() {
+      engine::Engine::Reset();
+      engine::PlayerPrefs::Close();
+    }
+  } down;
   if (!RunUntil([] { return engine::Scenes::activeScene() == "Dashboard"; }, 10)) {
     err << "simulate: the lobby never opened\n";
     result.stalled = true;

@@ -38,8 +38,27 @@ std::vector<uint8_t> EncodePNG(const Image& image) {
   return out;
 }
 
+namespace {
+// Whether every chunk fits in the bytes there are. The decoder trusts a chunk's stated length and
+// grows its buffer to it before it looks for the bytes: 81 bytes could ask for 2 GiB.
+bool ChunksFit(const std::vector<uint8_t>& bytes) {
+  size_t at = 8;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 12) return false;
+    const uint64_t length = (uint64_t{bytes[at]} << 24) | (uint64_t{bytes[at + 1]} << 16) |
+                            (uint64_t{bytes[at + 2]} << 8) | uint64_t{bytes[at + 3]};
+    if (length > bytes.size() - at - 12) return false;
+    const bool end = std::memcmp(&bytes[at + 4], "IEND", 4) == 0;
+    at += 12 + static_cast<size_t>(length);
+    if (end) return true;
+  }
+  return false;
+}
+}  // namespace
+
 std::optional<Image> DecodePNG(const std::vector<uint8_t>& bytes) {
   if (bytes.size() < 8 || std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) != 0) return std::nullopt;
+  if (bytes.size() > static_cast<size_t>(INT32_MAX) || !ChunksFit(bytes)) return std::nullopt;
   int w = 0, h = 0, n = 0;
   if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n)) return std::nullopt;
   if (w <= 0 || h <= 0 || w > kMaxPngSide || h > kMaxPngSide) return std::nullopt;

@@ -1,7 +1,6 @@
 #include "engine/prefs.hpp"
 
-#include <cerrno>
-#include <cstring>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +23,16 @@ Store& S() {
 }
 Store& Opened() {
   auto& s = S();
-  if (!s.open) Open(Application::persistentDataPath() + "/prefs.json");
+  if (s.open) return s;
+  const std::string& folder = Application::persistentDataPath();
+  if (folder.empty()) {
+    // Nowhere to read from is not a first launch: a store saved to a made-up place would be
+    // lost to the next start, so this one stays empty and is never saved.
+    s.open = true;
+    s.readError = Application::NoDataPathMessage();
+    return s;
+  }
+  Open(folder + "/prefs.json");
   return s;
 }
 
@@ -67,24 +75,26 @@ void Open(const std::string& filePath) {
   s.open = true;
   s.path = filePath;
   s.values = Json::object();
+  s.readError.clear();
   Files::RemoveStaleTemporaries(filePath);
-  auto text = Files::ReadText(filePath);
-  if (!text) {
-    const int e = errno;
-    // Absent is a first launch; present but unreadable is somebody's profile we cannot see.
-    if (Files::Exists(filePath)) {
-      s.readError = "cannot read " + filePath + (e ? std::string(": ") + std::strerror(e) : std::string());
-      Log::Error(s.readError);
-    }
+  Files::ReadResult read = Files::Read(filePath, kMaxFileBytes);
+  if (read.status == Files::ReadStatus::Missing) return;  // a first launch
+  if (read.status != Files::ReadStatus::Ok) {
+    // Present but unreadable, a link, a FIFO or too large: somebody's profile, or something put
+    // in its place. Neither is a first launch to save over, and a link or FIFO moved aside
+    // would only move the trouble: the start stops and says so.
+    s.readError = "cannot read " + filePath + ": " + read.why;
+    Log::Error(s.readError);
     return;
   }
-  if (NestsTooDeep(*text)) {
-    Files::MoveAside(filePath, "nests deeper than " + std::to_string(kMaxDepth) + " levels");
+  const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+  if (NestsTooDeep(text)) {
+    Files::MoveAside(filePath, "too-deep", "nests deeper than " + std::to_string(kMaxDepth) + " levels");
     return;
   }
-  Json parsed = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    Files::MoveAside(filePath, "is not a readable preference file");
+    Files::MoveAside(filePath, "not-json", "is not a readable preference file");
     return;
   }
   s.values = std::move(parsed);
@@ -99,6 +109,11 @@ int GetInt(const std::string& key, int defaultValue) {
   auto& v = Opened().values;
   auto it = v.find(key);
   if (it == v.end() || !it->is_number_integer()) return defaultValue;
+  // A number above INT64_MAX is held unsigned; read as signed it would wrap to a small value.
+  if (it->is_number_unsigned()) {
+    auto u = it->get<uint64_t>();
+    return u > static_cast<uint64_t>(INT32_MAX) ? defaultValue : static_cast<int>(u);
+  }
   auto n = it->get<int64_t>();
   if (n < INT32_MIN || n > INT32_MAX) return defaultValue;
   return static_cast<int>(n);
@@ -130,7 +145,14 @@ bool Save() {
     Log::Error("not saving over " + s.path + ", which could not be read");
     return false;
   }
-  return Files::WriteAtomic(s.path, Text(s.values, 2) + "\n");
+  std::string text = Text(s.values, 2) + "\n";
+  if (text.size() > kMaxFileBytes) {
+    // The next start would refuse such a file: the last one it can read stays instead.
+    Log::Error("not saving " + s.path + ": " + std::to_string(text.size()) + " bytes, more than the " +
+               std::to_string(kMaxFileBytes) + " a store may hold");
+    return false;
+  }
+  return Files::WriteAtomic(s.path, text);
 }
 
 std::string OpenError() { return Opened().readError; }

@@ -1,6 +1,7 @@
 #pragma once
 // Stored preferences: one JSON object in "prefs.json" of the data folder. Changes live in
 // memory until Save(), which replaces the file atomically.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,12 +25,16 @@ std::optional<std::string> RawJson(const std::string& key);
 // The whole store as JSON text.
 std::string DumpJson();
 
-// Binds the store to a file and reads it; an unreadable file is moved aside, not overwritten.
-// So is one nested deeper than kMaxDepth.
+// Binds the store to a file and reads it; a file that is not a JSON object is moved aside, not
+// overwritten. So is one nested deeper than kMaxDepth.
 void Open(const std::string& filePath);
-// Why the bound file could not be read although it is there (a permission or read error), or
-// empty. While it is set nothing is saved: the file is somebody's profile.
+// Why the bound file could not be read although something is there (a permission or read
+// error, a symbolic link, a FIFO or other non-regular file, more than kMaxFileBytes), or empty.
+// While it is set nothing is saved: the file is somebody's profile.
 std::string OpenError();
+
+// The most a store file may hold, read or written; far above any profile the game makes.
+inline constexpr size_t kMaxFileBytes = size_t{4} << 20;
 
 // How deep stored JSON may nest, the outermost object or array counting as one. Writing JSON out
 // recurses once per level: a file nested a hundred thousand deep would overflow the stack at

@@ -83,6 +83,18 @@ TEST_F(PrefsTest, ValuesSurviveSaveCloseAndReopen) {
   EXPECT_EQ(ReadBack(path)["level"], 12);
 }
 
+TEST_F(PrefsTest, AStoredWholeNumberOutsideTheIntRangeReadsAsTheDefault) {
+  // Above INT64_MAX the reader holds a number unsigned; read as signed it came back as -1.
+  for (const char* number : {"2147483648", "-2147483649", "9223372036854775808", "18446744073709551615"}) {
+    SCOPED_TRACE(number);
+    std::ofstream(path) << "{\"n\":" << number << ",\"ok\":2147483647}";
+    PlayerPrefs::Close();
+    PlayerPrefs::Open(path);
+    EXPECT_EQ(PlayerPrefs::GetInt("n", 1), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("ok"), 2147483647);
+  }
+}
+
 TEST_F(PrefsTest, SaveStoppedAtAnyStepLeavesTheOldOrTheNewFile) {
   struct Case {
     const char* step;

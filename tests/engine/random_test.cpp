@@ -218,3 +218,16 @@ TEST(PngTest, GarbageDecodesToNothing) {
       {}, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}, {0x89, 'P', 'N', 'G'}, signatureThenNoise, truncated, corrupted};
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_FALSE(DecodePNG(cases[i]).has_value()) << "case " << i;
 }
+
+TEST(PngTest, AChunkLongerThanTheFileIsRefusedBeforeDecoding) {
+  // A valid header, then image data that claims 2 GiB: the decoder would grow its buffer to the
+  // claim before finding the bytes missing.
+  auto good = EncodePNG(Sample(4, 4));
+  std::vector<uint8_t> bytes(good.begin(), good.begin() + 33);  // signature and header chunk
+  const uint8_t claim[] = {0x80, 0x00, 0x00, 0x00, 'I', 'D', 'A', 'T', 0x78, 0x9c};
+  bytes.insert(bytes.end(), std::begin(claim), std::end(claim));
+  EXPECT_FALSE(DecodePNG(bytes).has_value());
+  std::vector<uint8_t> noEnd(good.begin(), good.end() - 12);  // every chunk but the last
+  EXPECT_FALSE(DecodePNG(noEnd).has_value());
+  EXPECT_TRUE(DecodePNG(good).has_value());
+}
