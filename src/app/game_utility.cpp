@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <set>
 
 #include "app/level_manager.hpp"
+#include "app/timer_controller.hpp"
 #include "app/preloader.hpp"
 #include "assets/library.hpp"
 #include "engine/engine.hpp"
@@ -21,6 +21,23 @@
 #include "platform/services.hpp"
 
 namespace Log = engine::Log;
+
+namespace {
+// Far above any picture the game writes; a picture that large is refused before it is decoded.
+constexpr size_t kMaxPictureBytes = size_t{16} << 20;
+
+std::string JsonKind(const std::string& json) {
+  if (json.empty()) return "nothing";
+  switch (json[0]) {
+    case '{': return "a JSON object";
+    case '[': return "a JSON array";
+    case 't':
+    case 'f': return "a JSON boolean";
+    case 'n': return "JSON null";
+    default: return "a JSON number";
+  }
+}
+}  // namespace
 
 
 void GameUtility::Awake() {
@@ -47,7 +64,6 @@ void GameUtility::Start() {
   Card_Color = CardColor{};
   _moreGames.clear();
   if (seams.sendPromotionRequest) seams.sendPromotionRequest();
-  if (seams.startCollectionTimer) seams.startCollectionTimer();
 }
 
 void GameUtility::OnDestroy() {
@@ -104,21 +120,23 @@ void GameUtility::LoadData() {
   _profileInfo.myInfo->username = "Guest";
   if (engine::PlayerPrefs::HasKey("playerInfo")) {
     isFirst = false;
+    // The profile is stored as text; a value of another type is read as no text at all, yet it
+    // is what the file held, and what is kept aside.
+    const std::string raw = engine::PlayerPrefs::RawJson("playerInfo").value_or("");
+    const bool isText = !raw.empty() && raw[0] == '"';
     std::string text = engine::PlayerPrefs::GetString("playerInfo");
     auto result = profile_json::Read(text);
+    if (!isText) result.problems = {"stored as " + JsonKind(raw) + " instead of text"};
     if (!result.problems.empty()) {
-      // Nothing the player earned may vanish silently: keep the text as it was, and carry on
+      // Nothing the player earned may vanish silently: keep the value as it was, and carry on
       // with whatever could be read.
-      std::string stamp = std::to_string(static_cast<long long>(std::time(nullptr)));
-      std::string backup = engine::Application::persistentDataPath() + "/playerInfo.unreadable-" + stamp + ".json";
-      for (int i = 1; engine::Files::Exists(backup); ++i)
-        backup = engine::Application::persistentDataPath() + "/playerInfo.unreadable-" + stamp + "-" +
-                 std::to_string(i) + ".json";
-      engine::Files::WriteAtomic(backup, text);
+      std::string backup = engine::Files::KeepCopy(engine::Application::persistentDataPath() + "/playerInfo",
+                                                   isText ? text : raw, isText ? "bad-fields" : "wrong-type");
       std::string what;
       for (auto& p : result.problems) what += (what.empty() ? "" : ", ") + p;
-      Log::Error("stored profile could not be fully read (" + what + "); defaults used for those; original kept in " +
-                 backup);
+      Log::Error("stored profile could not be fully read (" + what + "); defaults used for those; " +
+                 (backup.empty() ? std::string("the original could not be kept")
+                                 : "original kept in " + backup));
     }
     _profileInfo = std::move(result.profile);
   } else {
@@ -137,17 +155,34 @@ void GameUtility::LoadProfilePicture() {
   auto writeDefault = [this] {
     if (defaultPic) engine::Files::Write(tempProfilePath, engine::EncodePNG(*defaultPic));
   };
-  if (!engine::Files::Exists(tempProfilePath)) writeDefault();
   _profileInfo.myInfo->profileUrl = tempProfilePath;
-  auto bytes = engine::Files::ReadAll(tempProfilePath);
   std::optional<engine::Image> img;
-  if (bytes) img = engine::DecodePNG(*bytes);
-  if (!img) {
-    // A damaged picture is kept aside rather than thrown away, and the default stands in.
-    engine::Files::MoveAside(tempProfilePath, "is not a readable picture");
-    writeDefault();
-    if (defaultPic) img = *defaultPic;
+  auto read = engine::Files::Read(tempProfilePath, kMaxPictureBytes);
+  switch (read.status) {
+    case engine::Files::ReadStatus::Missing:
+      writeDefault();
+      break;
+    case engine::Files::ReadStatus::Ok:
+      img = engine::DecodePNG(read.bytes);
+      if (!img) {
+        // A damaged picture is kept aside rather than thrown away, and the default stands in.
+        engine::Files::MoveAside(tempProfilePath, "not-png", "is not a readable picture");
+        writeDefault();
+      }
+      break;
+    case engine::Files::ReadStatus::TooLarge:
+      engine::Files::MoveAside(tempProfilePath, "too-large", "is too large for a picture (" + read.why + ")");
+      writeDefault();
+      break;
+    case engine::Files::ReadStatus::NotRegular:
+    case engine::Files::ReadStatus::Failed:
+      // Not ours to move or replace (a link, a FIFO, a file we may not read): left as it is,
+      // and the default stands in for this run.
+      Log::Warning("not reading the picture " + tempProfilePath + ": " + read.why +
+                   "; the default picture stands in");
+      break;
   }
+  if (!img && defaultPic) img = *defaultPic;
   if (img)
     profile_pic = engine::Sprite::Create("profilepic", std::make_shared<engine::Image>(std::move(*img)));
 }
@@ -163,6 +198,7 @@ void GameUtility::AddRobot(ProfileData& profile) { profile_json::AppendRoster(Ba
 
 void GameUtility::OnApplicationPause(bool paused) {
   if (paused) SaveData();
+  if (TimerController::Inst) TimerController::Inst->OnApplicationPause(paused);
 }
 
 void GameUtility::OnApplicationQuit() { SaveData(); }
@@ -249,6 +285,13 @@ engine::Routine GameUtility::LaunchAfterDelay(GameUtility* self) {
 }
 
 void GameUtility::DisplayOutOfChipsAlert() { StartCoroutine(OutOfChipsAlert()); }
+
+void GameUtility::OpenMoreGames(engine::Node& parent) {
+  if (_moreGames.empty())
+    platform::Current().urls->Open(_developerUrl);
+  else if (moreGameprefeb)
+    moreGameprefeb(parent);
+}
 
 engine::Routine GameUtility::OutOfChipsAlert() {
   co_await engine::WaitForSeconds(4.0);

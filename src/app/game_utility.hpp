@@ -34,7 +34,6 @@ struct MoreGames {
 struct GameUtilitySeams {
   std::function<void(engine::Node& parent, const AlertRequest& request)> showAlert;
   std::function<void()> sendPromotionRequest;
-  std::function<void()> startCollectionTimer;
   std::function<engine::Node*()> lobbyScreenRoot;
   std::function<engine::Node*()> matchScreenRoot;
 };
@@ -56,6 +55,8 @@ class GameUtility : public engine::Behaviour, public TableServices {
   std::string _shareTxt = "Play Tarnwick with me, the partnership card game of bids and hidden trumps! ";
   std::string _androidUrl = "https://tarnwick.example/play";
   const std::string& getShareRateUrl() const { return _androidUrl; }
+  // The developer's page in the store, opened instead of the more-games list while it is empty.
+  std::string _developerUrl = "https://tarnwick.example/developer";
 
   std::vector<engine::SpritePtr> OneDeckCard;
   std::vector<engine::SpritePtr> AvatrList;
@@ -108,6 +109,8 @@ class GameUtility : public engine::Behaviour, public TableServices {
   // False (with a log line) when the roster can never seat three different robots.
   bool LoadGameWithTableInfo();
   void DisplayOutOfChipsAlert() override;
+  // The more-games screen under `parent`, or the developer page while the list is empty.
+  void OpenMoreGames(engine::Node& parent);
   void OnApplicationPause(bool paused);
   void OnApplicationQuit();
 

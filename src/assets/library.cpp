@@ -6,6 +6,7 @@
 #include "assets/portraits.hpp"
 #include "assets/roster.hpp"
 #include "assets/sounds.hpp"
+#include "assets/wheel_art.hpp"
 
 namespace assets {
 
@@ -21,6 +22,7 @@ std::shared_ptr<const Library> Build() {
   lib->dealClip = CardDealClip();
   lib->playClip = CardPlayClip();
   lib->roster = RobotRosterJson();
+  lib->wheel = DrawWheelArt();
   auto roster = nlohmann::json::parse(lib->roster, nullptr, false);
   if (roster.is_array()) {
     for (auto& r : roster) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio.hpp"
+#include "assets/wheel_art.hpp"
 #include "engine/image.hpp"
 
 namespace assets {
@@ -20,6 +21,7 @@ struct Library {
   engine::AudioClipPtr dealClip;
   engine::AudioClipPtr playClip;
   std::string roster;  // the robot roster JSON text
+  WheelArt wheel;      // the daily bonus wheel
 };
 
 // The shipped assets; drawn on first use and shared afterwards.

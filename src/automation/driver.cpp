@@ -41,6 +41,8 @@ Json Ok() {
 constexpr double kMaxWaitSeconds = 24 * 60 * 60;
 // Far beyond the canvas, yet small enough that every step of a drag is a finite position.
 constexpr double kMaxDragUnits = 100000;
+// Beyond any slider's range, yet exact as a float.
+constexpr double kMaxSlideValue = 1e9;
 
 bool ParseNumber(const std::string& s, double lo, double hi, double& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -138,6 +140,7 @@ void DumpNode(const engine::Node& n, Json& out) {
     if (n.text()) e["text"] = n.text()->text;
     if (n.inputField()) e["text"] = n.inputField()->text;
     if (n.button()) e["interactable"] = n.button()->interactable;
+    if (n.slider()) e["value"] = n.slider()->value();
     const engine::Vec2 centre = n.WorldCentre(), scale = n.WorldScale();
     e["x"] = Rounded(centre.x);
     e["y"] = Rounded(centre.y);
@@ -305,10 +308,44 @@ std::string Driver::Run(const std::string& raw) {
     return Answer(Ok());
   }
   if (cmd == "type") {
+    // `type PATH TEXT` fills the field at PATH as clearing it and typing TEXT would, through its
+    // limit and filter; `type TEXT` types into whichever field has the focus.
+    if (engine::Node* n = args.empty() ? nullptr : engine::Engine::Find(args[0])) {
+      engine::ui::InputField* field = n->inputField();
+      if (!field) return Answer(Error(args[0] + " is not a text field"));
+      if (!n->activeInHierarchy()) return Answer(Error(args[0] + " is not active"));
+      if (!field->interactable) return Answer(Error(args[0] + " does not take input"));
+      const size_t pathAt = line.find(args[0], 4);
+      const size_t textAt = pathAt + args[0].size() + 1;
+      field->text.clear();
+      if (textAt < line.size()) field->Append(line.substr(textAt));
+      if (field->text.empty() && field->onValueChanged) field->onValueChanged(field->text);
+      Settle();
+      Json j = Ok();
+      j["text"] = field->text;
+      return Answer(j);
+    }
     std::string text = line.size() > 5 ? line.substr(5) : "";
     engine::Input::QueueText(text);
     Settle();
     return Answer(Ok());
+  }
+  if (cmd == "slide") {
+    // As far as a finger could push it: the slider clamps (and rounds) the value itself.
+    double v = 0;
+    if (args.size() != 2 || !ParseNumber(args[1], -kMaxSlideValue, kMaxSlideValue, v))
+      return Answer(Error("usage: slide PATH VALUE (a number within 1e9)"));
+    engine::Node* n = engine::Engine::Find(args[0]);
+    if (!n) return Answer(Error("no node at " + args[0]));
+    engine::ui::Slider* slider = n->slider();
+    if (!slider) return Answer(Error(args[0] + " is not a slider"));
+    if (!n->activeInHierarchy()) return Answer(Error(args[0] + " is not active"));
+    if (!slider->interactable) return Answer(Error(args[0] + " does not take input"));
+    slider->SetValue(static_cast<float>(v));
+    Settle();
+    Json j = Ok();
+    j["value"] = slider->value();
+    return Answer(j);
   }
   if (cmd == "dump") return Answer(Dump());
   if (cmd == "screenshot") {

@@ -11,6 +11,7 @@
 #include "cli/options.hpp"
 #include "cli/signals.hpp"
 #include "cli/window.hpp"
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 #ifdef TARNWICK_HAVE_FRONTEND
 #include "frontend/sdl/window.hpp"
@@ -22,6 +23,7 @@ int RunAutomate(const cli::Options& o) {
   app::BootOptions boot;
   boot.dataDir = o.dataDir;
   boot.seed = o.seed;
+  boot.now = o.now;
   boot.installServices = cli::InstallDesktopServices;
   std::string why;
   if (!app::Boot(boot, &why)) {
@@ -70,6 +72,12 @@ int main(int argc, char** argv) {
   if (o.version) {
     std::cout << "tarnwick " << TARNWICK_VERSION << "\n";
     return 0;
+  }
+  // The game and automate keep the player's profile: with no folder named and none in the
+  // environment there is nowhere it would be found again. simulate makes a throwaway one.
+  if (o.command != "simulate" && o.dataDir.empty() && engine::Application::DefaultDataPath().empty()) {
+    std::cerr << "tarnwick: " << engine::Application::NoDataPathMessage() << "\n";
+    return 2;
   }
   if (o.command == "automate") return RunAutomate(o);
   if (o.command == "simulate") {

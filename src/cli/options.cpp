@@ -27,16 +27,18 @@ bool SecondsIn(const std::string& text, double hi, double& out) {
 
 std::string Usage() {
   return "usage:\n"
-         "  tarnwick [--data-dir DIR] [--seed N] [--screenshot FILE --after SECONDS]\n"
+         "  tarnwick [--data-dir DIR] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"] [--screenshot FILE --after SECONDS]\n"
          "      play in a window\n"
-         "  tarnwick automate [--data-dir DIR] [--seed N] [SCRIPT]\n"
+         "  tarnwick automate [--data-dir DIR] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"] [SCRIPT]\n"
          "      run headless, reading commands from SCRIPT or standard input\n"
          "  tarnwick simulate --matches N --seed S [--boot B] [--chips C] [--log FILE] [--data-dir DIR]\n"
          "                   [--user robot|careless] [--table full|none]\n"
          "      play N matches headless: three robots and an autoplayer in your seat;\n"
          "      --user careless taps, drags and presses anything at random moments instead;\n"
          "      --table none plays the same matches by the rules alone, with no table drawn\n"
-         "  tarnwick --help | --version\n";
+         "  tarnwick --help | --version\n"
+         "  --now sets the local date and time the game starts at (the daily bonus reads it);\n"
+         "      it then runs on with the game's own time\n";
 }
 
 Options Parse(const std::vector<std::string>& args) {
@@ -74,6 +76,13 @@ Options Parse(const std::vector<std::string>& args) {
           o.error = "--seed needs a whole number";
         else
           o.seed = s;
+      }
+    } else if (a == "--now") {
+      if (auto v = value("--now")) {
+        if (auto t = engine::ParseDateTime(*v))
+          o.now = *t;
+        else
+          o.error = "--now needs a local date and time as \"YYYY-MM-DD HH:MM:SS\" (got \"" + *v + "\")";
       }
     } else if (a == "--screenshot") {
       if (auto v = value("--screenshot")) o.screenshot = *v;

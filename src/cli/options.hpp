@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/clock.hpp"
+
 namespace cli {
 
 struct Options {
   std::string command;  // "", "automate", "simulate"
   std::string dataDir;
   std::optional<uint64_t> seed;
+  std::optional<engine::LocalDateTime> now;  // --now: the local date and time the game starts at
   std::string script;
   std::string screenshot;
   double screenshotAfter = -1;

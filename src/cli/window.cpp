@@ -25,6 +25,7 @@ int RunGameWindow(const Options& o) {
   app::BootOptions boot;
   boot.dataDir = o.dataDir;
   boot.seed = o.seed;
+  boot.now = o.now;
   boot.installServices = InstallDesktopServices;
   std::string why;
   if (!app::Boot(boot, &why)) {

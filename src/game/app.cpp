@@ -4,6 +4,7 @@
 
 #include "app/game_utility.hpp"
 #include "assets/library.hpp"
+#include "engine/clock.hpp"
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
 #include "engine/folder_lock.hpp"
@@ -21,15 +22,26 @@ bool quit = false;
 }
 
 bool Boot(const BootOptions& options, std::string* error) {
+  // A set clock keeps its date across the reset, which winds real time back to zero.
+  std::optional<engine::LocalDateTime> now = options.now;
+  if (!now && engine::LocalClock::IsSet()) now = engine::LocalClock::Now();
   engine::Engine::Reset();
+  if (now) engine::LocalClock::SetNow(*now);
   engine::PlayerPrefs::Close();
   quit = false;
-  engine::Application::SetPersistentDataPath(options.dataDir.empty() ? engine::Application::DefaultDataPath()
-                                                                      : options.dataDir);
+  const std::string folder =
+      options.dataDir.empty() ? engine::Application::DefaultDataPath() : options.dataDir;
+  if (folder.empty()) {
+    if (error) *error = engine::Application::NoDataPathMessage();
+    return false;
+  }
+  engine::Application::SetPersistentDataPath(folder);
   // Held until the next boot or the end of the process: after the last save, whichever way the
   // program ends.
   static engine::FolderLock lock;
   if (!lock.Acquire(engine::Application::persistentDataPath(), error)) return false;
+  // With the folder held no other copy is saving: a temporary now is one a killed save left.
+  engine::Files::RemoveStaleTemporariesIn(engine::Application::persistentDataPath());
   engine::PlayerPrefs::Open(engine::Application::persistentDataPath() + "/prefs.json");
   if (std::string why = engine::PlayerPrefs::OpenError(); !why.empty()) {
     if (error) *error = "the stored profile cannot be read (" + why + "); nothing was changed";

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/clock.hpp"
+
 namespace assets {
 struct Library;
 }
@@ -17,6 +19,9 @@ struct BootOptions {
   std::string dataDir;                             // empty: the XDG data folder
   std::optional<uint64_t> seed;                    // empty: seeded from the clock
   std::shared_ptr<const assets::Library> library;  // empty: the shipped assets
+  // The local date and time "now" is at boot, running on from there; empty keeps the clock as
+  // it is (the system's local time unless something set it).
+  std::optional<engine::LocalDateTime> now;
   // Installs the host's outside services once the data folder is open; empty keeps the
   // silent ones that record what they are asked.
   std::function<void()> installServices;

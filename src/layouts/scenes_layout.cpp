@@ -1,13 +1,15 @@
 // The templates of the three scenes.
 #include "app/game_utility.hpp"
 #include "app/level_manager.hpp"
-#include "app/lobby_placeholder.hpp"
 #include "app/preloader.hpp"
 #include "app/splash.hpp"
+#include "app/timer_controller.hpp"
 #include "assets/library.hpp"
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
 #include "layouts/alert_layout.hpp"
+#include "layouts/dashboard_layout.hpp"
+#include "layouts/hilo_layout.hpp"
 #include "layouts/layouts.hpp"
 #include "layouts/widgets.hpp"
 
@@ -26,10 +28,16 @@ void BuildStart(Node& sceneRoot, const std::shared_ptr<const assets::Library>& l
   auto* g = controller->AddComponent<GameUtility>();
   g->library = library;
   controller->AddComponent<LevelManager>();
+  Node* timer = root->AddChild("TimerController");
+  timer->size = {0, 0};
+  timer->AddComponent<TimerController>();
   g->ChipsMc = [g](Node& parent) {
     Node* coin = Picture(&parent, "Coin", g->coin, {}, {44, 44});
     return coin;
   };
+  g->PlayOnTable = [](Node& parent) { return BuildTableChooser(parent); };
+  g->BetSelectionPopup = [](Node& parent) { return BuildCustomStake(parent); };
+  g->HiLoGamePrefeb = [](Node& parent) { return BuildHiLoScreen(parent); };
 
   Node* splash = root->AddChild("Splash");
   splash->size = {1280, 720};
@@ -43,23 +51,6 @@ void BuildStart(Node& sceneRoot, const std::shared_ptr<const assets::Library>& l
   auto* s = splash->AddComponent<Splash>();
   s->SplashLoader = panel;
   s->_loader = loader;
-  BuildPreloader(root);
-}
-
-void BuildDashboard(Node& sceneRoot) {
-  Node* root = ScreenRoot(sceneRoot, "Dashboard", pal::Felt);
-  auto* lobby = root->AddComponent<LobbyPlaceholder>();
-  auto handler = [lobby](const std::string& c) { lobby->OnDashboardButtonClick(c); };
-  Node* header = Box(root, "Header", {0, 315, 0}, {1280, 90}, pal::Panel);
-  lobby->picture = Picture(header, "Picture", nullptr, {-580, 0, 0}, {70, 70});
-  lobby->nameText = Label(header, "Name", "", 30, {-380, 12, 0}, {300, 40}, pal::Text, engine::ui::TextAlign::Left, true);
-  Node* chips = Box(header, "Chips", {420, 0, 0}, {300, 56}, engine::Color{0, 0, 0, 0.35f}, 28);
-  lobby->chipsText = Label(chips, "Amount", "", 30, {20, 0, 0}, {220, 50}, pal::Gold, engine::ui::TextAlign::Center, true);
-  Box(chips, "Coin", {-118, 0, 0}, {40, 40}, pal::Gold, 20);
-  Label(root, "Title", "Tarnwick", 80, {0, 120, 0}, {800, 110}, pal::Gold, engine::ui::TextAlign::Center, true);
-  CommandButton(root, "PlayNow", "Play Now", "playnow", {0, -60, 0}, {320, 90}, handler);
-  lobby->screenRoot = root->AddChild("ScreenRoot");
-  lobby->screenRoot->size = {1280, 720};
   BuildPreloader(root);
 }
 

@@ -7,7 +7,6 @@
 #include <numeric>
 
 #include "app/game_utility.hpp"
-#include "app/lobby_placeholder.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "support/app_fixture.hpp"
@@ -154,16 +153,3 @@ TEST_F(SoundTest, EffectsPlayOnOnePlayerOnlyWhileSoundIsOn) {
   EXPECT_EQ(toasts->shown, std::vector<std::string>{"Saved"});
 }
 
-TEST(AutomaticStake, FactorByBalanceThenTheLargestStakeItCovers) {
-  const std::vector<int64_t> options{100, 500, 1000, 2000, 3000, 5000, 10000, 15000, 20000, 25000, 50000, 100000};
-  struct Row {
-    int64_t balance;
-    int64_t stake;
-  } rows[] = {
-      {150000, 10000}, {2000000, 100000}, {1500, 100},    {50, 100},  // refused later by the balance test
-      {1000000, 50000}, {1000001, 100000}, {50000, 2000}, {50001, 3000},
-  };
-  for (const auto& r : rows)
-    EXPECT_EQ(options[static_cast<size_t>(LobbyPlaceholder::fetchAutoassignChipToPlay(r.balance, options))], r.stake)
-        << r.balance;
-}

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "app/lobby_placeholder.hpp"
+#include "app/dashboard.hpp"
 #include "app/preloader.hpp"
 #include "app/splash.hpp"
 #include "engine/input.hpp"
@@ -55,11 +55,10 @@ TEST_F(StartupTest, PlayNowTappedInTheLobbysFirstFrameStakesByTheBalance) {
     ASSERT_LT(engine::Time::realtimeSinceStartup, 1.0);
     engine::Engine::Step(1.0 / 60);
   }
-  ASSERT_TRUE(LobbyPlaceholder::Inst);
-  ASSERT_FALSE(LobbyPlaceholder::Inst->started()) << "the tap must meet the lobby before its first frame";
+  ASSERT_TRUE(Dashboard::Inst);
+  ASSERT_FALSE(Dashboard::Inst->started()) << "the tap must meet the lobby before its first frame";
   const int64_t chips = G()._profileInfo.myInfo->chip;
-  const int64_t stake =
-      G().betOptions[static_cast<size_t>(LobbyPlaceholder::fetchAutoassignChipToPlay(chips, G().betOptions))];
+  const int64_t stake = G().betOptions[static_cast<size_t>(Dashboard::Inst->fetchAutoassignChipToPlay())];
   ASSERT_GT(stake, 0);
   driver.Execute("tap Dashboard/PlayNow");
   EXPECT_EQ(G()._tableInfo.boot_amount, stake);

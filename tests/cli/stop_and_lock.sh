@@ -26,7 +26,8 @@ start_automate() {
 for sig in TERM HUP INT; do
   data="$dir/auto-$sig"
   start_automate "$data" 'wait 2\n' 3 1
-  [ ! -e "$data/prefs.json" ] || { echo "something was saved before the stop: cannot tell"; exit 1; }
+  # The lobby's first look at the daily bonus stores its date; the profile waits for the stop.
+  ! grep -qs '"playerInfo"' "$data/prefs.json" || { echo "the profile was saved before the stop: cannot tell"; exit 1; }
   kill -s "$sig" "$pid"
   set +e
   wait "$pid"

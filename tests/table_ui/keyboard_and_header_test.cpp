@@ -2,7 +2,6 @@
 // them: keys, taps and the screen's own buttons.
 #include <gtest/gtest.h>
 
-#include "app/lobby_placeholder.hpp"
 #include "engine/input.hpp"
 #include "screens/alert_ui.hpp"
 #include "support/match_harness.hpp"

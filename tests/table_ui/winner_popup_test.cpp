@@ -154,8 +154,9 @@ TEST_F(WinnerPopupTest, FadesInTheBackdropOverTwoSecondsAndThePopupOverFourTenth
   platform::Install(services);
   OpenTableWithPopup(100);
   EXPECT_TRUE(ads->bannerUp) << "the match screen shows the banner";
+  const int removedBefore = ads->bannersRemoved;  // the lobby keeps banners away while it lasts
   PlayToResult(false);
-  EXPECT_EQ(ads->bannersRemoved, 1);
+  EXPECT_EQ(ads->bannersRemoved, removedBefore + 1);
   EXPECT_FALSE(ads->bannerUp);
   EXPECT_EQ(ads->interstitials, 1);
   auto& p = Popup();
