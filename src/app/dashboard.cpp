@@ -76,6 +76,8 @@ void Dashboard::SetDashBoardData() {
   if (PlayNowStakeText && PlayNowStakeText->text() && !g->betOptions.empty())
     PlayNowStakeText->text()->text =
         "Stake " + GameUtility::FormatNumber(g->betOptions[static_cast<size_t>(fetchAutoassignChipToPlay())]);
+  if (BonusLineText && BonusLineText->text() && TimerController::Inst)
+    BonusLineText->text()->text = TimerController::Inst->isAbleToCollect() ? "Free spin ready" : "Spin for chips";
   platform::Current().games->AuthenticateANDReport(me.chip);
 }
 

@@ -21,6 +21,7 @@ class Dashboard : public engine::Behaviour {
   engine::Ref<engine::Node> dailyBonusObj;  // the wheel's container, inactive until it opens
   engine::Ref<engine::Node> NameText;       // optional: the user's name beside the picture
   engine::Ref<engine::Node> PlayNowStakeText;  // optional: the stake Play Now would take
+  engine::Ref<engine::Node> BonusLineText;     // optional: whether today's free spin waits
 
   // The wheel lives in a folder above this one; the layout hands its command entry here.
   std::function<void(const std::string&)> spinnerClick;

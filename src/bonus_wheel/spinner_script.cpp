@@ -113,6 +113,7 @@ void SpinnerScript::SpinnerClick(const std::string& type) {
       collecting_ = false;
       coinsLaunched = 0;
       SetCollectEnabled(false);
+      Show(closeBtn, true);
       if (SpinWheel::Inst && SpinWheel::Inst->_anim) SpinWheel::Inst->_anim->Restart();
       Show(SpinTag, false);
       if (_blurBG) _blurBG->opacity = 0;
@@ -143,6 +144,7 @@ void SpinnerScript::OnOptionsBtnClick(const std::string& str) {
       // second spin would pay the day's bonus twice.
       if (spun_ || !SpinWheel::Inst || SpinWheel::Inst->Spinning()) return;
       spun_ = true;
+      Show(closeBtn, false);
       SpinWheel::Inst->OnSpinBtnClick();
       SetPressable(freeSpinBtn, false);
     } else if (platform::Current().ads->IsRewardAvailable()) {

@@ -47,6 +47,8 @@ class SpinnerScript : public engine::Behaviour {
   std::function<engine::Node*()> coinTarget;
   // The options panel's collect control: usable once the prize has been credited.
   engine::Ref<engine::Node> collectBtn;
+  // The popup's close control, taken away while a free spin's prize waits to be collected.
+  engine::Ref<engine::Node> closeBtn;
 
   void Awake() override;
   void OnDestroy() override;

@@ -129,6 +129,7 @@ engine::Node* BuildBonusWheel(engine::Node& dailyBonusObj) {
                               },
                               Color::Rgba8(214, 64, 52));
   close->image()->cornerRadius = 30;
+  script->closeBtn = close;
   if (Node* label = close->Find("Label")) label->text()->fontSize = 38;
 
   script->_title = Text(root, "_title", "", 46, {0, 306, 0}, {900, 60}, kGoldText);

@@ -461,7 +461,7 @@ void BuildLobby(Node& sceneRoot) {
     Art(mini, "Rim", g->library->wheel.rim, {}, {52, 52});
   }
   Label(open, "Label", "Daily Bonus", 22, {22, 10, 0}, {170, 28}, pal::Gold, TextAlign::Center, true);
-  Label(open, "Line", "Spin the wheel", 16, {22, -14, 0}, {170, 22}, pal::Muted, TextAlign::Center);
+  lobby->BonusLineText = Label(open, "Line", "Spin the wheel", 16, {22, -14, 0}, {170, 22}, pal::Muted, TextAlign::Center);
 
   // The wheel's container: over the room, under the popups and dialogs.
   Node* bonus = root->AddChild("DailyBonus");

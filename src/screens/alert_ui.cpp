@@ -4,6 +4,7 @@
 #include "app/preloader.hpp"
 #include "engine/input.hpp"
 #include "engine/random.hpp"
+#include "platform/services.hpp"
 
 void AlertUI::Awake() {
   Inst = this;
@@ -42,7 +43,12 @@ void AlertUI::OnAlertButtonClick(const std::string& str) {
     Invoke("LoadDashboard", engine::Random::Range(0.5f, 0.7f), [this] { LoadDashboard(); });
     return;
   }
-  if (str == "freechips" && showRewardedVideo) showRewardedVideo();
+  if (str == "freechips") {
+    if (showRewardedVideo)
+      showRewardedVideo();
+    else if (auto& ads = platform::Current().ads; ads->IsRewardAvailable())
+      ads->ShowRewardBasedVideo();
+  }
   onCloseScreen();
 }
 

@@ -13,7 +13,7 @@
 class AlertUI : public engine::Behaviour {
  public:
   static inline AlertUI* Inst = nullptr;
-  // Shows a rewarded video for free chips; empty until the advertising service is installed.
+  // Shows a rewarded video for free chips; empty: the installed advertising service's video.
   static inline std::function<void()> showRewardedVideo;
 
   engine::Ref<engine::Node> _rect;    // the dialog body, scaled in and out

@@ -453,6 +453,10 @@ TEST_F(LobbyTest, AnAbandonedMatchWithAVideoReadyIsMetWithTheOfferOnce) {
   EXPECT_EQ(games->signIns, signIns) << "only the first arrival signs in";
   EXPECT_FALSE(G().isGameLoss);
   EXPECT_EQ(G()._tableInfo.boot_amount, 0);
+  // Its free-chips button plays the video.
+  ASSERT_EQ(ads->rewardVideosShown, 0);
+  driver.Execute("tap Dashboard/ScreenRoot/Alert/Panel/FreeChips");
+  EXPECT_EQ(ads->rewardVideosShown, 1);
 
   // The next arrival is an ordinary one again, though the video is still there.
   G().LoadNextScene("Dashboard");

@@ -458,8 +458,10 @@ TEST_F(WheelTest, TheLobbyReopensTheWheelAndItsCloseLeavesWithoutASpin) {
   engine::Engine::FastForward(1.0);
   ASSERT_TRUE(S().isFree);
   const int64_t before = Chips();
+  ASSERT_TRUE(engine::Engine::Find(close)->activeInHierarchy());
   ASSERT_TRUE(Tapped(kFreeSpin));
-  S().OnCloseClick();
+  EXPECT_FALSE(engine::Engine::Find(close)->activeInHierarchy());
+  S().OnCloseClick();  // as a script could send it
   engine::Engine::FastForward(8);
   EXPECT_EQ(S().lastState, "open");
   ASSERT_TRUE(S().prizeCredited());
