@@ -89,6 +89,8 @@ class GameUtility : public engine::Behaviour, public TableServices {
 
   void Awake() override;
   void Start() override;
+  // Every frame: answers of outside services (HTTP) reach the game here, on the main thread.
+  void Update() override { platform::Current().http->Poll(); }
   void OnDestroy() override;
 
   void LoadData();

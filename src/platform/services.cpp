@@ -18,6 +18,7 @@ void FillDefaults(Services& s) {
   if (!s.ads) s.ads = std::make_shared<RecordingAds>();
   if (!s.games) s.games = std::make_shared<RecordingGames>();
   if (!s.notifications) s.notifications = std::make_shared<RecordingNotifications>();
+  if (!s.http) s.http = std::make_shared<RecordingHttp>();
 }
 }  // namespace
 

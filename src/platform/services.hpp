@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -83,6 +84,25 @@ class NotificationService {
   virtual void ScheduleLocalNotification(const std::vector<int64_t>& delays) = 0;
 };
 
+// The answer to one HTTP request: `ok` when an answer arrived in time (whatever its status).
+struct HttpResponse {
+  bool ok = false;
+  long status = 0;
+  std::string body;
+  std::string error;  // why it failed, for the log
+};
+
+// HTTP requests that never block a frame: a request starts at once and its `done` runs later,
+// on the main thread, from Poll, which the frame loop calls every frame.
+class HttpClient {
+ public:
+  using Done = std::function<void(const HttpResponse&)>;
+  virtual ~HttpClient() = default;
+  virtual void Get(const std::string& url, Done done) = 0;
+  virtual void Post(const std::string& url, const std::string& contentType, const std::string& body, Done done) = 0;
+  virtual void Poll() = 0;
+};
+
 // True for an absolute http or https address with no spaces or control characters: the only
 // kind handed to the desktop to open.
 bool IsWebAddress(const std::string& url);
@@ -96,6 +116,7 @@ struct Services {
   std::shared_ptr<AdService> ads;
   std::shared_ptr<GamesService> games;
   std::shared_ptr<NotificationService> notifications;
+  std::shared_ptr<HttpClient> http;
 };
 
 // The services in force; every member is always set (silent defaults until a host installs
@@ -179,6 +200,40 @@ class RecordingGames : public GamesService {
   int signIns = 0;
   std::vector<int64_t> reported;
   int leaderboardsShown = 0;
+};
+
+// No network: remembers every request and answers each, at the next Poll, with a failure, or
+// with what a test queued for its address.
+class RecordingHttp : public HttpClient {
+ public:
+  struct Request {
+    std::string method, url, contentType, body;
+  };
+  void Get(const std::string& url, Done done) override { Start({"GET", url, "", ""}, std::move(done)); }
+  void Post(const std::string& url, const std::string& contentType, const std::string& body, Done done) override {
+    Start({"POST", url, contentType, body}, std::move(done));
+  }
+  void Poll() override {
+    auto due = std::move(pending_);
+    pending_.clear();
+    for (auto& [request, done] : due) {
+      HttpResponse r;
+      if (auto it = answers.find(request.url); it != answers.end())
+        r = it->second;
+      else
+        r.error = "no network";
+      if (done) done(r);
+    }
+  }
+  std::vector<Request> requests;
+  std::map<std::string, HttpResponse> answers;  // by address
+
+ private:
+  void Start(Request r, Done done) {
+    requests.push_back(r);
+    pending_.emplace_back(std::move(r), std::move(done));
+  }
+  std::vector<std::pair<Request, Done>> pending_;
 };
 
 class RecordingNotifications : public NotificationService {

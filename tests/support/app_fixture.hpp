@@ -50,7 +50,9 @@ class AppTest : public ::testing::Test {
     ads = std::make_shared<platform::RecordingAds>();
     games = std::make_shared<platform::RecordingGames>();
     notifications = std::make_shared<platform::RecordingNotifications>();
+    http = std::make_shared<platform::RecordingHttp>();
     platform::Services services;
+    services.http = http;
     services.ads = ads;
     services.games = games;
     services.notifications = notifications;
@@ -100,6 +102,7 @@ class AppTest : public ::testing::Test {
   std::shared_ptr<platform::RecordingAds> ads;
   std::shared_ptr<platform::RecordingGames> games;
   std::shared_ptr<platform::RecordingNotifications> notifications;
+  std::shared_ptr<platform::RecordingHttp> http;
   automation::Driver driver;
 };
 
