@@ -214,7 +214,25 @@ void GameUtility::PlaySFX(int id) {
 }
 
 void GameUtility::ShowToastMsg(const std::string& text, float duration) {
-  platform::Current().toasts->ShowToast(text, duration);
+  if (seams.showToast)
+    seams.showToast(text, static_cast<int>(duration));
+  else
+    platform::Current().toasts->ShowToast(text, duration);
+}
+
+bool GameUtility::isAppInstall(const std::string& packageName) {
+  try {
+    return platform::Current().android->IsAppInstalled(packageName);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("exception") + e.what());
+    return false;
+  }
+}
+
+int GameUtility::getSDKInt() { return platform::Current().android->SdkInt(); }
+
+void GameUtility::FabricCustomeEvents(const std::string& ename, const std::map<std::string, std::string>& obj) {
+  if (internetAvail()) platform::Current().analytics->LogEvent(ename, obj);
 }
 
 bool GameUtility::internetAvail() const {

@@ -3,6 +3,7 @@
 // assets, launches matches and offers the small services every screen uses.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ struct GameUtilitySeams {
   std::function<void()> sendPromotionRequest;
   std::function<engine::Node*()> lobbyScreenRoot;
   std::function<engine::Node*()> matchScreenRoot;
+  // The toast bridge; without it toasts go straight to the toast service.
+  std::function<void(const std::string& text, int duration)> showToast;
 };
 
 class GameUtility : public engine::Behaviour, public TableServices {
@@ -107,6 +110,11 @@ class GameUtility : public engine::Behaviour, public TableServices {
   // A short message over every screen for `duration` seconds.
   void ShowToastMsg(const std::string& text, float duration = 2.0f);
   bool internetAvail() const;
+  // Whether another application is installed; false, with a log line, when the lookup fails.
+  bool isAppInstall(const std::string& packageName);
+  static int getSDKInt();
+  // A usage event: dropped while the network is unreachable.
+  void FabricCustomeEvents(const std::string& ename, const std::map<std::string, std::string>& obj = {});
   void LoadNextScene(const std::string& scene) override;
   // False (with a log line) when the roster can never seat three different robots.
   bool LoadGameWithTableInfo();

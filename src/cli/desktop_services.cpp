@@ -1,20 +1,123 @@
 #include "cli/desktop_services.hpp"
 
+#include <cstdlib>
 #include <memory>
 
+#include "app/game_utility.hpp"
 #include "engine/files.hpp"
+#include "engine/folder_lock.hpp"
+#include "engine/log.hpp"
 #include "platform/desktop/analytics_log.hpp"
+#include "platform/desktop/curl_http.hpp"
+#include "platform/desktop/desktop_notify.hpp"
+#include "platform/desktop/games_store.hpp"
+#include "platform/desktop/house_ads.hpp"
+#include "platform/desktop/notification_store.hpp"
+#include "platform/desktop/reachability.hpp"
+#include "platform/desktop/settings.hpp"
 #include "platform/desktop/url_opener.hpp"
 #include "platform/services.hpp"
+#include "services/admob_managar.hpp"
+#include "services/analytics_init.hpp"
+#include "services/leaderboard_manager.hpp"
+#include "services/local_notification_controller.hpp"
+#include "services/promotion_feed.hpp"
+#ifdef TARNWICK_HAVE_FRONTEND
+#include "frontend/sdl/device_service.hpp"
+#endif
 
 namespace cli {
 
-void InstallDesktopServices() {
+namespace {
+std::string PlayerName() {
+  const char* user = std::getenv("USER");
+  return user && *user ? user : "You";
+}
+
+std::shared_ptr<platform::desktop::NotificationStore> Reminders(bool toasts) {
+  std::vector<platform::desktop::NotificationStore::Deliver> deliver;
+  deliver.push_back([](const platform::desktop::Reminder& r) { platform::desktop::SendDesktopNotification(r); });
+  // While the game runs the reminder shows in it as well.
+  if (toasts)
+    deliver.push_back([](const platform::desktop::Reminder& r) {
+      platform::Current().toasts->ShowToast(r.message, 3);
+    });
+  return std::make_shared<platform::desktop::NotificationStore>(
+      engine::Application::persistentDataPath() + "/notifications.json", std::move(deliver));
+}
+}  // namespace
+
+void InstallSimulationServices() {
   platform::Services s = platform::Current();
   s.analytics =
       std::make_shared<platform::desktop::AnalyticsLog>(engine::Application::persistentDataPath() + "/analytics.jsonl");
   s.urls = std::make_shared<platform::desktop::DesktopUrlOpener>();
   platform::Install(s);
+}
+
+void InstallDesktopServices() {
+  namespace desktop = platform::desktop;
+  engine::Application::SetInternetReachability(desktop::DetectReachability());
+  desktop::SetCurrentSettings(desktop::LoadSettings());
+  const desktop::Settings& cfg = desktop::CurrentSettings();
+
+  platform::Services s = platform::Current();
+  const std::string folder = engine::Application::persistentDataPath();
+#ifdef TARNWICK_HAVE_FRONTEND
+  s.toasts = std::make_shared<frontend::SdlToastService>();
+#endif
+  s.urls = std::make_shared<desktop::DesktopUrlOpener>();
+  s.http = std::make_shared<desktop::CurlHttpClient>();
+
+  s.analyticsBackend = std::make_shared<desktop::AnalyticsLog>(folder + "/analytics.jsonl");
+  s.analytics = std::make_shared<AnalyticsInitService>();
+
+  desktop::HouseAdsOptions ads;
+  ads.on = cfg.adsOn;
+  ads.rewardAmount = cfg.rewardAmount;
+  s.adNetwork = std::make_shared<desktop::HouseAds>(ads);
+  s.ads = std::make_shared<AdmobAdService>();
+
+  desktop::GamesStoreOptions games;
+  games.folder = cfg.gamesServiceDir;
+  // A data folder of its own (--data-dir: tests, scripts, a second profile) gets a games store
+  // of its own too, unless one is named: a throwaway profile must neither be restored from the
+  // player's cloud copy nor overwrite it.
+  const std::string defaultData = engine::Application::DefaultDataPath();
+  if (cfg.gamesServiceDir == desktop::DefaultGamesServiceDir(std::getenv) && folder != defaultData)
+    games.folder = folder + "/games-service";
+  games.signInOk = cfg.signInOk;
+  games.playerName = PlayerName();
+  s.gamesPlatform = std::make_shared<desktop::GamesStore>(games);
+  s.games = std::make_shared<LeaderboardGamesService>();
+  s.android = std::make_shared<desktop::DesktopBridge>(LeaderboardManager::kCompanionPackage, cfg.companionInstalled);
+
+  s.notificationPlugin = Reminders(true);
+  s.notifications = std::make_shared<LocalNotificationService>();
+  platform::Install(s);
+
+  // The one promotion request of the run, when an endpoint and a token are configured. The
+  // token stays in this closure and the request body.
+  promotion::Config feed{cfg.promotionUrl, cfg.promotionToken};
+  GameUtility::seams.sendPromotionRequest = [feed] {
+    if (GameUtility::Inst) promotion::moreGameURL(*GameUtility::Inst, feed);
+  };
+}
+
+int DeliverDueReminders(const std::string& dataDir) {
+  if (dataDir.empty()) return 2;
+  engine::Application::SetPersistentDataPath(dataDir);
+  // A running game raises its own reminders; two raisers would show one twice.
+  engine::FolderLock lock;
+  std::string why;
+  if (!lock.Acquire(dataDir, &why)) {
+    engine::Log::Info("notify: the game is running on " + dataDir + " and raises its reminders itself");
+    return 0;
+  }
+  auto store = Reminders(false);
+  size_t n = store->DeliverDueAt(platform::desktop::NotificationStore::Now());
+  engine::Log::Info("notify: " + std::to_string(n) + " reminder(s) raised");
+  return 0;
 }
 
 }  // namespace cli

@@ -1,9 +1,18 @@
 #pragma once
+#include <string>
 
 namespace cli {
 
-// The desktop's own outside services that need no window: the analytics log in the data folder
-// and web addresses opened by the desktop. Installed once the data folder is open.
+// The desktop's own outside services: adverts drawn over the screens, the games service's
+// store, reminders kept in the data folder, the analytics log, HTTP, the promotion feed and
+// web addresses opened by the desktop, configured by the settings file and the environment.
+// Installed once the data folder is open.
 void InstallDesktopServices();
+// What a simulation keeps of them: the analytics log and the web opener. No adverts over the
+// table, no sign-in, no reminders, no promotion request.
+void InstallSimulationServices();
+
+// `tarnwick notify`: raises the reminders of the data folder that are due, then ends.
+int DeliverDueReminders(const std::string& dataDir);
 
 }  // namespace cli

@@ -19,8 +19,24 @@ void FillDefaults(Services& s) {
   if (!s.games) s.games = std::make_shared<RecordingGames>();
   if (!s.notifications) s.notifications = std::make_shared<RecordingNotifications>();
   if (!s.http) s.http = std::make_shared<RecordingHttp>();
+  if (!s.adNetwork) s.adNetwork = std::make_shared<RecordingAdNetwork>();
+  if (!s.gamesPlatform) s.gamesPlatform = std::make_shared<RecordingGamesPlatform>();
+  if (!s.notificationPlugin) s.notificationPlugin = std::make_shared<RecordingNotificationPlugin>();
+  if (!s.analyticsBackend) s.analyticsBackend = std::make_shared<RecordingAnalytics>();
+  if (!s.android) s.android = std::make_shared<RecordingAndroidBridge>();
 }
 }  // namespace
+
+const char* DependencyStatusName(DependencyStatus s) {
+  switch (s) {
+    case DependencyStatus::Available: return "Available";
+    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+  }
+  return "UnavailableOther";
+}
 
 bool IsWebAddress(const std::string& url) {
   auto lower = [](std::string s) {

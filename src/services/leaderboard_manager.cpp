@@ -1,0 +1,196 @@
+#include "services/leaderboard_manager.hpp"
+
+#include <algorithm>
+#include <ctime>
+#include <set>
+
+#include "app/dashboard.hpp"
+#include "app/game_utility.hpp"
+#include "app/level_manager.hpp"
+#include "engine/clock.hpp"
+#include "engine/log.hpp"
+#include "engine/prefs.hpp"
+#include "services/admob_managar.hpp"
+
+namespace Log = engine::Log;
+using platform::SavedGameStatus;
+
+void LeaderboardManager::Awake() {
+  Inst = this;
+  engine::DontDestroyOnLoad(&node());
+  leaderBoardID = kLeaderboardId;
+}
+
+void LeaderboardManager::OnDestroy() {
+  if (Inst == this) Inst = nullptr;
+}
+
+void LeaderboardManager::Start() {
+  Games().Initialize(true, AdmobManagar::Inst && AdmobManagar::Inst->isTesting);
+  savedCloudDetail = SAVEDATA{};
+}
+
+bool LeaderboardManager::socialAuthenitcated() const { return Games().IsAuthenticated(); }
+
+void LeaderboardManager::SocialAuthenticate() { Invoke("GPlusAuth", 2.0f, [this] { GPlusAuth(); }); }
+
+void LeaderboardManager::GPlusAuth() { AuthenticateGplusService(); }
+
+void LeaderboardManager::AuthenticateGplusService() {
+  if (socialAuthenitcated() || isAuthenticateFail) return;
+  GameUtility* g = GameUtility::Inst;
+  bool companion = g ? g->isAppInstall(kCompanionPackage) : false;
+  if (companion) {
+    engine::Ref<LeaderboardManager> self(this);
+    Games().Authenticate([self](bool success) {
+      if (!self) return;
+      if (!success) {
+        self->isAuthenticateFail = true;
+        if (GameUtility::Inst) GameUtility::Inst->ShowToastMsg(kNotAuthenticated, 2);
+      } else if (self->socialAuthenitcated()) {
+        self->WriteUpdatedScore();
+      }
+    });
+  } else {
+    engine::PlayerPrefs::SetInt("playgames", 0);
+    engine::PlayerPrefs::Save();
+    if (g) g->ShowToastMsg(kMissingCompanion, 2);
+  }
+}
+
+void LeaderboardManager::AuthenticateANDReport(int64_t score) {
+  if (socialAuthenitcated()) Games().ReportScore(score, leaderBoardID, [](bool) {});
+}
+
+void LeaderboardManager::AuthenticateANDShowLeaderboard() {
+  if (socialAuthenitcated())
+    ShowLeaderboard();
+  else if (GameUtility::Inst)
+    GameUtility::Inst->ShowToastMsg(kNotAvailable, 2);
+}
+
+void LeaderboardManager::ShowLeaderboard() {
+  engine::Node* parent = Dashboard::Inst ? Dashboard::Inst->dashboardPrefebUI.get() : nullptr;
+  if (parent && leaderboardScreen) leaderboardScreen(*parent, LeaderboardRows());
+}
+
+std::vector<LeaderboardManager::Row> LeaderboardManager::LeaderboardRows() const {
+  std::vector<Row> rows;
+  for (const auto& e : Games().LoadScores(leaderBoardID, kRowsShown))
+    rows.push_back({e.player, e.score, e.isLocalUser});
+  // The robots play for chips too: their balances fill the board around the user's.
+  if (GameUtility* g = GameUtility::Inst) {
+    std::set<int32_t> seen;
+    for (const auto& r : g->_profileInfo.RoboPlayerDetails)
+      if (r && seen.insert(r->id).second) rows.push_back({r->username, r->chip, false});
+    const PlayerDetail& me = *g->_profileInfo.myInfo;
+    bool reported = false;
+    for (auto& row : rows)
+      if (row.isUser) {
+        row.name = me.username;
+        // The board keeps a best score; the balance now may be above it.
+        row.chips = std::max(row.chips, me.chip);
+        reported = true;
+      }
+    if (!reported) rows.push_back({me.username, me.chip, true});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.chips > b.chips; });
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].rank = static_cast<int>(i) + 1;
+  if (rows.size() > kRowsShown) {
+    // The user keeps a place on the board even when ten robots are richer.
+    auto user = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.isUser; });
+    bool userShown = user != rows.end() && static_cast<size_t>(user - rows.begin()) < kRowsShown;
+    if (user != rows.end() && !userShown) std::iter_swap(rows.begin() + static_cast<long>(kRowsShown) - 1, user);
+    rows.resize(kRowsShown);
+  }
+  return rows;
+}
+
+void LeaderboardManager::WriteUpdateData() {
+  if (socialAuthenitcated()) WriteUpdatedScore();
+}
+
+void LeaderboardManager::WriteUpdatedScore() {
+  engine::Ref<LeaderboardManager> self(this);
+  ReadSavedGame(saveGame, [self](SavedGameStatus status, const platform::SavedGameMetadata& game) {
+    if (self) self->OnSavedGameOpened(status, game);
+  });
+}
+
+void LeaderboardManager::ReadSavedGame(
+    const std::string& filename, std::function<void(SavedGameStatus, const platform::SavedGameMetadata&)> callback) {
+  Games().OpenWithAutomaticConflictResolution(filename, platform::DataSource::ReadCacheOrNetwork,
+                                              platform::ConflictStrategy::UseLongestPlaytime, std::move(callback));
+}
+
+void LeaderboardManager::OnSavedGameOpened(SavedGameStatus status, const platform::SavedGameMetadata& game) {
+  if (status != SavedGameStatus::Success) return;
+  opened_ = game;
+  engine::Ref<LeaderboardManager> self(this);
+  Games().ReadBinaryData(game, [self](SavedGameStatus s, const std::vector<uint8_t>& data) {
+    if (self) self->OnSavedGameDataRead(s, data);
+  });
+}
+
+void LeaderboardManager::OnSavedGameDataRead(SavedGameStatus status, const std::vector<uint8_t>& data) {
+  if (status != SavedGameStatus::Success) return;
+  GameUtility* g = GameUtility::Inst;
+  if (!g) return;
+  ProfileData& device = g->_profileInfo;
+  try {
+    savedCloudDetail = savedata::DeserializeObject(data);
+    if (device.userStatistic.totalGamePlay < savedCloudDetail.myStatistic.totalGamePlay) {
+      // The seats share this record: its contents change, not the record. The picture's path
+      // names a file on this device and stays.
+      std::string picture = device.myInfo->profileUrl;
+      *device.myInfo = savedCloudDetail.myInfo;
+      device.myInfo->profileUrl = picture;
+      device.userStatistic = savedCloudDetail.myStatistic;
+      if (LevelManager::Inst) LevelManager::Inst->SetLevelData();
+      // The restored chips are on the disk before anyone is told of them.
+      g->SaveProfile();
+      UpdateDetails();
+    }
+  } catch (const std::exception& e) {
+    // An empty slot is every new account's first synchronisation, not a fault.
+    Log::Write(data.empty() ? engine::LogLevel::Info : engine::LogLevel::Warning, std::string("Exception =====") + e.what());
+  }
+  savedCloudDetail.myInfo = *device.myInfo;
+  savedCloudDetail.myStatistic = device.userStatistic;
+  std::vector<uint8_t> bytes = savedata::SerializeObject(savedCloudDetail);
+  WriteSavedGame(opened_, bytes, [](SavedGameStatus, const platform::SavedGameMetadata&) {});
+}
+
+int64_t LeaderboardManager::NextPlayedTimeSeconds(int64_t openedSeconds) {
+  int64_t minutes = (std::max<int64_t>(openedSeconds, 0) / 60) % 60;
+  return (minutes + 1) * 60;
+}
+
+void LeaderboardManager::WriteSavedGame(
+    const platform::SavedGameMetadata& metadata, const std::vector<uint8_t>& bytes,
+    std::function<void(SavedGameStatus, const platform::SavedGameMetadata&)> callback) {
+  platform::SavedGameUpdate update;
+  update.description = "Saved at: " + engine::FormatDateTime(engine::LocalClock::Now());
+  update.playedTimeSeconds = NextPlayedTimeSeconds(metadata.totalTimePlayedSeconds);
+  Games().CommitUpdate(metadata, update, bytes, std::move(callback));
+}
+
+void LeaderboardManager::UpdateDetails() {
+  GameUtility* g = GameUtility::Inst;
+  if (!g) return;
+  g->ShowToastMsg(kRestored, 2);
+  if (Dashboard::Inst) {
+    Dashboard::Inst->SetDashBoardData();
+    if (Dashboard::Inst->dashboardPrefebUI) g->ShowAlert(*Dashboard::Inst->dashboardPrefebUI, AlertRequest{"Alert", kRestored});
+  }
+}
+
+void LeaderboardGamesService::SocialAuthenticate() {
+  if (LeaderboardManager::Inst) LeaderboardManager::Inst->SocialAuthenticate();
+}
+void LeaderboardGamesService::AuthenticateANDReport(int64_t chips) {
+  if (LeaderboardManager::Inst) LeaderboardManager::Inst->AuthenticateANDReport(chips);
+}
+void LeaderboardGamesService::AuthenticateANDShowLeaderboard() {
+  if (LeaderboardManager::Inst) LeaderboardManager::Inst->AuthenticateANDShowLeaderboard();
+}

@@ -1,0 +1,116 @@
+#include "services/savedata.hpp"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace savedata {
+
+namespace {
+using nlohmann::json;
+constexpr int kVersion = 1;
+// More than any profile holds; a slot larger than this is not one of ours.
+constexpr size_t kMaxBytes = 64 * 1024;
+
+[[noreturn]] void Fail(const std::string& why) { throw std::runtime_error("not a SAVEDATA: " + why); }
+
+const json& Member(const json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end()) Fail(std::string("no \"") + key + "\"");
+  return *it;
+}
+
+int64_t Integer(const json& obj, const char* key, int64_t lo, int64_t hi) {
+  const json& v = Member(obj, key);
+  if (!v.is_number_integer()) Fail(std::string("\"") + key + "\" is not an integer");
+  int64_t n;
+  if (v.is_number_unsigned()) {
+    uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(hi)) Fail(std::string("\"") + key + "\" is out of range");
+    n = static_cast<int64_t>(u);
+  } else {
+    n = v.get<int64_t>();
+  }
+  if (n < lo || n > hi) Fail(std::string("\"") + key + "\" is out of range");
+  return n;
+}
+
+std::string Text(const json& obj, const char* key) {
+  const json& v = Member(obj, key);
+  if (!v.is_string()) Fail(std::string("\"") + key + "\" is not text");
+  return v.get<std::string>();
+}
+
+bool Flag(const json& obj, const char* key) {
+  const json& v = Member(obj, key);
+  if (!v.is_boolean()) Fail(std::string("\"") + key + "\" is not a boolean");
+  return v.get<bool>();
+}
+
+const json& Object(const json& obj, const char* key) {
+  const json& v = Member(obj, key);
+  if (!v.is_object()) Fail(std::string("\"") + key + "\" is not a record");
+  return v;
+}
+}  // namespace
+
+std::vector<uint8_t> SerializeObject(const SAVEDATA& r) {
+  const PlayerDetail& p = r.myInfo;
+  const UserStatistics& s = r.myStatistic;
+  json j = {
+      {"type", "SAVEDATA"},
+      {"version", kVersion},
+      {"myInfo",
+       {{"id", p.id},
+        {"username", p.username},
+        {"chip", p.chip},
+        {"highChip", p.highChip},
+        {"isFBLogin", p.isFBLogin},
+        {"FBUrl", p.FBUrl},
+        {"profileUrl", p.profileUrl}}},
+      {"myStatistic",
+       {{"totalGamePlay", s.totalGamePlay},
+        {"totalGameWon", s.totalGameWon},
+        {"highestChipsLevel", s.highestChipsLevel},
+        {"highestHandWon", s.highestHandWon},
+        {"currentLevel",
+         {{"Level", s.currentLevel.Level},
+          {"TotalPoint", s.currentLevel.TotalPoint},
+          {"ReachedPoint", s.currentLevel.ReachedPoint}}}}},
+  };
+  // Texts the game holds are UTF-8, but a name from an older store may not be: the encoder
+  // would throw, so such bytes are replaced instead.
+  std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
+  return json::to_cbor(json::parse(text));
+}
+
+SAVEDATA DeserializeObject(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) Fail("the slot is empty");
+  if (bytes.size() > kMaxBytes) Fail("the slot is too large");
+  json j = json::from_cbor(bytes, true, false);
+  if (j.is_discarded()) Fail("the bytes are not CBOR");
+  if (!j.is_object()) Fail("the bytes are not a record");
+  if (Text(j, "type") != "SAVEDATA") Fail("the record is of another type");
+  if (Integer(j, "version", 0, INT32_MAX) != kVersion) Fail("the record is of another version");
+  namespace lim = profile_limits;
+  SAVEDATA r;
+  const json& p = Object(j, "myInfo");
+  r.myInfo.id = static_cast<int32_t>(Integer(p, "id", INT32_MIN, INT32_MAX));
+  r.myInfo.username = Text(p, "username");
+  r.myInfo.chip = Integer(p, "chip", 0, lim::kMaxChips);
+  r.myInfo.highChip = Integer(p, "highChip", 0, lim::kMaxChips);
+  r.myInfo.isFBLogin = Flag(p, "isFBLogin");
+  r.myInfo.FBUrl = Text(p, "FBUrl");
+  r.myInfo.profileUrl = Text(p, "profileUrl");
+  const json& s = Object(j, "myStatistic");
+  r.myStatistic.totalGamePlay = static_cast<int32_t>(Integer(s, "totalGamePlay", 0, lim::kMaxCount));
+  r.myStatistic.totalGameWon = static_cast<int32_t>(Integer(s, "totalGameWon", 0, lim::kMaxCount));
+  r.myStatistic.highestChipsLevel = Integer(s, "highestChipsLevel", 0, lim::kMaxChips);
+  r.myStatistic.highestHandWon = Integer(s, "highestHandWon", 0, lim::kMaxChips);
+  const json& l = Object(s, "currentLevel");
+  r.myStatistic.currentLevel.Level = static_cast<int32_t>(Integer(l, "Level", 0, lim::kMaxLevel));
+  r.myStatistic.currentLevel.TotalPoint = static_cast<int32_t>(Integer(l, "TotalPoint", 0, lim::kMaxLevel));
+  r.myStatistic.currentLevel.ReachedPoint = static_cast<int32_t>(Integer(l, "ReachedPoint", 0, lim::kMaxLevel));
+  return r;
+}
+
+}  // namespace savedata

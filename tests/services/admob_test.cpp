@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include "app/dashboard.hpp"
+#include "automation/driver.hpp"
+#include "bonus_wheel/spinner_script.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/scenes.hpp"
+#include "platform/desktop/house_ads.hpp"
+#include "services/platform_fixture.hpp"
+
+namespace {
+
+using platform::AdPosition;
+
+class AdmobTest : public testsupport::PlatformTest {
+ protected:
+  void Lobby() {
+    UseManagers();
+    Boot();
+    RunUntilLobby();
+  }
+  platform::RecordingAdNetwork::Unit& Video() { return adNetwork->video; }
+  // The network's video plays: started, maybe rewarded, closed.
+  void PlayVideo(std::optional<double> reward) {
+    Video().events.opening();
+    Video().events.started();
+    if (reward) Video().events.rewarded("chips", *reward);
+    Video().events.closed();
+  }
+};
+
+TEST_F(AdmobTest, StartUpPreloadsAnInterstitialAndAVideoWithTheIdsInEffect) {
+  Lobby();
+  EXPECT_EQ(adNetwork->appId, Ads().AN_appid);
+  auto* inter = adNetwork->Last("interstitial");
+  ASSERT_NE(inter, nullptr);
+  EXPECT_EQ(inter->unitId, Ads().AN_interstialid);
+  ASSERT_EQ(inter->loads.size(), 1u);
+  EXPECT_TRUE(inter->loads[0].keywords.empty()) << "a plain request outside test mode";
+  EXPECT_EQ(Video().unitId, Ads().AN_rewadid);
+  EXPECT_EQ(Video().loads.size(), 1u);
+}
+
+TEST_F(AdmobTest, TestModeTakesThePublishedTestIdsAndDecoratesTheRequest) {
+  Lobby();
+  Ads().isTesting = true;
+  Ads().Start();
+  EXPECT_EQ(adNetwork->appId, AdmobManagar::kTestAppId);
+  EXPECT_EQ(Ads().bannerUnitId, AdmobManagar::kTestBannerId);
+  EXPECT_EQ(Video().unitId, AdmobManagar::kTestRewardId);
+  platform::AdRequest r = Ads().CreateAdRequest();
+  EXPECT_EQ(r.testDevices, (std::vector<std::string>{Ads().testEmulatorId, Ads().testDeviceId}));
+  EXPECT_EQ(r.keywords, (std::vector<std::string>{"game"}));
+  EXPECT_EQ(r.gender, "male");
+  EXPECT_EQ(r.birthday, "1985-01-01");
+  EXPECT_EQ(r.childDirected, std::optional<bool>(false));
+  EXPECT_EQ(r.extras.at("color_bg"), "9B30FF");
+}
+
+TEST_F(AdmobTest, AnInterstitialNotYetLoadedIsOnlyRequestedAndOneClosedOrFailedIsRequestedAgain) {
+  Lobby();
+  const size_t made = adNetwork->units.size();
+  Ads().ShowInterstial();
+  EXPECT_TRUE(adNetwork->interstitialsShown.empty());
+  EXPECT_EQ(adNetwork->units.size(), made + 1) << "a new one is requested";
+  EXPECT_TRUE(adNetwork->units[made - 1].destroyed) << "the old one goes";
+
+  auto* inter = adNetwork->Last("interstitial");
+  inter->loaded = true;
+  inter->events.loaded();
+  Ads().ShowInterstial();
+  EXPECT_EQ(adNetwork->interstitialsShown.size(), 1u);
+  adNetwork->Last("interstitial")->events.closed();
+  EXPECT_EQ(adNetwork->units.size(), made + 2) << "closed: requested again";
+  adNetwork->Last("interstitial")->events.failed("no fill");
+  EXPECT_EQ(adNetwork->units.size(), made + 3) << "failed: requested again";
+  EXPECT_TRUE(engine::Log::Contains("HandleInterstitialFailedToLoad event received with message: no fill"));
+
+  // Offline nothing is shown and a failure is not retried.
+  engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+  adNetwork->Last("interstitial")->events.failed("offline");
+  Ads().ShowInterstial();
+  EXPECT_EQ(adNetwork->units.size(), made + 3);
+}
+
+TEST_F(AdmobTest, TheBannerComesAndGoesAndDestroyingNoneDoesNothing) {
+  Lobby();
+  Ads().DestroyBanner();
+  EXPECT_EQ(adNetwork->Last("banner"), nullptr);
+  Ads().ShowBanner(AdPosition::TopRight);
+  auto* banner = adNetwork->Last("banner");
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->position, AdPosition::TopRight);
+  EXPECT_EQ(banner->loads.size(), 1u);
+  banner->events.loaded();
+  banner->events.failed("m");
+  banner->events.opening();
+  banner->events.closed();
+  banner->events.leftApplication();
+  for (const char* line : {"HandleAdLoaded event received", "HandleFailedToReceiveAd event received with message: m",
+                           "HandleAdOpened event received", "HandleAdClosed event received",
+                           "HandleAdLeftApplication event received"})
+    EXPECT_TRUE(engine::Log::Contains(line)) << line;
+  Ads().DestroyBanner();
+  EXPECT_TRUE(adNetwork->Last("banner")->destroyed);
+}
+
+TEST_F(AdmobTest, AFinishedVideoCreditsTheTruncatedAmountSavesAndSaysTheAmountAsReported) {
+  Lobby();
+  struct Row {
+    double amount;
+    int64_t credited;
+    const char* toast;
+  };
+  const Row rows[] = {
+      {99.9, 99, "Add 99.9 into your account."},
+      {100, 100, "Add 100 into your account."},
+      {500, 500, "Add 500 into your account."},
+      {0.5, 0, "Add 0.5 into your account."},
+      {1e15, 1'000'000'000'000'000, "Add 1E+15 into your account."},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.amount);
+    toasts->shown.clear();
+    const int64_t before = Chips();
+    const size_t loads = Video().loads.size();
+    PlayVideo(r.amount);
+    EXPECT_EQ(Video().loads.size(), loads + 1) << "a closed video is requested again at once";
+    EXPECT_EQ(Chips(), before) << "credited 0.1 s after closing";
+    engine::Engine::FastForward(0.1);
+    EXPECT_EQ(Chips(), before + r.credited);
+    EXPECT_EQ(StoredChips(), before + r.credited) << "saved at once";
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown[0], r.toast);
+  }
+}
+
+TEST_F(AdmobTest, AVideoClosedEarlyOrWithAnUnusableAmountGrantsNothing) {
+  Lobby();
+  const int64_t before = Chips();
+  PlayVideo(std::nullopt);
+  engine::Engine::FastForward(1);
+  EXPECT_EQ(Chips(), before);
+  EXPECT_TRUE(toasts->shown.empty());
+  // A reward from an earlier video does not carry over to one closed early.
+  PlayVideo(50);
+  engine::Engine::FastForward(1);
+  PlayVideo(std::nullopt);
+  engine::Engine::FastForward(1);
+  EXPECT_EQ(Chips(), before + 50);
+  for (double bad : {-500.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    PlayVideo(bad);
+    engine::Engine::FastForward(1);
+    EXPECT_EQ(Chips(), before + 50) << bad;
+  }
+}
+
+TEST(AdmobText, TheDefaultFormOfADouble) {
+  struct Row {
+    double v;
+    const char* text;
+  };
+  const Row rows[] = {{100, "100"}, {99.9, "99.9"}, {0.1, "0.1"}, {123456789012345, "123456789012345"},
+                      {1e15, "1E+15"}, {1.5e20, "1.5E+20"}, {0.0001, "0.0001"}, {1e-6, "1E-06"},
+                      {-2.5, "-2.5"}, {0, "0"}};
+  for (const Row& r : rows) EXPECT_EQ(AdmobManagar::DefaultFloatText(r.v), r.text) << r.v;
+}
+
+// The desktop's own adverts, end to end: the lobby's offer and the wheel's video spin play a
+// video that grants the configured chips.
+class HouseAdsTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    platform::desktop::HouseAdsOptions o;
+    o.rewardAmount = 750;
+    house = std::make_shared<platform::desktop::HouseAds>(o);
+    adNetwork = nullptr;
+    UseManagers();
+    platform::Services s = platform::Current();
+    s.adNetwork = house;
+    platform::Install(s);
+  }
+  engine::Node* Find(const std::string& path) { return engine::Engine::Find(path); }
+  bool Tapped(const std::string& path) {
+    engine::Node* target = Find(path);
+    if (!target) return false;
+    const std::string expected = target->Path();
+    auto answer = nlohmann::json::parse(driver.Execute("tap " + path), nullptr, false);
+    return answer.is_object() && answer.value("ok", false) && answer.value("hit", "") == expected;
+  }
+  // A close control takes its advert down with it, so the tap is told by what it did.
+  bool Closed(const std::string& advert) {
+    engine::Node* close = Find(advert + "/Close");
+    if (!close || !close->activeInHierarchy()) return false;
+    // Pressed directly: the driver's answer would name a node the press has taken down.
+    automation::TapNode(*close);
+    engine::Engine::FastForward(0.05);
+    return Find(advert) == nullptr;
+  }
+  std::shared_ptr<platform::desktop::HouseAds> house;
+};
+
+TEST_F(HouseAdsTest, TheOfferAfterAnAbandonedMatchPlaysAVideoThatCreditsTheConfiguredChips) {
+  Boot();
+  RunUntilLobby();
+  engine::Engine::FastForward(2);  // the video has loaded by now
+  ASSERT_TRUE(Ads().isRewardAvailable());
+  ASSERT_TRUE(Tapped("Dashboard/PlayNow"));
+  engine::Engine::FastForward(3.5);
+  ASSERT_EQ(engine::Scenes::activeScene(), "Playing");
+  ASSERT_TRUE(Tapped("Playing/Header/Exit"));
+  engine::Engine::FastForward(0.6);
+  ASSERT_TRUE(Tapped("Playing/ScreenRoot/Alert/Panel/Yes"));
+  engine::Engine::FastForward(1.0);
+  ASSERT_EQ(engine::Scenes::activeScene(), "Dashboard");
+  const int64_t before = Chips();
+  ASSERT_TRUE(Tapped("Dashboard/ScreenRoot/Alert/Panel/FreeChips"));
+  engine::Engine::FastForward(0.1);
+  ASSERT_NE(Find("Adverts/RewardedVideo"), nullptr);
+  EXPECT_TRUE(engine::Log::Contains("HandleRewardBasedVideoStarted event received"));
+  engine::Engine::FastForward(5.0);
+  EXPECT_TRUE(Find("Adverts/RewardedVideo/Reward")->activeSelf());
+  ASSERT_TRUE(Closed("Adverts/RewardedVideo"));
+  engine::Engine::FastForward(0.2);
+  EXPECT_EQ(Chips(), before + 750);
+  EXPECT_EQ(StoredChips(), before + 750);
+  EXPECT_EQ(Find("Adverts/RewardedVideo"), nullptr);
+  EXPECT_EQ(toasts->shown.back(), "Add 750 into your account.");
+  ASSERT_TRUE(Dashboard::Inst && Dashboard::Inst->ChipsText);
+  EXPECT_EQ(Dashboard::Inst->ChipsText->text()->text, GameUtility::FormatNumber(before + 750)) << "the lobby refreshed";
+}
+
+TEST_F(HouseAdsTest, TheWheelsVideoSpinPlaysAVideoAndClosingItEarlyGrantsNothing) {
+  Boot();
+  RunUntilLobby();
+  engine::Engine::FastForward(2);
+  Dashboard::Inst->dailyBonusObj->SetActive(true);
+  ASSERT_TRUE(SpinnerScript::Inst);
+  SpinnerScript::Inst->SpinnerClick("open");
+  engine::Engine::FastForward(1);
+  const int64_t before = Chips();
+  ASSERT_TRUE(Tapped("Dashboard/DailyBonus/BonusWheel/Spinner/_wheelObj/SpinBtn/spin"));
+  engine::Engine::FastForward(2);
+  ASSERT_TRUE(Closed("Adverts/RewardedVideo"));
+  engine::Engine::FastForward(1);
+  EXPECT_EQ(Chips(), before) << "closed before its end";
+  engine::Engine::FastForward(2);  // loaded again
+  ASSERT_TRUE(Tapped("Dashboard/DailyBonus/BonusWheel/Spinner/_wheelObj/SpinBtn/spin"));
+  engine::Engine::FastForward(5.5);
+  ASSERT_TRUE(Closed("Adverts/RewardedVideo"));
+  engine::Engine::FastForward(0.2);
+  EXPECT_EQ(Chips(), before + 750);
+  EXPECT_EQ(StoredChips(), before + 750);
+}
+
+TEST_F(HouseAdsTest, AnInterstitialClosesOnlyAfterThreeSecondsAndAdvertsSwitchedOffFailWithAMessage) {
+  Boot();
+  RunUntilLobby();
+  engine::Engine::FastForward(2);
+  Ads().ShowInterstial();
+  ASSERT_NE(Find("Adverts/Interstitial"), nullptr);
+  EXPECT_FALSE(Find("Adverts/Interstitial/Card/Close")->activeSelf());
+  engine::Engine::FastForward(2.9);
+  EXPECT_FALSE(Find("Adverts/Interstitial/Card/Close")->activeSelf());
+  engine::Engine::FastForward(0.2);
+  ASSERT_TRUE(Closed("Adverts/Interstitial/Card"));
+  engine::Engine::FastForward(0.1);
+  EXPECT_EQ(Find("Adverts/Interstitial"), nullptr);
+  EXPECT_TRUE(engine::Log::Contains("HandleInterstitialClosed event received"));
+
+  platform::desktop::HouseAdsOptions off;
+  off.on = false;
+  platform::Services s = platform::Current();
+  s.adNetwork = std::make_shared<platform::desktop::HouseAds>(off);
+  platform::Install(s);
+  Relaunch();
+  RunUntilLobby();
+  engine::Engine::FastForward(3);
+  EXPECT_FALSE(Ads().isRewardAvailable());
+  EXPECT_TRUE(engine::Log::Contains(std::string("HandleRewardBasedVideoFailedToLoad event received with message: ") +
+                                    platform::desktop::HouseAds::kOffMessage));
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/dashboard.hpp"
+#include "engine/engine.hpp"
+#include "engine/log.hpp"
+#include "engine/prefs.hpp"
+#include "platform/desktop/games_store.hpp"
+#include "services/platform_fixture.hpp"
+#include "services/savedata.hpp"
+
+namespace {
+
+using platform::SavedGameStatus;
+
+SAVEDATA Record(int32_t games, int64_t chips) {
+  SAVEDATA r;
+  r.myInfo.username = "Cloud";
+  r.myInfo.chip = chips;
+  r.myStatistic.totalGamePlay = games;
+  r.myStatistic.currentLevel.Level = 3;
+  return r;
+}
+
+TEST(Savedata, RoundTripsAndRefusesBytesThatAreNoSAVEDATA) {
+  SAVEDATA r = Record(11, 123456);
+  r.myInfo.isFBLogin = true;
+  r.myStatistic.highestHandWon = 77;
+  SAVEDATA back = savedata::DeserializeObject(savedata::SerializeObject(r));
+  EXPECT_EQ(back.myInfo.username, "Cloud");
+  EXPECT_EQ(back.myInfo.chip, 123456);
+  EXPECT_TRUE(back.myInfo.isFBLogin);
+  EXPECT_EQ(back.myStatistic.totalGamePlay, 11);
+  EXPECT_EQ(back.myStatistic.highestHandWon, 77);
+  EXPECT_EQ(back.myStatistic.currentLevel.Level, 3);
+
+  auto cbor = [](const nlohmann::json& j) { return nlohmann::json::to_cbor(j); };
+  auto good = nlohmann::json::from_cbor(savedata::SerializeObject(r));
+  auto without = good;
+  without["myInfo"].erase("chip");
+  auto otherType = good;
+  otherType["type"] = "PROFILE";
+  auto negative = good;
+  negative["myInfo"]["chip"] = -1;
+  auto wrongKind = good;
+  wrongKind["myStatistic"]["totalGamePlay"] = "11";
+  auto truncated = savedata::SerializeObject(r);
+  truncated.resize(truncated.size() - 3);
+  const std::vector<std::vector<uint8_t>> bad = {
+      {}, {0xFF, 0x00, 0x13}, cbor(nlohmann::json::array({1, 2})), cbor(without), cbor(otherType), cbor(negative),
+      cbor(wrongKind), truncated};
+  for (size_t i = 0; i < bad.size(); ++i) EXPECT_THROW(savedata::DeserializeObject(bad[i]), std::runtime_error) << i;
+}
+
+TEST(Savedata, ThePlayedTimeRunsFromOneToSixtyMinutesAndRoundAgain) {
+  struct Row {
+    int64_t opened, written;
+  };
+  const Row rows[] = {{0, 60}, {59, 60}, {60, 120}, {59 * 60, 3600}, {60 * 60, 60}, {61 * 60 + 5, 120}, {-5, 60}};
+  for (const Row& r : rows) EXPECT_EQ(LeaderboardManager::NextPlayedTimeSeconds(r.opened), r.written) << r.opened;
+}
+
+class LeaderboardTest : public testsupport::PlatformTest {
+ protected:
+  platform::RecordingGamesPlatform& Fake() { return static_cast<platform::RecordingGamesPlatform&>(*gamesPlatform); }
+  void Lobby() {
+    UseManagers();
+    Boot();
+    RunUntilLobby();
+    engine::Engine::FastForward(2.5);  // the sign-in 2 s after the lobby opens
+  }
+};
+
+TEST_F(LeaderboardTest, EverySignInBranchIsReachable) {
+  // The companion missing: a toast, "playgames" 0, no sign-in.
+  android->installed = false;
+  Lobby();
+  EXPECT_EQ(Fake().signInRequests, 0);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("playgames", 5), 0);
+  ASSERT_EQ(toasts->shown.size(), 1u);
+  EXPECT_EQ(toasts->shown[0], LeaderboardManager::kMissingCompanion);
+
+  // A failing lookup counts as missing, with its log line.
+  toasts->shown.clear();
+  android->installed = true;
+  android->failure = "package manager gone";
+  Board().AuthenticateGplusService();
+  EXPECT_TRUE(engine::Log::Contains("exceptionpackage manager gone"));
+  EXPECT_EQ(Fake().signInRequests, 0);
+
+  // Refused: a toast, and no further attempt in this run.
+  toasts->shown.clear();
+  android->failure.clear();
+  Fake().signInSucceeds = false;
+  Board().AuthenticateGplusService();
+  EXPECT_EQ(Fake().signInRequests, 1);
+  EXPECT_EQ(toasts->shown, (std::vector<std::string>{LeaderboardManager::kNotAuthenticated}));
+  Board().SocialAuthenticate();
+  engine::Engine::FastForward(3);
+  EXPECT_EQ(Fake().signInRequests, 1);
+
+  // Not signed in: the leaderboard says so and scores go nowhere.
+  Dashboard::Inst->OnDashboardButtonClick("leaderboard");
+  EXPECT_EQ(toasts->shown.back(), LeaderboardManager::kNotAvailable);
+  EXPECT_TRUE(Fake().scores.empty());
+}
+
+TEST_F(LeaderboardTest, TheCloudCopyWinsOnlyWithMoreGamesAndTheDeviceIsWrittenBackEitherWay) {
+  struct Row {
+    int32_t cloudGames;
+    bool restored;
+  };
+  for (Row r : {Row{0, false}, Row{11, true}}) {
+    SCOPED_TRACE(r.cloudGames);
+    gamesPlatform = std::make_shared<platform::RecordingGamesPlatform>();
+    Fake().slot = savedata::SerializeObject(Record(r.cloudGames, 987654));
+    Fake().slotMetadata.totalTimePlayedSeconds = 61 * 60;
+    toasts->shown.clear();
+    Lobby();
+    EXPECT_EQ(Fake().signInRequests, 1);
+    EXPECT_EQ(Fake().opens, 1);
+    EXPECT_EQ(G()._profileInfo.myInfo->chip == 987654, r.restored);
+    EXPECT_EQ(engine::Engine::Find("Dashboard/ScreenRoot/Alert") != nullptr, r.restored);
+    EXPECT_EQ(toasts->shown.size(), r.restored ? 1u : 0u);
+    ASSERT_EQ(Fake().commits.size(), 1u);
+    EXPECT_EQ(Fake().commits[0].playedTimeSeconds, std::optional<int64_t>(120));
+    EXPECT_EQ(Fake().commits[0].description->rfind("Saved at: ", 0), 0u);
+    SAVEDATA written = savedata::DeserializeObject(Fake().slot);
+    EXPECT_EQ(written.myInfo.chip, G()._profileInfo.myInfo->chip);
+    EXPECT_EQ(written.myStatistic.totalGamePlay, G()._profileInfo.userStatistic.totalGamePlay);
+    if (r.restored) {
+      EXPECT_EQ(toasts->shown[0], LeaderboardManager::kRestored);
+      EXPECT_EQ(StoredChips(), 987654) << "saved at once";
+      EXPECT_EQ(G()._profileInfo.myInfo->profileUrl, Path("profilepic.png")) << "the picture stays this device's";
+    }
+    app::Quit();
+    engine::Engine::Reset();
+  }
+}
+
+TEST_F(LeaderboardTest, ACorruptSlotIsLoggedAndOverwrittenAndAFailedOpenEndsQuietly) {
+  Fake().slot = {0x42, 0x13, 0x99};
+  Lobby();
+  EXPECT_TRUE(engine::Log::Contains("Exception ====="));
+  ASSERT_EQ(Fake().commits.size(), 1u);
+  EXPECT_EQ(savedata::DeserializeObject(Fake().slot).myInfo.chip, G()._profileInfo.myInfo->chip);
+
+  Fake().openStatus = SavedGameStatus::TimeoutError;
+  Board().WriteUpdateData();
+  EXPECT_EQ(Fake().commits.size(), 1u) << "nothing written after a failed open";
+  Fake().openStatus = SavedGameStatus::Success;
+  Fake().readStatus = SavedGameStatus::InternalError;
+  Board().WriteUpdateData();
+  EXPECT_EQ(Fake().commits.size(), 1u) << "nothing written after a failed read";
+}
+
+// Two data folders on one store: two devices of one account.
+class GamesStoreTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    char tmpl[] = "/tmp/tarnwick-store-XXXXXX";
+    store = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    PlatformTest::TearDown();
+    std::filesystem::remove_all(store);
+  }
+  void UseStore() {
+    platform::desktop::GamesStoreOptions o;
+    o.folder = store;
+    gamesPlatform = std::make_shared<platform::desktop::GamesStore>(o);
+    UseManagers();
+  }
+  std::string store;
+};
+
+TEST_F(GamesStoreTest, ASecondDataFolderOnTheSameStoreIsRestoredFromTheCloudCopy) {
+  UseStore();
+  Boot();
+  RunUntilLobby();
+  engine::Engine::FastForward(2.5);
+  EXPECT_TRUE(engine::Log::Contains("Exception =====")) << "a new account's slot is empty";
+  G()._profileInfo.myInfo->chip = 424242;
+  G()._profileInfo.userStatistic.totalGamePlay = 12;
+  Board().WriteUpdateData();
+  Board().AuthenticateANDReport(424242);
+  app::Quit();
+  const std::string first = dataDir;
+
+  // The second device: a fresh data folder, one store.
+  char tmpl[] = "/tmp/tarnwick-test-XXXXXX";
+  dataDir = mkdtemp(tmpl);
+  toasts->shown.clear();
+  UseStore();
+  Boot();
+  RunUntilLobby();
+  engine::Engine::FastForward(2.5);
+  EXPECT_EQ(G()._profileInfo.myInfo->chip, 424242);
+  EXPECT_EQ(G()._profileInfo.userStatistic.totalGamePlay, 12);
+  EXPECT_EQ(StoredChips(), 424242);
+  EXPECT_EQ(toasts->shown, (std::vector<std::string>{LeaderboardManager::kRestored}));
+  ASSERT_NE(engine::Engine::Find("Dashboard/ScreenRoot/Alert/Panel/Message"), nullptr);
+  EXPECT_EQ(engine::Engine::Find("Dashboard/ScreenRoot/Alert/Panel/Message")->text()->text, LeaderboardManager::kRestored);
+
+  // The board ranks the reported balance among the robots'.
+  Dashboard::Inst->OnDashboardButtonClick("leaderboard");
+  engine::Engine::FastForward(1);
+  ASSERT_NE(engine::Engine::Find("Dashboard/ScreenRoot/Leaderboard/Popup/Rows/Row0"), nullptr);
+  auto rows = Board().LeaderboardRows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.chips > b.chips; }));
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](auto& r) { return r.isUser; }), 1);
+  std::filesystem::remove_all(first);
+}
+
+TEST_F(GamesStoreTest, ConflictingCopiesAreSettledByTheLongestPlayedTime) {
+  platform::desktop::GamesStoreOptions o;
+  o.folder = store;
+  platform::desktop::GamesStore a(o), b(o);
+  for (auto* s : {&a, &b}) {
+    s->Initialize(true, false);
+    s->Authenticate(nullptr);
+  }
+  platform::SavedGameMetadata openA, openB;
+  a.OpenWithAutomaticConflictResolution("slot", platform::DataSource::ReadCacheOrNetwork,
+                                        platform::ConflictStrategy::UseLongestPlaytime,
+                                        [&](SavedGameStatus, const platform::SavedGameMetadata& m) { openA = m; });
+  b.OpenWithAutomaticConflictResolution("slot", platform::DataSource::ReadCacheOrNetwork,
+                                        platform::ConflictStrategy::UseLongestPlaytime,
+                                        [&](SavedGameStatus, const platform::SavedGameMetadata& m) { openB = m; });
+  platform::SavedGameUpdate longer{std::string("a"), 600}, shorter{std::string("b"), 120};
+  a.CommitUpdate(openA, longer, {1, 1, 1}, nullptr);
+  b.CommitUpdate(openB, shorter, {2, 2}, nullptr);
+  EXPECT_EQ(a.CopiesOf("slot"), 2) << "both devices wrote from the same copy";
+  std::vector<uint8_t> got;
+  a.OpenWithAutomaticConflictResolution("slot", platform::DataSource::ReadCacheOrNetwork,
+                                        platform::ConflictStrategy::UseLongestPlaytime,
+                                        [&](SavedGameStatus, const platform::SavedGameMetadata& m) {
+                                          a.ReadBinaryData(m, [&](SavedGameStatus, const std::vector<uint8_t>& d) { got = d; });
+                                        });
+  EXPECT_EQ(got, (std::vector<uint8_t>{1, 1, 1}));
+  EXPECT_EQ(a.CopiesOf("slot"), 1);
+  // Names with quotes and SQL in them are only ever values.
+  const std::string hostile = "x'); DROP TABLE slots; --";
+  platform::SavedGameMetadata h;
+  a.OpenWithAutomaticConflictResolution(hostile, platform::DataSource::ReadCacheOrNetwork,
+                                        platform::ConflictStrategy::UseLongestPlaytime,
+                                        [&](SavedGameStatus, const platform::SavedGameMetadata& m) { h = m; });
+  a.CommitUpdate(h, {}, {9}, nullptr);
+  EXPECT_EQ(a.CopiesOf(hostile), 1);
+  EXPECT_EQ(a.CopiesOf("slot"), 1);
+}
+
+}  // namespace
