@@ -20,7 +20,20 @@ void AlertUI::Awake() {
 }
 
 void AlertUI::Update() {
-  if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) OnAlertButtonClick("cancel");
+  if (!engine::Input::AnyKeyDown()) return;
+  if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+    OnAlertButtonClick("cancel");
+  } else if (engine::Input::GetKeyDown(engine::KeyCode::Return)) {
+    if (const char* command = DefaultCommand()) OnAlertButtonClick(command);
+  }
+}
+
+const char* AlertUI::DefaultCommand() const {
+  auto shown = [](const engine::Ref<engine::Node>& b) { return b && b->activeSelf(); };
+  if (shown(YesBtn)) return "yes";
+  if (shown(OkBtn)) return "ok";
+  if (shown(FreeBtn)) return "freechips";
+  return nullptr;
 }
 
 void AlertUI::OnDestroy() {

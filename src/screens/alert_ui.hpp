@@ -33,6 +33,8 @@ class AlertUI : public engine::Behaviour {
   void CloseScreen();
   void CloseAlert();
   void ValueUpdateAlpha(float val);
+  // What Enter answers: Yes, else OK, else Free Chips; none when only Cancel or Close shows.
+  const char* DefaultCommand() const;
 
  private:
   static inline int open_ = 0;

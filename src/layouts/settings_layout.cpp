@@ -1,0 +1,104 @@
+// The settings popup: two switch rows on the felt, each with its icon, and the version line.
+#include "layouts/settings_layout.hpp"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "assets/raster.hpp"
+#include "layouts/popup_chrome.hpp"
+#include "layouts/widgets.hpp"
+#include "screens/setting_ui.hpp"
+
+using engine::Color;
+using engine::Image;
+using engine::Node;
+using engine::Vec2;
+using engine::Vec3;
+using engine::ui::TextAlign;
+namespace pal = layouts::palette;
+namespace ch = layouts::chrome;
+
+namespace layouts {
+
+namespace {
+constexpr Vec2 kSize{720, 470};
+
+// The switch: a lit green pill with its knob right for on, a grey one with the knob left for off.
+Image DrawSwitch(bool on) {
+  const int w = 132, h = 64;
+  Image img(w, h);
+  assets::FillRoundedRect(img, 0, 3, w, h - 3.0f, (h - 3) / 2.0f, Color{0, 0, 0, 0.35f});
+  assets::FillVerticalGradient(img, 0, 0, w, h - 4.0f, on ? Color::Rgba8(96, 214, 120) : Color::Rgba8(150, 154, 158),
+                               on ? Color::Rgba8(40, 150, 70) : Color::Rgba8(96, 100, 104), (h - 4) / 2.0f);
+  assets::StrokeRoundedRect(img, 0, 0, w, h - 4.0f, (h - 4) / 2.0f, 2, Color{1, 1, 1, 0.35f});
+  const float r = (h - 4) / 2.0f - 5;
+  const float cx = on ? w - (h - 4) / 2.0f : (h - 4) / 2.0f;
+  assets::FillCircle(img, cx, (h - 4) / 2.0f + 2, r, Color{0, 0, 0, 0.25f});
+  assets::FillCircleShaded(img, cx, (h - 4) / 2.0f, r, [&](float, float y) {
+    return y < h * 0.4f ? Color::Rgba8(255, 255, 252) : Color::Rgba8(226, 226, 220);
+  });
+  assets::DrawText(img, on ? "ON" : "OFF", on ? 32.0f : w - 34.0f, 17, 24, Color{1, 1, 1, 0.92f}, true,
+                   assets::Align::Center);
+  return img;
+}
+
+// A round icon in cream on a dark disc: a speaker, or a phone between vibration marks.
+Image DrawIcon(const std::string& kind) {
+  const int s = 96;
+  Image img(s, s);
+  assets::FillCircle(img, 48, 50, 46, Color{0, 0, 0, 0.3f});
+  assets::FillCircle(img, 48, 48, 45, Color::Rgba8(14, 58, 36));
+  assets::StrokeCircle(img, 48, 48, 45, 3, pal::Gold);
+  const Color ink = ch::kCream;
+  if (kind == "sound") {
+    assets::FillPolygon(img, {{24, 40}, {36, 40}, {52, 26}, {52, 70}, {36, 56}, {24, 56}}, ink);
+    assets::StrokePolyline(img, {{60, 38}, {64, 48}, {60, 58}}, 4, ink);
+    assets::StrokePolyline(img, {{68, 30}, {75, 48}, {68, 66}}, 4, ink);
+  } else {
+    assets::FillRoundedRect(img, 34, 22, 28, 52, 6, ink);
+    assets::FillRoundedRect(img, 38, 28, 20, 36, 2, Color::Rgba8(14, 58, 36));
+    assets::FillCircle(img, 48, 68, 2.5f, Color::Rgba8(14, 58, 36));
+    for (float side : {-1.0f, 1.0f}) {
+      const float x = 48 + side * 22;
+      assets::StrokePolyline(img, {{x, 34}, {x + side * 5, 40}, {x, 46}, {x + side * 5, 52}, {x, 58}}, 3, ink);
+    }
+  }
+  return img;
+}
+
+Node* SwitchRow(Node* popup, const std::string& name, const std::string& caption, const std::string& line, float y,
+                const engine::SpritePtr& sprite, const std::function<void(const std::string&)>& handler) {
+  Node* row = ch::Art(popup, name + "Row", ch::Cached("SettingsRow", [] { return ch::DrawPlate(560, 104, 24); }),
+                      {0, y, 0}, {560, 104});
+  ch::Art(row, "Icon", ch::Cached("SettingsIcon_" + name, [name] { return DrawIcon(name); }), {-218, 0, 0}, {72, 72});
+  Label(row, "Label", caption, 32, {-40, 14, 0}, {260, 40}, pal::Text, TextAlign::Left, true);
+  Label(row, "Line", line, 18, {-40, -20, 0}, {260, 26}, pal::Muted, TextAlign::Left);
+  // The switch is the button, named after its command.
+  return ch::SpriteButton(row, name, sprite, name, {196, 0, 0}, {120, 58}, handler);
+}
+}  // namespace
+
+Node* BuildSettings(Node& parent) {
+  engine::BuildScope scope;
+  Node* root = ch::Root(parent, "Settings");
+  auto* ui = root->AddComponent<SettingUI>();
+  engine::Ref<SettingUI> ref(ui);
+  auto handler = [ref](const std::string& c) {
+    if (ref) ref->OnSettingBtnClick(c);
+  };
+  Node* popup = ch::Body(*root, *ui, kSize, "Settings");
+  ui->sounds = {ch::Cached("SettingsSwitchOn", [] { return DrawSwitch(true); }),
+                ch::Cached("SettingsSwitchOff", [] { return DrawSwitch(false); })};
+  ui->soundOnOff = SwitchRow(popup, "sound", "Sound", "Taps, cards and chips", 76, ui->sounds[0], handler);
+  ui->viabrateOnOff = SwitchRow(popup, "vibrate", "Vibration", "A short shake on your turn", -44, ui->sounds[0], handler);
+  ch::Deco(Box(popup, "Divider", {0, -126, 0}, {480, 2}, ch::kHairline, 1));
+  ui->version = Label(popup, "version", "", 22, {0, -162, 0}, {500, 30}, pal::Muted, TextAlign::Center);
+  Label(popup, "Credit", "Tarnwick \xC2\xB7 the partnership card game", 18, {0, -192, 0}, {500, 26},
+        Color{1, 1, 1, 0.45f});
+  ui->closeBtn = ch::CloseButton(popup, {kSize.x / 2 - 34, kSize.y / 2 - 28 - popup::kSettings.closeRestY, 0}, "back", "back", handler);
+  root->SetAsLastSibling();
+  return root;
+}
+
+}  // namespace layouts

@@ -1,0 +1,73 @@
+#pragma once
+// Where a new profile picture comes from: the camera, the desktop's picture chooser, or a file
+// dropped on the window. Each answers later, on the main thread, with the path of a picture
+// file.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct PickAnswer {
+  enum class Kind {
+    Picked,       // `path` names the picture file
+    Cancelled,    // the user closed the chooser or no picture could be taken
+    Unavailable,  // this source does not exist here: the game may offer a chooser of its own
+  };
+  Kind kind = Kind::Cancelled;
+  std::string path;
+  static PickAnswer Picked(std::string p) { return {Kind::Picked, std::move(p)}; }
+  static PickAnswer Cancelled() { return {Kind::Cancelled, {}}; }
+  static PickAnswer Unavailable() { return {Kind::Unavailable, {}}; }
+};
+
+struct GalleryRequest {
+  std::string title;
+  std::string mimeType;
+  int maxSize = 0;
+};
+
+class ImagePicker {
+ public:
+  using Done = std::function<void(const PickAnswer&)>;
+  virtual ~ImagePicker() = default;
+  // One frame from the camera, reduced to `maxSize` pixels on its longer side.
+  virtual void TakePicture(int maxSize, Done done) = 0;
+  virtual void GetImageFromGallery(const GalleryRequest& request, Done done) = 0;
+  // Answers reach their callers only from here; the frame loop calls it every frame.
+  virtual void Poll() = 0;
+};
+
+// The picker in force; a recording one that answers Unavailable until a host installs its own.
+ImagePicker& Picker();
+void InstallPicker(std::shared_ptr<ImagePicker> picker);
+
+// A file dropped on the game's window. The listeners are asked newest first; the first that
+// takes the file ends the search. False when nobody took it.
+using DropListener = std::function<bool(const std::string& path)>;
+int AddDropListener(DropListener listener);
+void RemoveDropListener(int id);
+bool DropFile(const std::string& path);
+
+// Remembers requests and answers each at the next Poll with what a test queued (Unavailable
+// when nothing was queued).
+class RecordingPicker : public ImagePicker {
+ public:
+  void TakePicture(int maxSize, Done done) override;
+  void GetImageFromGallery(const GalleryRequest& request, Done done) override;
+  void Poll() override;
+
+  std::vector<int> cameraRequests;  // their maximum sizes
+  std::vector<GalleryRequest> galleryRequests;
+  std::vector<PickAnswer> cameraAnswers, galleryAnswers;  // taken front first
+
+ private:
+  struct Pending {
+    Done done;
+    PickAnswer answer;
+  };
+  std::vector<Pending> pending_;
+};
+
+}  // namespace platform

@@ -1,0 +1,168 @@
+#include "screens/profile_script.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "app/dashboard.hpp"
+#include "app/game_utility.hpp"
+#include "app/level_manager.hpp"
+#include "engine/files.hpp"
+#include "engine/log.hpp"
+#include "engine/random.hpp"
+#include "platform/services.hpp"
+#include "screens/picture_file.hpp"
+
+namespace {
+// Out of the draws 0..9, these show an interstitial as the screen goes.
+constexpr int kInterstitialAtMost = 5;
+
+void SetText(const engine::Ref<engine::Node>& n, const std::string& text) {
+  if (n && n->text()) n->text()->text = text;
+}
+
+void RefreshLobby() {
+  if (Dashboard::Inst) Dashboard::Inst->SetDashBoardData();
+}
+
+void Save() {
+  if (GameUtility::Inst) GameUtility::Inst->SaveProfile();
+}
+}  // namespace
+
+int32_t ProfileScript::SuccessPercent(int32_t won, int32_t played) {
+  if (played <= 0) return 0;
+  // In 64 bits: a count near the bound times 100 would not fit in 32.
+  return static_cast<int32_t>(int64_t{won} * 100 / played);
+}
+
+void ProfileScript::Awake() {
+  Inst = this;
+  commandHandler = [this](const std::string& c) { OnEditButtonClick(c); };
+  if (NameInput) NameInput->SetActive(false);
+  if (ProfileSelectPopup) ProfileSelectPopup->localScale = {0, 0, 0};
+  engine::Ref<ProfileScript> self(this);
+  dropListener_ = platform::AddDropListener([self](const std::string& path) {
+    return self && !self->IsClosing() && self->TakePictureFile(path);
+  });
+}
+
+void ProfileScript::OnDestroy() {
+  platform::RemoveDropListener(dropListener_);
+  if (Inst == this) Inst = nullptr;
+}
+
+void ProfileScript::Start() {
+  PopupPanel::Start();
+  SetProfiledata();
+}
+
+void ProfileScript::Update() {
+  PopupPanel::Update();
+  // The pickers answer from here, on the main thread, while the screen that asked is up.
+  platform::Picker().Poll();
+}
+
+void ProfileScript::SetProfiledata() {
+  GameUtility* g = GameUtility::Inst;
+  if (!g) return;
+  const PlayerDetail& me = *g->_profileInfo.myInfo;
+  const UserStatistics& stats = g->_profileInfo.userStatistic;
+  SetText(NameText, me.username);
+  SetText(ChipsText, GameUtility::FormatNumber(me.chip));
+  if (ProfilePic && ProfilePic->image()) ProfilePic->image()->sprite = g->profile_pic;
+  const LevelManager* levels = LevelManager::Inst;
+  const int32_t level = levels ? levels->CurrentLevelData.Level : stats.currentLevel.Level;
+  SetText(levelText, std::to_string(level));
+  if (ProgressBar && ProgressBar->image())
+    ProgressBar->image()->fillAmount = levels ? static_cast<float>(levels->GetLevelPer()) / 100.0f : 0.0f;
+  SetText(HighestChipsLevel, "Highest chips level : " + GameUtility::FormatNumber(stats.highestChipsLevel));
+  SetText(HighestHandWon, "Highest hand won : " + GameUtility::FormatNumber(stats.highestHandWon));
+  SetText(GamePlayText, "Total game play :  " + GameUtility::FormatNumber(stats.totalGamePlay));
+  SetText(GameWonText, "Game Won : " + GameUtility::FormatNumber(stats.totalGameWon));
+  SetText(SuccessRate,
+          "Success Rate : " + std::to_string(SuccessPercent(stats.totalGameWon, stats.totalGamePlay)) + "%");
+}
+
+void ProfileScript::OnEditButtonClick(const std::string& str) {
+  GameUtility* g = GameUtility::Inst;
+  if (g) g->PlaySFX(0);
+  if (str == "nameEdit") {
+    if (!NameInput || !NameInput->inputField()) return;
+    auto& field = *NameInput->inputField();
+    if (NameInput->activeSelf()) {
+      NameInput->SetActive(false);
+      SetText(NameText, field.text);
+      SetText(EditBtnText, "Edit");
+    } else {
+      NameInput->SetActive(true);
+      field.text = NameText && NameText->text() ? NameText->text()->text : "";
+      SetText(EditBtnText, "Okay");
+    }
+    if (g) {
+      g->_profileInfo.myInfo->username = field.text;
+      Save();
+    }
+    RefreshLobby();
+  } else if (str == "picEdit") {
+    if (ProfileSelectPopup) {
+      ProfileSelectPopup->localScale = {1, 1, 1};
+      ProfileSelectPopup->SetAsLastSibling();
+    }
+  } else if (str == "close") {
+    onCloseScreen();
+  }
+}
+
+void ProfileScript::OnProfileSelectUIClick(const std::string& str) {
+  if (GameUtility* g = GameUtility::Inst) g->PlaySFX(0);
+  engine::Ref<ProfileScript> self(this);
+  if (str == "camera") {
+    platform::Picker().TakePicture(picture::kProfileSide, [self](const platform::PickAnswer& a) {
+      if (self) self->Answered(a, false);
+    });
+  } else if (str == "gallery") {
+    platform::Picker().GetImageFromGallery({kGalleryTitle, kGalleryMime, picture::kProfileSide},
+                                           [self](const platform::PickAnswer& a) {
+                                             if (self) self->Answered(a, true);
+                                           });
+  }
+  if (ProfileSelectPopup) ProfileSelectPopup->localScale = {0, 0, 0};
+}
+
+void ProfileScript::Answered(const platform::PickAnswer& answer, bool gallery) {
+  using Kind = platform::PickAnswer::Kind;
+  if (answer.kind == Kind::Picked) {
+    TakePictureFile(answer.path);
+  } else if (answer.kind == Kind::Unavailable && gallery && ownChooser) {
+    engine::Ref<ProfileScript> self(this);
+    ownChooser({kGalleryTitle, kGalleryMime, picture::kProfileSide}, [self](const platform::PickAnswer& a) {
+      if (self && a.kind == platform::PickAnswer::Kind::Picked) self->TakePictureFile(a.path);
+    });
+  }
+}
+
+bool ProfileScript::TakePictureFile(const std::string& path) {
+  auto img = picture::Load(path, picture::kProfileSide);
+  if (!img) return false;
+  TextureSetProfile(*img);
+  return true;
+}
+
+void ProfileScript::TextureSetProfile(const engine::Image& texture) {
+  GameUtility* g = GameUtility::Inst;
+  auto sprite = engine::Sprite::Create("profilepic", std::make_shared<engine::Image>(texture), {0.5f, 0.5f});
+  if (ProfilePic && ProfilePic->image()) ProfilePic->image()->sprite = sprite;
+  if (!g) return;
+  g->profile_pic = sprite;
+  const auto png = engine::EncodePNG(texture);
+  if (!engine::Files::WriteAtomic(g->tempProfilePath, std::string(png.begin(), png.end())))
+    engine::Log::Error("the new picture could not be written to " + g->tempProfilePath);
+  g->_profileInfo.myInfo->profileUrl = g->tempProfilePath;
+  Save();
+  RefreshLobby();
+}
+
+void ProfileScript::CloseScreen() {
+  if (engine::Random::Range(0, 10) <= kInterstitialAtMost) platform::Current().ads->ShowInterstitial();
+  PopupPanel::CloseScreen();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The profile popup: the user's picture, name, balance, level and statistics; renaming, and a
+// new picture from the camera, the desktop's picture chooser or a file dropped on the window.
+#include <functional>
+#include <string>
+
+#include "app/popup_panel.hpp"
+#include "engine/image.hpp"
+#include "engine/node.hpp"
+#include "platform/image_picker.hpp"
+
+class ProfileScript : public PopupPanel {
+ public:
+  static inline ProfileScript* Inst = nullptr;
+
+  engine::Ref<engine::Node> ProfilePic;
+  engine::Ref<engine::Node> ProgressBar;
+  engine::Ref<engine::Node> NameText;
+  engine::Ref<engine::Node> ChipsText;
+  engine::Ref<engine::Node> GamePlayText, GameWonText, HighestChipsLevel, HighestHandWon, SuccessRate;
+  engine::Ref<engine::Node> NameInput;
+  engine::Ref<engine::Node> EditBtnText;
+  engine::Ref<engine::Node> levelText;
+  engine::Ref<engine::Node> ProfileSelectPopup;
+
+  // The game's own picture chooser, for a desktop without one; answers through `done` as a
+  // picker does. Set by the layout.
+  std::function<void(const platform::GalleryRequest&, platform::ImagePicker::Done done)> ownChooser;
+
+  static constexpr const char* kGalleryTitle = "Select profile picture";
+  static constexpr const char* kGalleryMime = "image/png";
+
+  ProfileScript() : PopupPanel(popup::kProfile) {}
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void SetProfiledata();
+  void OnEditButtonClick(const std::string& str);
+  void OnProfileSelectUIClick(const std::string& str);
+  void TextureSetProfile(const engine::Image& texture);
+  // A picture file from any source; false (and nothing changed) when it does not decode.
+  bool TakePictureFile(const std::string& path);
+  void CloseScreen() override;
+
+  // Whole percent of games won, in 32-bit integer division; 0 before the first game.
+  static int32_t SuccessPercent(int32_t won, int32_t played);
+
+ private:
+  void Answered(const platform::PickAnswer& answer, bool gallery);
+  int dropListener_ = 0;
+};
