@@ -18,6 +18,7 @@ struct PointerEvent {
   enum Kind { Down, Move, Up } kind;
   Vec2 pos;
   double time;
+  PointerKind source = PointerKind::Touch;
 };
 struct KeyEvent {
   KeyCode key;
@@ -39,6 +40,8 @@ struct State {
   // Nothing but the raycast has run since the press: see OnUp.
   bool pressHitCurrent = false;
   Ref<Node> focused;
+  Ref<Node> hovered, pressed;
+  uint64_t lookVersion = 0;
 };
 // At namespace scope, not inside S(): polling reads it several times a frame, and a local
 // static pays its initialisation guard on every one. Nothing reads input before main.
@@ -142,6 +145,12 @@ void Focus(Node* n) {
   if (n && n->inputField()) n->inputField()->focused = true;
 }
 
+void SetLook(Ref<Node>& slot, Node* n) {
+  if (slot.get() == n) return;
+  slot = n;
+  ++S().lookVersion;
+}
+
 PointerEventData MakeData(const PointerEvent& e) {
   auto& s = S();
   PointerEventData d;
@@ -150,6 +159,7 @@ PointerEventData MakeData(const PointerEvent& e) {
   d.delta = e.pos - s.lastPos;
   d.clickTime = e.time;
   d.pointerPress = s.clickTarget;
+  d.kind = e.source;
   return d;
 }
 
@@ -162,6 +172,8 @@ void OnDown(const PointerEvent& e) {
   s.pressHit = hit;
   s.clickTarget = FindClickTarget(hit);
   s.dragTarget = FindDragTarget(hit);
+  SetLook(s.pressed, s.clickTarget.get());
+  SetLook(s.hovered, nullptr);
   auto d = MakeData(e);
   bool quiet = true;  // no game code has run since the raycast
   if (Node* h = FindUp<IPointerDownHandler>(hit)) {
@@ -178,14 +190,23 @@ void OnDown(const PointerEvent& e) {
 void OnMove(const PointerEvent& e) {
   auto& s = S();
   s.mouse = e.pos;
-  if (!s.held) return;
+  if (!s.held) {
+    // Only a mouse hovers; a finger that moves without pressing is not there.
+    SetLook(s.hovered, e.source == PointerKind::Mouse ? FindClickTarget(Input::Raycast(e.pos)) : nullptr);
+    return;
+  }
   auto d = MakeData(e);
   Node* t = s.dragTarget.get();
   if (!s.dragging && (e.pos - s.pressPos).Length() > Input::dragThreshold && t) {
     s.dragging = true;
     s.clickTarget.reset();  // a drag is never also a click
+    SetLook(s.pressed, nullptr);
     CallHandlers<IBeginDragHandler>(t, [&](auto& i) { i.OnBeginDrag(d); });
   }
+  // A press looks pressed only while the pointer is still over what it pressed, as a release
+  // there is what clicks it.
+  if (!s.dragging && s.clickTarget)
+    SetLook(s.pressed, FindClickTarget(Input::Raycast(e.pos)) == s.clickTarget.get() ? s.clickTarget.get() : nullptr);
   if (s.dragging && (t = s.dragTarget.get())) {
     if (t->slider() || t->scrollbar()) DragValue(*t, e.pos);
     CallHandlers<IDragHandler>(t, [&](auto& i) { i.OnDrag(d); });
@@ -199,7 +220,7 @@ void OnUp(const PointerEvent& e, bool hitCurrent = false) {
   auto& s = S();
   if (!s.held) return;
   if ((e.pos - s.lastPos).Length() > 0) {
-    OnMove({PointerEvent::Move, e.pos, e.time});
+    OnMove({PointerEvent::Move, e.pos, e.time, e.source});
     hitCurrent = false;
   }
   s.up = true;
@@ -234,6 +255,9 @@ void OnUp(const PointerEvent& e, bool hitCurrent = false) {
   s.pressHit.reset();
   s.clickTarget.reset();
   s.dragTarget.reset();
+  SetLook(s.pressed, nullptr);
+  // The mouse stays where it let go, over whatever is there now.
+  SetLook(s.hovered, e.source == PointerKind::Mouse ? FindClickTarget(Input::Raycast(e.pos)) : nullptr);
 }
 
 void OnKey(KeyCode k) {
@@ -297,9 +321,19 @@ Vec2 mousePosition() { return S().mouse; }
 bool GetKeyDown(KeyCode key) { return (S().keysDown & KeyBit(key)) != 0; }
 bool AnyKeyDown() { return S().keysDown != 0; }
 
-void QueuePointerDown(Vec2 p, double t) { S().queue.push_back(PointerEvent{PointerEvent::Down, p, t}); }
-void QueuePointerMove(Vec2 p, double t) { S().queue.push_back(PointerEvent{PointerEvent::Move, p, t}); }
-void QueuePointerUp(Vec2 p, double t) { S().queue.push_back(PointerEvent{PointerEvent::Up, p, t}); }
+Node* Hovered() {
+  Node* n = S().hovered.get();
+  return n && n->activeInHierarchy() ? n : nullptr;
+}
+Node* Pressed() {
+  Node* n = S().pressed.get();
+  return n && n->activeInHierarchy() ? n : nullptr;
+}
+uint64_t PointerLookVersion() { return S().lookVersion; }
+
+void QueuePointerDown(Vec2 p, double t, PointerKind k) { S().queue.push_back(PointerEvent{PointerEvent::Down, p, t, k}); }
+void QueuePointerMove(Vec2 p, double t, PointerKind k) { S().queue.push_back(PointerEvent{PointerEvent::Move, p, t, k}); }
+void QueuePointerUp(Vec2 p, double t, PointerKind k) { S().queue.push_back(PointerEvent{PointerEvent::Up, p, t, k}); }
 void QueueKey(KeyCode key) {
   if (key != KeyCode::None) S().queue.push_back(KeyEvent{key});
 }
@@ -330,7 +364,7 @@ void DeliverQueued() {
     s.pressHitCurrent = false;
     if (auto* p = std::get_if<PointerEvent>(&e)) {
       if (p->kind == PointerEvent::Down) {
-        if (s.held) OnUp({PointerEvent::Up, s.lastPos, p->time});  // a lost release
+        if (s.held) OnUp({PointerEvent::Up, s.lastPos, p->time, p->source});  // a lost release
         OnDown(*p);
       } else if (p->kind == PointerEvent::Move) {
         OnMove(*p);

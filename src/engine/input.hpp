@@ -21,12 +21,17 @@ enum class KeyCode {
 KeyCode KeyFromName(const std::string& name);
 const char* KeyName(KeyCode key);
 
+// Where a pointer event came from: a mouse can hover and its clicks are deliberate, a finger
+// only touches.
+enum class PointerKind { Touch, Mouse };
+
 struct PointerEventData {
   Vec2 position;
   Vec2 pressPosition;
   Vec2 delta;
   double clickTime = 0;  // the event's own timestamp, real seconds
   Ref<Node> pointerPress;
+  PointerKind kind = PointerKind::Touch;
 };
 
 class IPointerDownHandler {
@@ -124,10 +129,19 @@ bool AnyKeyDown();  // lets a per-frame check skip its keys on the many frames w
 inline bool multiTouchEnabled = false;
 inline float dragThreshold = 10.0f;  // canvas units before a press becomes a drag
 
+// What the pointer is over and what it holds down, for the look of buttons and cards. The
+// hovered node is the click target under a mouse that is not pressing (never set by touch);
+// the pressed one is the click target of the press in progress until it becomes a drag.
+Node* Hovered();
+Node* Pressed();
+// Counts changes of Hovered() and Pressed(): a look that only changes with them needs no work,
+// and a host that draws only when something changed redraws when it moves.
+uint64_t PointerLookVersion();
+
 // Host side.
-void QueuePointerDown(Vec2 canvasPos, double timestamp);
-void QueuePointerMove(Vec2 canvasPos, double timestamp);
-void QueuePointerUp(Vec2 canvasPos, double timestamp);
+void QueuePointerDown(Vec2 canvasPos, double timestamp, PointerKind kind = PointerKind::Touch);
+void QueuePointerMove(Vec2 canvasPos, double timestamp, PointerKind kind = PointerKind::Touch);
+void QueuePointerUp(Vec2 canvasPos, double timestamp, PointerKind kind = PointerKind::Touch);
 void QueueKey(KeyCode key);
 void QueueText(const std::string& utf8);
 bool HasPending();

@@ -20,7 +20,7 @@ namespace layouts {
 namespace {
 constexpr Color kWinChips = Color::Rgba8(120, 220, 120);
 constexpr Color kLossChips = Color::Rgba8(236, 110, 96);
-constexpr float kRowY[4] = {112, 44, -40, -108};  // a wider gap between the two partnerships
+constexpr float kRowY[4] = {128, 66, -6, -68};  // a wider gap between the two partnerships
 
 void BuildRow(Node* popup, WinnerPopupScript* script, size_t i) {
   const bool winningSide = i < 2;
@@ -79,7 +79,7 @@ WinnerPopupScript* BuildWinnerPopup(Node& playingRoot) {
   popup->size = {760, 480};
   Node* frame = Box(popup, "Frame", {}, {772, 492}, pal::Gold, 34);
   Box(frame, "Face", {}, {760, 480}, Color::Rgba8(14, 42, 28, 250), 28);
-  Node* heading = Label(popup, "Heading", "", 38, {0, 190, 0}, {700, 50}, pal::Gold, engine::ui::TextAlign::Center, true);
+  Node* heading = Label(popup, "Heading", "", 38, {0, 198, 0}, {700, 50}, pal::Gold, engine::ui::TextAlign::Center, true);
 
   auto* script = root->AddComponent<WinnerPopupScript>();
   script->box = frame;
@@ -87,14 +87,18 @@ WinnerPopupScript* BuildWinnerPopup(Node& playingRoot) {
   script->_blurPopup = popup;
   script->heading = heading;
   for (size_t i = 0; i < 4; ++i) BuildRow(popup, script, i);
-  Box(popup, "Divider", {0, 2, 0}, {600, 2}, Color{1, 1, 1, 0.25f});
+  Box(popup, "Divider", {0, 30, 0}, {600, 2}, Color{1, 1, 1, 0.25f});
+  // Why the match went as it did, and what it did to the user's chips.
+  Box(popup, "Summary", {0, -130, 0}, {640, 66}, Color{0, 0, 0, 0.30f}, 14);
+  script->resultLine = Label(popup, "ResultLine", "", 24, {0, -115, 0}, {620, 30}, pal::Gold, engine::ui::TextAlign::Center, true);
+  script->chipsLine = Label(popup, "ChipsLine", "", 21, {0, -145, 0}, {620, 28}, pal::Text, engine::ui::TextAlign::Center);
 
   engine::Ref<WinnerPopupScript> ref(script);
   auto choose = [ref](const std::string& command) {
     if (ref) ref->SelectGameOption(command == "1" ? 1 : 0);
   };
-  CommandButton(popup, "Next", "Next match", "0", {-140, -188, 0}, {240, 62}, choose);
-  CommandButton(popup, "Lobby", "Lobby", "1", {140, -188, 0}, {240, 62}, choose, Color::Rgba8(90, 170, 200));
+  CommandButton(popup, "Next", "Next match", "0", {-140, -200, 0}, {240, 56}, choose);
+  CommandButton(popup, "Lobby", "Lobby", "1", {140, -200, 0}, {240, 56}, choose, Color::Rgba8(90, 170, 200));
   return script;
 }
 
@@ -129,13 +133,28 @@ BackToLobby* BuildBackToLobby(Node& playingRoot) {
   menu->sounds = {SwitchSprite(true), SwitchSprite(false)};
   menu->_rect = panel;
   menu->_blurBG = backdrop;
-  menu->soundOnOff = SwitchRow(panel, "Sound", "Sound", "sound", 170, menu, menu->sounds[0]);
-  menu->viabrateOnOff = SwitchRow(panel, "Vibrate", "Vibrate", "vibrate", 80, menu, menu->sounds[0]);
+  menu->soundOnOff = SwitchRow(panel, "Sound", "Sound", "sound", 200, menu, menu->sounds[0]);
+  menu->viabrateOnOff = SwitchRow(panel, "Vibrate", "Vibrate", "vibrate", 118, menu, menu->sounds[0]);
+  menu->oneClickOnOff = SwitchRow(panel, "OneClick", "Play with one click on a raised card", "oneclick", 36, menu,
+                                  menu->sounds[0]);
+  if (Node* label = menu->oneClickOnOff->parent()->Find("Label"); label && label->text()) {
+    label->text()->fontSize = 17;
+    label->localPosition.y = 0;
+    label->size = {190, 60};
+  }
   auto click = [ref](const std::string& command) {
     if (ref) ref->OnLobbyBtnClick(command);
   };
-  CommandButton(panel, "Lobby", "Lobby", "lobby", {-170, -60, 0}, {260, 64}, click, Color::Rgba8(200, 90, 70));
-  CommandButton(panel, "Close", "Close", "back", {-170, -150, 0}, {260, 64}, click);
+  // The pace: one press goes from one to the other.
+  Node* pace = CommandButton(panel, "Pace", "Pace: Normal", "pace", {-170, -50, 0}, {290, 64}, click,
+                             Color::Rgba8(64, 120, 150));
+  menu->paceText = pace->Find("Label");
+  if (menu->paceText && menu->paceText->text()) {
+    menu->paceText->text()->fontSize = 24;
+    menu->paceText->text()->color = pal::Text;
+  }
+  CommandButton(panel, "Lobby", "Lobby", "lobby", {-170, -150, 0}, {260, 64}, click, Color::Rgba8(200, 90, 70));
+  CommandButton(panel, "Close", "Close", "back", {-170, -240, 0}, {260, 64}, click);
   // The open menu's backdrop covers the menu button too.
   menuRoot->SetAsLastSibling();
   return menu;

@@ -4,6 +4,7 @@
 #include "app/preloader.hpp"
 #include "assets/card_art.hpp"
 #include "assets/library.hpp"
+#include "assets/raster.hpp"
 #include "engine/scenes.hpp"
 #include "layouts/layouts.hpp"
 #include "layouts/match_panels.hpp"
@@ -33,6 +34,21 @@ constexpr Vec3 kLanding[4] = {{0, -50, 0}, {105, 30, 0}, {0, 110, 0}, {-105, 30,
 constexpr float kLandingTilt[4] = {0, -6, 4, 8};
 constexpr Vec3 kHiddenRest[4] = {{-330, -262, 0}, {555, -100, 0}, {140, 212, 0}, {-555, -100, 0}};
 constexpr Vec3 kBidTag[4] = {{0, 100, 0}, {-110, 60, 0}, {0, -100, 0}, {110, 60, 0}};
+// Clear of the bid tag, the hidden card's rest and the hand.
+constexpr Vec3 kContractTag[4] = {{140, 40, 0}, {0, 108, 0}, {-140, 40, 0}, {0, 108, 0}};
+constexpr Vec3 kNotePos[4] = {{0, 110, 0}, {-40, -110, 0}, {0, -110, 0}, {40, -110, 0}};
+
+// A frame around a table card, drawn once: a soft outer glow and a bright gold line.
+engine::SpritePtr TakingFrame() {
+  static engine::SpritePtr frame = [] {
+    constexpr int kW = 78, kH = 98;
+    auto img = std::make_shared<engine::Image>(kW, kH);
+    assets::StrokeRoundedRect(*img, 0, 0, kW, kH, 12, 5, engine::Color{1.0f, 0.84f, 0.3f, 0.45f});
+    assets::StrokeRoundedRect(*img, 3, 3, kW - 6, kH - 6, 9, 3, engine::Color::Rgba8(255, 214, 74));
+    return engine::Sprite::Create("TakingFrame", img);
+  }();
+  return frame;
+}
 
 CardCell* MakeCardView(Node& parent, const GameUtility& g) {
   Node* n = parent.AddChild("Card");
@@ -40,7 +56,20 @@ CardCell* MakeCardView(Node& parent, const GameUtility& g) {
   auto& img = n->AddImage();
   img.sprite = g.cardBack;
   n->AddButton();
+  // The pointer's look on a hand card, over its face so the tint beneath keeps its meaning.
+  Node* hover = Box(n, "Hover", {}, {100, 128}, kHoverSheen, 9);
+  hover->image()->raycastTarget = false;
+  hover->SetActive(false);
+  // The card taking the trick: a gold frame and a crown, whatever suit it is.
+  Node* taking = Picture(n, "Taking", TakingFrame(), {}, {78, 98});
+  taking->image()->raycastTarget = false;
+  taking->image()->preserveAspect = false;
+  Node* badge = Box(taking, "Badge", {0, 50, 0}, {34, 22}, pal::Gold, 11);
+  badge->image()->raycastTarget = false;
+  Label(badge, "Text", "\u265b", 18, {0, 1, 0}, {34, 22}, pal::ButtonText, engine::ui::TextAlign::Center, true);
+  taking->SetActive(false);
   auto* cell = n->AddComponent<CardCell>();
+  cell->takingMark = taking;
   cell->card_img = n;
   cell->card_btn = n;
   cell->close_card = g.cardBack;
@@ -67,7 +96,25 @@ PlayerRend* BuildSeat(Node* parent, int i) {
   Node* name = Label(seat, "Name", "", 22, {0, -40, 0}, {140, 28}, pal::Text, engine::ui::TextAlign::Center, true);
   Node* tag = Box(seat, "BidTag", kBidTag[i], {84, 44}, pal::Gold, 22);
   Node* tagText = Label(tag, "Text", "", 24, {}, {84, 44}, pal::ButtonText, engine::ui::TextAlign::Center, true);
+  // The contract of the match at the bidder's seat, where nothing else of the seat lies.
+  Node* contract = Box(seat, "Contract", kContractTag[i], {104, 34}, engine::Color::Rgba8(150, 32, 40), 17);
+  Box(contract, "Edge", {}, {98, 28}, engine::Color::Rgba8(196, 58, 62), 14);
+  Node* contractText = Label(contract, "Text", "", 20, {0, 0, 0}, {104, 30}, pal::Gold, engine::ui::TextAlign::Center, true);
+  // "Priya takes 5", over the seat's picture while the trick flies in.
+  Node* note = Box(seat, "Note", kNotePos[i], {190, 40}, engine::Color::Rgba8(10, 20, 16, 230), 20);
+  Box(note, "Edge", {0, -17, 0}, {150, 3}, pal::Gold, 1);
+  Node* noteText = Label(note, "Text", "", 21, {0, 2, 0}, {186, 32}, pal::Text, engine::ui::TextAlign::Center, true);
   auto* rend = seat->AddComponent<PlayerRend>();
+  rend->contractTag = contract;
+  rend->contractText = contractText;
+  rend->noteTag = note;
+  rend->noteText = noteText;
+  if (i == 0) {
+    // The user's balance, beside the user's own seat.
+    Node* chips = Box(seat, "Balance", {140, -44, 0}, {120, 34}, engine::Color{0, 0, 0, 0.45f}, 17);
+    Picture(chips, "Coin", GameUtility::Inst ? GameUtility::Inst->coin : nullptr, {-44, 0, 0}, {24, 24});
+    rend->balanceText = Label(chips, "Amount", "", 19, {12, 0, 0}, {92, 30}, pal::Gold, engine::ui::TextAlign::Center, true);
+  }
   rend->profileImage = picture;
   rend->NameText = name;
   rend->BidText = tagText;
@@ -80,22 +127,30 @@ PlayerRend* BuildSeat(Node* parent, int i) {
 void BuildBidPopup(Node* root) {
   Node* popup = root->AddChild("BidPopup");
   popup->size = {1280, 720};
-  Box(popup, "Shade", {}, {1280, 720}, engine::Color{0, 0, 0, 0.35f});
-  Node* bg = Box(popup, "Panel", {0, 20, 0}, {700, 300}, engine::Color::Rgba8(16, 40, 28, 240), 28);
-  Label(bg, "Title", "Your bid", 32, {0, 110, 0}, {600, 44}, pal::Gold, engine::ui::TextAlign::Center, true);
+  // A light shade, and the panel between the partner's bid tag above and the hand below, so
+  // every seat's bid can be read while the user decides.
+  Box(popup, "Shade", {}, {1280, 720}, engine::Color{0, 0, 0, 0.2f});
+  Node* bg = Box(popup, "Panel", {0, -32, 0}, {700, 232}, engine::Color::Rgba8(16, 40, 28, 240), 28);
+  Box(bg, "Edge", {0, 0, 0}, {694, 226}, engine::Color{1, 1, 1, 0.04f}, 25);
+  Label(bg, "Title", "Your bid", 28, {0, 90, 0}, {600, 36}, pal::Gold, engine::ui::TextAlign::Center, true);
   auto* p = popup->AddComponent<BidSelectPopup>();
   p->popupBG = bg;
   for (int i = 0; i < 13; ++i) {
     int row = i < 7 ? 0 : 1;
     int col = row == 0 ? i : i - 7;
     float x = row == 0 ? -270.0f + 90.0f * col : -225.0f + 90.0f * col;
-    float y = row == 0 ? 40.0f : -40.0f;
-    Node* b = CommandButton(bg, "Bid" + std::to_string(16 + i), std::to_string(16 + i), "", {x, y, 0}, {76, 64},
+    float y = row == 0 ? 38.0f : -24.0f;
+    Node* b = CommandButton(bg, "Bid" + std::to_string(16 + i), std::to_string(16 + i), "", {x, y, 0}, {76, 54},
                             [p, i](const std::string&) { p->SelectBid(i); });
     p->btnList.emplace_back(b);
   }
-  p->btnPass = CommandButton(bg, "Pass", "Pass", "", {0, -112, 0}, {180, 56}, [p](const std::string&) { p->SelectBid(-1); },
+  p->btnPass = CommandButton(bg, "Pass", "Pass", "", {0, -84, 0}, {180, 46}, [p](const std::string&) { p->SelectBid(-1); },
                              engine::Color::Rgba8(200, 90, 70));
+  // The digits typed on the keyboard so far.
+  Node* echo = Box(bg, "Typed", {270, 90, 0}, {96, 34}, engine::Color{0, 0, 0, 0.45f}, 17);
+  Label(echo, "Text", "", 24, {}, {96, 34}, pal::Gold, engine::ui::TextAlign::Center, true);
+  echo->SetActive(false);
+  p->typedEcho = echo;
 }
 
 void BuildLastTrick(Node* root, Node* header) {

@@ -1,7 +1,11 @@
 #include "layouts/widgets.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/preloader.hpp"
 #include "engine/behaviour.hpp"
+#include "engine/input.hpp"
 #include "engine/time.hpp"
 
 namespace layouts {
@@ -59,7 +63,105 @@ Node* ScreenRoot(Node& parent, const std::string& name, engine::Color background
   Node* root = parent.AddChild(name);
   root->size = {1280, 720};
   root->AddImage().color = background;
+  InstallPointerLooks(root);
   return root;
+}
+
+namespace {
+enum class Look { None, Hover, Pressed };
+
+engine::Color Lit(engine::Color c, Look look) {
+  auto toward = [](float v, float target, float k) { return v + (target - v) * k; };
+  if (look == Look::Hover) return {toward(c.r, 1, 0.18f), toward(c.g, 1, 0.18f), toward(c.b, 1, 0.18f), c.a};
+  if (look == Look::Pressed) return {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
+  return c;
+}
+
+// One node's look, applied and taken back. What it changed it remembers, and it gives back only
+// what is still as it left it: a card raised or a button tinted meanwhile keeps the new value.
+struct Lighting {
+  engine::Ref<Node> node;
+  Look look = Look::None;
+  engine::Color baseColor, setColor;
+  engine::Vec3 baseScale, setScale;
+  bool tinted = false, scaled = false;
+
+  void Apply(Node* n, Look l) {
+    node = n;
+    look = l;
+    tinted = scaled = false;
+    if (Node* overlay = n->Find("Hover")) {
+      overlay->SetActive(true);
+      overlay->size = n->size;
+      if (overlay->image()) overlay->image()->color = l == Look::Pressed ? kPressShade : kHoverSheen;
+      return;
+    }
+    if (auto* img = n->image()) {
+      baseColor = img->color;
+      // A picture is drawn in its own colours: it can only be shaded, never lit.
+      setColor = img->sprite && l == Look::Hover ? baseColor : Lit(baseColor, l);
+      img->color = setColor;
+      tinted = true;
+    }
+    // Only a button at rest changes size; one that is being animated keeps its tween's scale.
+    if (n->localScale.x == 1 && n->localScale.y == 1) {
+      baseScale = n->localScale;
+      const float k = l == Look::Pressed ? 0.95f : 1.04f;
+      setScale = {k, k, baseScale.z};
+      n->localScale = setScale;
+      scaled = true;
+    }
+  }
+  void Undo() {
+    Node* n = node.get();
+    node.reset();
+    look = Look::None;
+    if (!n) return;
+    if (Node* overlay = n->Find("Hover")) {
+      overlay->SetActive(false);
+      return;
+    }
+    if (auto* img = n->image(); img && tinted && img->color == setColor) img->color = baseColor;
+    if (scaled && n->localScale == setScale) n->localScale = baseScale;
+  }
+};
+
+class PointerLooks : public engine::Behaviour {
+ public:
+  void Awake() override { Live().push_back(this); }
+  void OnDestroy() override {
+    lit_.Undo();
+    std::erase(Live(), this);
+  }
+  void Update() override {
+    if (Live().empty() || Live().front() != this) return;  // one does the work for all
+    const uint64_t version = engine::Input::PointerLookVersion();
+    Node* pressed = engine::Input::Pressed();
+    Node* hovered = engine::Input::Hovered();
+    Node* target = pressed ? pressed : hovered;
+    if (target && !Reacts(*target)) target = nullptr;
+    const Look look = !target ? Look::None : pressed ? Look::Pressed : Look::Hover;
+    if (version == seen_ && target == lit_.node.get() && look == lit_.look) return;
+    seen_ = version;
+    if (target == lit_.node.get() && look == lit_.look) return;
+    lit_.Undo();
+    if (target) lit_.Apply(target, look);
+  }
+
+ private:
+  static std::vector<PointerLooks*>& Live() {
+    static std::vector<PointerLooks*> live;
+    return live;
+  }
+  // Only what would answer a click now.
+  static bool Reacts(const Node& n) { return n.button() ? n.AcceptsPress() : n.activeInHierarchy(); }
+  Lighting lit_;
+  uint64_t seen_ = ~uint64_t{0};
+};
+}  // namespace
+
+void InstallPointerLooks(Node* root) {
+  if (root) root->AddComponent<PointerLooks>();
 }
 
 namespace {

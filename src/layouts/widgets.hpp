@@ -31,6 +31,14 @@ engine::Node* CommandButton(engine::Node* parent, const std::string& name, const
                             const std::string& command, engine::Vec3 pos, engine::Vec2 size,
                             std::function<void(const std::string&)> handler,
                             engine::Color color = palette::Button);
+// How a button or card answers the pointer: lit while a mouse is over it, pushed in while it is
+// held. A node with a child called "Hover" shows that child (a card, whose tint means
+// something); any other takes a lighter or darker colour and a small change of size.
+// ScreenRoot installs one; the first alive does the work for every screen and popup.
+void InstallPointerLooks(engine::Node* root);
+inline constexpr engine::Color kHoverSheen{1, 1, 1, 0.22f};
+inline constexpr engine::Color kPressShade{0, 0, 0, 0.22f};
+
 // The full-canvas root of a screen.
 engine::Node* ScreenRoot(engine::Node& parent, const std::string& name, engine::Color background);
 

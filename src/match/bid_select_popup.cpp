@@ -5,6 +5,8 @@
 #include "engine/tween.hpp"
 #include "match/card_distribution.hpp"
 
+using engine::Node;
+
 void BidSelectPopup::Awake() {
   Inst = this;
   currentBid = 0;
@@ -21,6 +23,7 @@ void BidSelectPopup::DisplayBetButtons(bool isFirst) {
 }
 
 void BidSelectPopup::show(bool value) {
+  ShowTyped("");
   if (value) {
     asking_ = true;
     CancelInvoke("hidePopup");
@@ -34,6 +37,13 @@ void BidSelectPopup::show(bool value) {
     if (popupBG) engine::Tween::ScaleY(*popupBG, 0, 0.4f).Ease(engine::Ease::OutExpo);
     Invoke("hidePopup", 0.4f, [this] { hidePopup(); });
   }
+}
+
+void BidSelectPopup::ShowTyped(const std::string& digits) {
+  if (!typedEcho) return;
+  typedEcho->SetActive(!digits.empty());
+  if (Node* label = typedEcho->Find("Text"); label && label->text())
+    label->text()->text = digits.size() == 1 ? digits + "_" : digits;
 }
 
 void BidSelectPopup::hidePopup() {

@@ -14,6 +14,7 @@
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
 #include "table_ui/table_constants.hpp"
+#include "table_ui/table_prefs.hpp"
 #include "table_ui/player_rend.hpp"
 
 namespace Log = engine::Log;
@@ -261,6 +262,7 @@ void CardDistribution::StartBidSelection() {
   context_->match.StartBidding();
   bidRound = context_->match.bidRound();
   if (deckCardRef) deckCardRef->localScale = {0, 0, 0};
+  Ctl().ShowAuctionHighBid(0);
   StartCoroutine(SelectNextBidThrow(First_Turn));
 }
 
@@ -298,6 +300,7 @@ bool CardDistribution::BidSelected(int32_t bid, int id) {
     Ctl().PlayerRendList[static_cast<size_t>(id)]->UpdateBid(bid);
   HighestBid = context_->match.highestBid();
   HighestBidderId = context_->match.bidder();
+  Ctl().ShowAuctionHighBid(HighestBid);
   context_->Events().OnBid(id, bid);
   StartCoroutine(SelectNextBidThrow(id + 1));
   return true;
@@ -359,6 +362,7 @@ void CardDistribution::onHukamCardAnimaCom(const ::ChangeParent& record) {
   cell->OpenCard();
   context_->match.ShowTrump();
   hukamType = context_->match.trump();
+  MarkTakingCard();
   SyncHand(record.Id);
   // A robot's card is back in its hand as data now; the user's once its view is home.
   if (record.Id != 0) revealInFlight = false;
@@ -448,11 +452,11 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
       seat.AskCard(*this, t);
       co_return;
     }
-    co_await engine::WaitForSeconds(engine::Random::Range(0.2f, 0.4f));
+    co_await engine::WaitForSeconds(table::CurrentPace().RobotPause(engine::Random::Range(0.2f, 0.4f)));
     Ctl().isMyTurn = false;
     if (DeckCardlist.size() <= 3) seat.AskCard(*this, t);
   } else {
-    co_await engine::WaitForSeconds(engine::Random::Range(0.2f, 0.4f));
+    co_await engine::WaitForSeconds(table::CurrentPace().TrickRest(engine::Random::Range(0.2f, 0.4f)));
     if (DeckCardlist.size() == 4) {
       if (revealInFlight) {
         collectAfterReveal_ = t;  // resumed when the revealed card is back in the hand
@@ -613,6 +617,14 @@ void CardDistribution::updateHighCardList(const CardPtr& current) {
 
 void CardDistribution::SetHighCardShadow() {
   for (CardCell* c : Live(DeckCARDCELLlist)) c->SetTint(c->_card->isHigh ? table::kHighCardTint : table::kPlainTint);
+  MarkTakingCard();
+}
+
+// The rules' own winner of the cards on the table, so a trump that takes the trick is marked
+// though the tint stays on the led suit's highest card.
+void CardDistribution::MarkTakingCard() {
+  const int winner = context_->match.trick().empty() ? -1 : context_->match.WinnerOfTrick();
+  for (CardCell* c : Live(DeckCARDCELLlist)) c->SetTaking(winner >= 0 && c->_card->_deckindex == winner);
 }
 
 int CardDistribution::GetHandWinnerIndex(int) const { return context_->match.WinnerOfTrick(); }
@@ -626,6 +638,10 @@ void CardDistribution::DestroyFourDeckCardWithAnimation(int win_id) {
   }
   First_Turn = win_id;
   Ctl().StartIndicate(-1);
+  {
+    const model::Trick& trick = context_->match.trick();
+    if (trick.full()) Ctl().NoteTrickTaken(win_id, model::TrickPoints(trick, context_->match.hand(0).empty()));
+  }
   Vec3 target = backCardRef[static_cast<size_t>(win_id)]->position();
   for (CardCell* c : Live(DeckCARDCELLlist)) {
     Tween::Move(c->node(), target, 0.3f).Ease(engine::Ease::InExpo);

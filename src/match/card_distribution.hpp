@@ -81,6 +81,7 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   bool IsDisplayWinner() const;
   void updateHighCardList(const CardPtr& currentCard);
   void SetHighCardShadow();
+  void MarkTakingCard();
   void DestroyFourDeckCardWithAnimation(int win_id);
   void DestroyCards();
 

@@ -31,6 +31,11 @@ engine::PointerEventData Now() {
 void KeyboardPlay::Update() {
   const bool asking = BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking();
   if (!asking) typed_.clear();
+  // A digit typed and left too long starts over: the echo goes with it.
+  if (asking && !typed_.empty() && engine::Time::realtimeSinceStartup - typedAt_ > 1.5) {
+    typed_.clear();
+    BidSelectPopup::Inst->ShowTyped(typed_);
+  }
   // Runs every frame, and nearly every frame carries no key: neither path acts without one.
   if (!engine::Input::AnyKeyDown()) return;
   // A dialog over the table takes every key the table would have read.
@@ -44,8 +49,9 @@ void KeyboardPlay::Update() {
 void KeyboardPlay::Bid() {
   auto* popup = BidSelectPopup::Inst;
   if (GetKeyDown(KeyCode::P)) {
-    Press(popup->btnPass);
     typed_.clear();
+    popup->ShowTyped(typed_);
+    Press(popup->btnPass);
     return;
   }
   int d = DigitDown();
@@ -54,10 +60,19 @@ void KeyboardPlay::Bid() {
   if (engine::Time::realtimeSinceStartup - typedAt_ > 1.5) typed_.clear();
   typedAt_ = engine::Time::realtimeSinceStartup;
   typed_ += static_cast<char>('0' + d);
+  popup->ShowTyped(typed_);
   if (typed_.size() < 2) return;
   int bid = std::stoi(typed_);
   typed_.clear();
-  if (bid >= 16 && bid <= 28) Press(popup->btnList[static_cast<size_t>(bid - 16)]);
+  // A bid the popup cannot take leaves its digits up a moment, so the player sees what went in.
+  if (bid >= 16 && bid <= 28 && Pressable(popup->btnList[static_cast<size_t>(bid - 16)])) {
+    popup->ShowTyped(typed_);
+    Press(popup->btnList[static_cast<size_t>(bid - 16)]);
+  } else {
+    typed_ = std::to_string(bid) + "?";
+    popup->ShowTyped(typed_);
+    typed_.clear();
+  }
 }
 
 void KeyboardPlay::Cards() {

@@ -12,6 +12,7 @@
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
 #include "table_ui/table_constants.hpp"
+#include "table_ui/table_prefs.hpp"
 #include "table_ui/player_rend.hpp"
 #include "table_ui/winner_popup_script.hpp"
 
@@ -63,6 +64,7 @@ void PlayingScript::LoadPlayingData() {
   size_t layout = static_cast<size_t>(std::max(0, n - 3));
   if (layout < playerRendRef.size() && playerRendRef[layout]) playerRendRef[layout]->SetActive(true);
   SetText(BootAmountText, TableServices::FormatNumber(G().tableInfo().boot_amount));
+  ShowUserBalance();
 }
 
 void PlayingScript::InitPlayer() {
@@ -87,6 +89,32 @@ void PlayingScript::ResetGame() {
   if (ScoreTexts.size() > 1) SetText(ScoreTexts[1], std::string(table::kOppTeamLabel) + "0");
   HideBanner();
   if (HukumIndicator) HukumIndicator->SetActive(false);
+  ShowContract(-1, 0);
+}
+
+// The contract stays at the bidder's seat from the end of the bidding to the end of the match.
+void PlayingScript::ShowContract(int bidder, int bid) {
+  for (size_t i = 0; i < PlayerRendList.size(); ++i)
+    if (PlayerRendList[i]) PlayerRendList[i]->ShowContract(static_cast<int>(i) == bidder ? bid : 0);
+}
+
+void PlayingScript::ShowAuctionHighBid(int bid) {
+  SetText(HighBidText, std::string(table::kHighBidLabel) + (bid > 0 ? std::to_string(bid) : "\u2013"));
+}
+
+void PlayingScript::ShowUserBalance() {
+  if (!PlayerRendList.empty() && PlayerRendList[0] && G().profileInfo().myInfo)
+    PlayerRendList[0]->ShowBalance(G().profileInfo().myInfo->chip);
+}
+
+void PlayingScript::NoteTrickTaken(int win_id, int points) {
+  if (win_id < 0 || static_cast<size_t>(win_id) >= PlayerRendList.size() || !PlayerRendList[static_cast<size_t>(win_id)]) return;
+  const auto& seats = G().playersUIInfo();
+  std::string name = static_cast<size_t>(win_id) < seats.size() && seats[static_cast<size_t>(win_id)].info
+                         ? seats[static_cast<size_t>(win_id)].info->username
+                         : "Seat " + std::to_string(win_id);
+  PlayerRendList[static_cast<size_t>(win_id)]->ShowNote(name + " takes " + std::to_string(points),
+                                                        table::CurrentPace().sweepNoteSeconds);
 }
 
 void PlayingScript::ShowBanner(const std::string& text) {
@@ -116,6 +144,7 @@ void PlayingScript::collectBootValue() {
   CollectBootAmountAndUpdateData();
   G().profileInfo().userStatistic.totalGamePlay += 1;
   G().SaveProfile();  // the boot is gone for good: so it is in the store
+  ShowUserBalance();
   collectAniation();
 }
 
@@ -125,6 +154,7 @@ void PlayingScript::CollectBootAmountAndUpdateData() {
   auto& seats = g.playersUIInfo();
   const int64_t boot = g.tableInfo().boot_amount;
   const int64_t before = profile.myInfo->chip;
+  chipsBeforeBoot_ = before;
   if (LevelManager::Inst) LevelManager::Inst->UpdateLevel(true);
   for (size_t i = 0; i < seats.size(); ++i) {
     auto& info = seats[i].info;
@@ -199,6 +229,7 @@ void PlayingScript::StartNextDealing() {
 
 void PlayingScript::HukumSelecting(int id) {
   SetText(HighBidText, table::kHighBidLabel + std::to_string(Table().HighestBid));
+  ShowContract(Table().HighestBidderId, Table().HighestBid);
   isSelectingMode = true;
   context->Seat(id).AskHiddenTrump(*this, id);
 }
@@ -294,6 +325,16 @@ engine::Routine PlayingScript::ShowWinPopup() {
   ShowBanner(table::kDeclaring);
   if (WinnerPopup) WinnerPopup->SetActive(true);
   const bool won = context->match.UserTeamWon();
+  // What the result popup explains, taken before the reset clears the match.
+  const model::Match& m = context->match;
+  const int bidder = m.bidder();
+  const int bidderTeam = bidder >= 0 ? model::TeamOf(bidder) : 0;
+  MatchSummary summary;
+  summary.bid = m.highestBid();
+  if (bidder >= 0 && static_cast<size_t>(bidder) < G().playersUIInfo().size() && G().playersUIInfo()[static_cast<size_t>(bidder)].info)
+    summary.bidderName = G().playersUIInfo()[static_cast<size_t>(bidder)].info->username;
+  summary.bidderPoints = m.score(bidderTeam);
+  summary.otherPoints = m.score(1 - bidderTeam);
   if (won && sparkleObj && PlayingPrefebParent) tempSpark = sparkleObj(*PlayingPrefebParent);
   context->Events().OnResult(context->match);
   co_await engine::WaitForSecondsRealtime(engine::Random::Range(2.0f, 3.0f));
@@ -305,6 +346,10 @@ engine::Routine PlayingScript::ShowWinPopup() {
     ApplyMatchSettlement(G(), won);
   }
   G().SaveProfile();
+  summary.balance = G().profileInfo().myInfo->chip;
+  summary.net = summary.balance - chipsBeforeBoot_;
+  if (WinnerPopupScript::Inst) WinnerPopupScript::Inst->ShowSummary(summary);
+  ShowUserBalance();
   context->Events().OnSettled(G().profileInfo().myInfo->chip);
   if (context->table) Table().Reset();
   ResetGame();

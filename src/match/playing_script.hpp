@@ -74,6 +74,12 @@ class PlayingScript : public engine::Behaviour {
   void onRoboCardAnimaCom(CardCell* cell, int id);
 
   void UpdateScore(int win_id, bool isLast);
+  // "Priya takes 5" at the winner's seat as the trick is swept.
+  void NoteTrickTaken(int win_id, int points);
+  // The header's highest bid while the seats bid: a dash until the first bid, never "00".
+  void ShowAuctionHighBid(int bid);
+  // The user's chips at the user's seat.
+  void ShowUserBalance();
   engine::Routine ShowWinPopup();
   void StartResult();  // starts ShowWinPopup once per match
   void OnHeaderButtonClick(const std::string& str);
@@ -86,5 +92,7 @@ class PlayingScript : public engine::Behaviour {
  private:
   void ShowBanner(const std::string& text);
   void HideBanner();
+  void ShowContract(int bidder, int bid);
   bool resultStarted_ = false;
+  int64_t chipsBeforeBoot_ = 0;
 };

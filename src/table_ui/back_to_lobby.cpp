@@ -4,6 +4,7 @@
 #include "engine/input.hpp"
 #include "engine/tween.hpp"
 #include "table_ui/table_constants.hpp"
+#include "table_ui/table_prefs.hpp"
 
 using engine::Tween;
 
@@ -39,6 +40,8 @@ void BackToLobby::OpenBackToLobby() {
     ShowSwitch(soundOnOff, g->soundOn());
     ShowSwitch(viabrateOnOff, g->vibrateOn());
   }
+  ShowSwitch(oneClickOnOff, table::OneClickPlay());
+  if (paceText && paceText->text()) paceText->text()->text = table::PaceCaption(table::StoredPace());
   if (_blurBG) _blurBG->SetActive(true);
   Slide(kOpenX, 0.4f, engine::Ease::OutBack, nullptr);
 }
@@ -66,6 +69,14 @@ void BackToLobby::OnLobbyBtnClick(const std::string& str) {
     if (!g) return;
     g->SetVibrate(!g->vibrateOn());
     ShowSwitch(viabrateOnOff, g->vibrateOn());
+  } else if (str == "pace") {
+    // Read by the match at its next pause, so the change shows at once.
+    const auto next = table::StoredPace() == table::PaceKind::Normal ? table::PaceKind::Relaxed : table::PaceKind::Normal;
+    table::StorePace(next);
+    if (paceText && paceText->text()) paceText->text()->text = table::PaceCaption(next);
+  } else if (str == "oneclick") {
+    table::StoreOneClickPlay(!table::OneClickPlay());
+    ShowSwitch(oneClickOnOff, table::OneClickPlay());
   } else if (str == "lobby") {
     onCloseScreen();
     Invoke("OpenAlert", 0.3f, [this] { OpenAlert(); });

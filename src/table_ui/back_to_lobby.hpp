@@ -22,13 +22,16 @@ class BackToLobby : public engine::Behaviour {
   engine::Ref<engine::Node> viabrateOnOff;  // shows sounds[0] or sounds[1]
   std::array<engine::SpritePtr, 2> sounds;  // 0: on, 1: off
   engine::Ref<engine::Node> dialogLayer;    // where the exit confirmation opens: the screen's popup layer
+  // Optional: the pace's caption ("Pace: Normal") and the one-click switch.
+  engine::Ref<engine::Node> paceText;
+  engine::Ref<engine::Node> oneClickOnOff;
 
   void Awake() override;
   void OnDestroy() override;
   void Update() override;
 
   void OpenBackToLobby();
-  // "sound", "vibrate", "lobby", "back"; anything else only clicks.
+  // "sound", "vibrate", "pace", "oneclick", "lobby", "back"; anything else only clicks.
   void OnLobbyBtnClick(const std::string& str);
   void onCloseScreen();
   void CloseScreen();

@@ -7,6 +7,7 @@
 #include "engine/tween.hpp"
 #include "screens/rotate_effect.hpp"
 #include "table_ui/table_constants.hpp"
+#include "table_ui/table_prefs.hpp"
 
 void* CardCell::operator new(std::size_t size) {
   static_assert(alignof(CardCell) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
@@ -49,8 +50,12 @@ void CardCell::OnPointerClick(engine::PointerEventData& e) {
     SelectHukamCard();
     return;
   }
+  // A mouse click is deliberate, however slow: on a card already raised it plays it. A finger
+  // keeps the double tap, whose window tells a second tap from a change of mind.
+  const bool raisedBefore = isUp;
   table_->CardMove(_card);
   bool second = std::fabs(stamp - lastTimeClick) < 0.4;
+  if (e.kind == engine::PointerKind::Mouse && raisedBefore && table::OneClickPlay()) second = true;
   lastTimeClick = stamp;
   if (second) ThrowCard();
 }
@@ -145,9 +150,19 @@ bool CardCell::Interactable() const { return card_btn && card_btn->button() && c
 void CardCell::SetSpin(bool on) {
   // Only a hidden trump card ever spins: the effect is attached the first time it is needed,
   // so the dozens of other card views cost nothing per frame.
-  if (on && !_rotate) _rotate = node().AddComponent<Rotate>();
+  if (on && !_rotate) {
+    _rotate = node().AddComponent<Rotate>();
+    _rotate->isZAxis = true;
+    _rotate->speed = kHiddenSpinSpeed;
+  }
   if (_rotate) _rotate->SetEnabled(on);
 }
+
+void CardCell::SetTaking(bool on) {
+  if (takingMark && takingMark->activeSelf() != on) takingMark->SetActive(on);
+}
+
+bool CardCell::Taking() const { return takingMark && takingMark->activeSelf(); }
 
 void CardCell::PlayClip(int index) {
   if (!TableServices::Inst || !TableServices::Inst->soundOn()) return;

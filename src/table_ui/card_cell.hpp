@@ -37,6 +37,8 @@ class CardCell : public engine::Behaviour,
  public:
   // A face-down card's node is called this: a script reading the tree must not learn its face.
   static constexpr const char* kFaceDownName = "HiddenTrump";
+  // The hidden trump turns slowly where it rests, 90 degrees a second clockwise.
+  static constexpr float kHiddenSpinSpeed = -0.9f;
 
   engine::AudioSource _sound;
   std::array<engine::AudioClipPtr, 2> _clips;  // deal, play
@@ -49,6 +51,9 @@ class CardCell : public engine::Behaviour,
   bool isCardThrown = false;
   double lastTimeClick = 0;
   bool isHideCard = false;
+  // The mark on a table card that is taking the trick now, trumps included; apart from the
+  // tint, which follows the led suit only. Optional.
+  engine::Ref<engine::Node> takingMark;
 
   // Dozens of views are made and dropped each match: they reuse recycled blocks.
   static void* operator new(std::size_t size);
@@ -81,6 +86,8 @@ class CardCell : public engine::Behaviour,
   void SetInteractable(bool value);
   bool Interactable() const;
   void SetSpin(bool on);
+  void SetTaking(bool on);
+  bool Taking() const;
   void PlayClip(int index);  // -1: the view's own (deal) sound
 
  private:

@@ -1,6 +1,13 @@
 #include "table_ui/player_rend.hpp"
 
+#include "app/table_services.hpp"
 #include "engine/tween.hpp"
+
+namespace {
+void SetText(const engine::Ref<engine::Node>& n, const std::string& s) {
+  if (n && n->text()) n->text()->text = s;
+}
+}  // namespace
 
 void PlayerRend::Awake() {
   if (BidTop) {
@@ -10,6 +17,8 @@ void PlayerRend::Awake() {
     BidTop->localScale = {0, 0, 0};
   }
   if (BidText && BidText->text()) BidText->text()->text.clear();
+  if (contractTag) contractTag->SetActive(false);
+  if (noteTag) noteTag->SetActive(false);
 }
 
 void PlayerRend::SetData(const TablePlayerUIInfo& playerInfo) {
@@ -54,3 +63,41 @@ void PlayerRend::hideBidTag() {
 }
 
 std::string PlayerRend::BidTagText() const { return BidText && BidText->text() ? BidText->text()->text : ""; }
+
+void PlayerRend::ShowContract(int32_t bid) {
+  if (!contractTag) return;
+  if (bid <= 0) {
+    contractTag->SetActive(false);
+    return;
+  }
+  SetText(contractText, "Bid " + std::to_string(bid));
+  if (contractTag->activeSelf()) return;
+  engine::Tween::Cancel(*contractTag);
+  contractTag->localScale = {0.2f, 0.2f, 1};
+  contractTag->SetActive(true);
+  engine::Tween::Scale(*contractTag, {1, 1, 1}, 0.4f).Ease(engine::Ease::OutBack);
+}
+
+void PlayerRend::ShowBalance(int64_t chips) { SetText(balanceText, TableServices::FormatNumber(chips)); }
+
+void PlayerRend::ShowNote(const std::string& text, double seconds) {
+  if (!noteTag) return;
+  engine::Node& note = *noteTag;
+  SetText(noteText, text);
+  CancelInvoke("hideNote");
+  engine::Tween::Cancel(note);
+  note.SetActive(true);
+  note.opacity = 0;
+  note.localScale = {0.6f, 0.6f, 1};
+  engine::Tween::Scale(note, {1, 1, 1}, 0.3f).Ease(engine::Ease::OutBack);
+  engine::Tween::Alpha(note, 1, 0.2f);
+  Invoke("hideNote", static_cast<float>(seconds), [this] { hideNote(); });
+}
+
+void PlayerRend::hideNote() {
+  if (!noteTag) return;
+  engine::Ref<engine::Node> note = noteTag;
+  engine::Tween::Alpha(*note, 0, 0.25f).OnComplete([note] {
+    if (note) note->SetActive(false);
+  });
+}

@@ -15,6 +15,13 @@ class PlayerRend : public engine::Behaviour {
   engine::Ref<engine::Node> glowObj;
   engine::Vec3 targetPos;
   int32_t myBid = -1;
+  // Optional parts around the seat: the contract this seat holds for the match ("Bid 19"),
+  // the chips of the player (the user's seat), and the short note of a trick it took.
+  engine::Ref<engine::Node> contractTag;
+  engine::Ref<engine::Node> contractText;
+  engine::Ref<engine::Node> balanceText;
+  engine::Ref<engine::Node> noteTag;
+  engine::Ref<engine::Node> noteText;
 
   void Awake() override;
   void SetData(const TablePlayerUIInfo& playerInfo);
@@ -22,4 +29,11 @@ class PlayerRend : public engine::Behaviour {
   void DisplayCountText(bool value);
   void hideBidTag();
   std::string BidTagText() const;
+
+  // bid 0 or less takes the contract away.
+  void ShowContract(int32_t bid);
+  void ShowBalance(int64_t chips);
+  // Pops the note up for `seconds`, then lets it go.
+  void ShowNote(const std::string& text, double seconds);
+  void hideNote();
 };

@@ -7,9 +7,11 @@
 #include "app/popup_panel.hpp"
 #include "app/preloader.hpp"
 #include "app/settlement.hpp"
+#include "engine/input.hpp"
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
 #include "platform/services.hpp"
+#include "screens/alert_ui.hpp"
 
 using engine::Tween;
 
@@ -35,6 +37,28 @@ void Fade(const engine::Ref<engine::Node>& layer, float from, float to, float du
   t.Ease(engine::Ease::OutExpo).OnUpdate(std::move(apply));
 }
 }  // namespace
+
+std::string ResultLine(const MatchSummary& s) {
+  return "Bid " + std::to_string(s.bid) + " by " + s.bidderName + " \u00b7 " + std::to_string(s.bidderPoints) +
+         " \u2013 " + std::to_string(s.otherPoints);
+}
+
+std::string ChipsLine(const MatchSummary& s) {
+  const int64_t size = s.net < 0 ? -s.net : s.net;
+  return std::string("Net ") + (s.net < 0 ? "-" : "+") + TableServices::FormatNumber(size) + " \u00b7 Balance " +
+         TableServices::FormatNumber(s.balance);
+}
+
+void WinnerPopupScript::Update() {
+  // A dialog over the popup answers the key itself.
+  if (awaitingChoice_ && engine::Input::GetKeyDown(engine::KeyCode::Return) && !AlertUI::AnyOpen())
+    SelectGameOption(0);
+}
+
+void WinnerPopupScript::ShowSummary(const MatchSummary& summary) {
+  SetText(resultLine, ResultLine(summary));
+  SetText(chipsLine, ChipsLine(summary));
+}
 
 void WinnerPopupScript::Awake() {
   Inst = this;
@@ -82,6 +106,8 @@ void WinnerPopupScript::SetWinner(bool isWinner) {
     SetText(chips_text[row], winningSide ? "+ " + std::to_string(2 * boot) : "- " + std::to_string(boot));
   }
   SetText(heading, isWinner ? "You won!" : "You lost");
+  SetText(resultLine, "");
+  SetText(chipsLine, "");
 
   if (isWinner && g) ApplyMatchSettlement(*g, true);
 }

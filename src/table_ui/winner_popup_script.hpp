@@ -2,11 +2,28 @@
 // The result popup of the match screen: the winning partnership, the losing one and the chips
 // each side won or lost; it pays a winning user and offers the next match or the lobby.
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/behaviour.hpp"
 #include "engine/tween.hpp"
 #include "engine/node.hpp"
+
+// What the result popup explains under its rows: the contract against the points made, and
+// what the match did to the user's chips.
+struct MatchSummary {
+  int bid = 0;
+  std::string bidderName;
+  int bidderPoints = 0;  // the bidding partnership's points
+  int otherPoints = 0;
+  int64_t net = 0;       // the user's chips after the settlement less before the boot
+  int64_t balance = 0;
+};
+// "Bid 19 by Mei · 12 – 10": the bidders' points first.
+std::string ResultLine(const MatchSummary& s);
+// "Net +100 · Balance 150,100", amounts in the game's number format.
+std::string ChipsLine(const MatchSummary& s);
 
 class WinnerPopupScript : public engine::Behaviour {
  public:
@@ -25,11 +42,15 @@ class WinnerPopupScript : public engine::Behaviour {
   // Each row's shine, stopped on the losing rows.
   std::array<engine::Ref<engine::Node>, 4> shine;
   engine::Ref<engine::Node> heading;  // optional text: "You won!" or "You lost"
+  engine::Ref<engine::Node> resultLine;  // optional texts under the rows
+  engine::Ref<engine::Node> chipsLine;
 
   void Awake() override;
   void OnDestroy() override;
+  void Update() override;  // Enter takes the next match
 
   void SetWinner(bool isWinner);
+  void ShowSummary(const MatchSummary& summary);
   // 0: the next match at this table; 1: the lobby.
   void SelectGameOption(int value);
   void ValueUpdateAlpha(float val);

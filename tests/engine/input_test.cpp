@@ -398,3 +398,69 @@ TEST_F(InputTest, BackspaceRemovesOneWholeCharacter) {
   EXPECT_EQ(f.text, "ok");
   EXPECT_EQ(Input::FocusedField(), nullptr);
 }
+
+// What the pointer is over and holds: a mouse hovers the click target under it, a press holds
+// it until release or a drag; a finger never hovers. Every change counts in the look version.
+TEST_F(InputTest, AMouseHoversAndPressesClickTargetsAndAFingerOnlyPresses) {
+  Node* a = Target(NewNode("a"), {-200, 0, 0});
+  a->AddButton("a");
+  Node* label = NewNode("label", a);  // a caption inside the button: the button is the target
+  label->AddImage();
+  Node* b = Target(NewNode("b"), {200, 0, 0});
+  b->AddButton("b");
+  Target(NewNode("plain"), {0, 200, 0});  // hit, but nothing to click
+  Engine::Step(1.0 / 60);
+  constexpr auto kMouse = PointerKind::Mouse;
+  struct Step {
+    const char* what;
+    std::function<void()> queue;
+    Node* hovered;
+    Node* pressed;
+    bool changed;
+  };
+  const Step steps[] = {
+      {"mouse over a's caption", [] { Input::QueuePointerMove({-200, 10}, 1, kMouse); }, a, nullptr, true},
+      {"still over a", [] { Input::QueuePointerMove({-190, 0}, 1, kMouse); }, a, nullptr, false},
+      {"over something that takes no click", [] { Input::QueuePointerMove({0, 200}, 1, kMouse); }, nullptr, nullptr, true},
+      {"over b", [] { Input::QueuePointerMove({200, 0}, 1, kMouse); }, b, nullptr, true},
+      {"pressing b", [] { Input::QueuePointerDown({200, 0}, 1, kMouse); }, nullptr, b, true},
+      {"released over b: hovered again", [] { Input::QueuePointerUp({200, 0}, 1, kMouse); }, b, nullptr, true},
+      {"a press dragged off is no press", [] {
+         Input::QueuePointerDown({200, 0}, 1, kMouse);
+         Input::QueuePointerMove({260, 0}, 1, kMouse);
+       }, nullptr, nullptr, true},
+      {"let go over nothing", [] { Input::QueuePointerUp({400, 300}, 1, kMouse); }, nullptr, nullptr, false},
+      {"a finger moving never hovers", [] { Input::QueuePointerMove({-200, 0}, 1); }, nullptr, nullptr, false},
+      {"a finger presses", [] { Input::QueuePointerDown({-200, 0}, 1); }, nullptr, a, true},
+      {"and lifts: nothing stays lit", [] { Input::QueuePointerUp({-200, 0}, 1); }, nullptr, nullptr, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const uint64_t before = Input::PointerLookVersion();
+    s.queue();
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(Input::Hovered(), s.hovered);
+    EXPECT_EQ(Input::Pressed(), s.pressed);
+    EXPECT_EQ(Input::PointerLookVersion() != before, s.changed);
+  }
+  Input::QueuePointerMove({200, 0}, 1, kMouse);
+  Engine::Step(1.0 / 60);
+  ASSERT_EQ(Input::Hovered(), b);
+  b->SetActive(false);
+  EXPECT_EQ(Input::Hovered(), nullptr) << "a hidden node is not under the pointer";
+}
+
+TEST_F(InputTest, ClicksTellAMouseFromAFinger) {
+  Node* n = Target(NewNode("n"));
+  struct Kinds : Behaviour, IPointerClickHandler {
+    std::vector<PointerKind> seen;
+    void OnPointerClick(PointerEventData& e) override { seen.push_back(e.kind); }
+  };
+  auto* k = n->AddComponent<Kinds>();
+  Engine::Step(1.0 / 60);
+  Tap({0, 0}, 1, 1.1);
+  Input::QueuePointerDown({0, 0}, 2, PointerKind::Mouse);
+  Input::QueuePointerUp({0, 0}, 2.1, PointerKind::Mouse);
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(k->seen, (std::vector<PointerKind>{PointerKind::Touch, PointerKind::Mouse}));
+}

@@ -462,3 +462,45 @@ TEST_F(CardTouchTest, ADoubleTapStillPlaysWeeksIntoASession) {
 }
 
 }  // namespace
+
+// With a mouse, a click on the raised card plays it however long after it was raised; a finger
+// keeps the 0.4 s double tap, and so does the mouse when one-click play is switched off.
+TEST_F(CardTouchTest, AMouseClickOnTheRaisedCardPlaysItWhateverTheDelay) {
+  struct Step {
+    const char* gesture;  // "click" (mouse) or "tap" (finger)
+    const char* target;
+    double after;
+  };
+  struct Row {
+    const char* why;
+    bool oneClick;
+    std::vector<Step> steps;
+    const char* played;
+    std::vector<std::string> raised;
+  } rows[] = {
+      {"a click raises", true, {{"click", "F_6", 0}}, "", {"F_6"}},
+      {"a second click 1.5 s later plays", true, {{"click", "F_6", 0}, {"click", "F_6", 1.5}}, "F_6", {}},
+      {"a second click 20 s later plays", true, {{"click", "F_7", 0}, {"click", "F_7", 20}}, "F_7", {}},
+      {"a click on another card only moves the raise", true, {{"click", "F_6", 0}, {"click", "F_7", 1.5}}, "", {"F_7"}},
+      {"a finger's second tap 1.5 s later lowers", true, {{"tap", "F_6", 0}, {"tap", "F_6", 1.5}}, "", {}},
+      {"raised by finger, clicked by mouse: plays", true, {{"tap", "F_6", 0}, {"click", "F_6", 2}}, "F_6", {}},
+      {"switched off: the mouse lowers it", false, {{"click", "F_6", 0}, {"click", "F_6", 1.5}}, "", {}},
+      {"switched off: a quick double click still plays", false, {{"click", "F_7", 0}, {"click", "F_7", 0.2}}, "F_7", {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.why);
+    Restart();
+    ToFollowingF8();
+    if (HasFatalFailure()) return;
+    engine::PlayerPrefs::SetInt("oneClickPlay", r.oneClick ? 1 : 0);
+    for (const auto& s : r.steps) {
+      engine::Engine::FastForward(s.after);
+      ASSERT_EQ(Face(Touch(s.gesture, s.target)), s.target);
+    }
+    engine::Engine::FastForward(0.3);
+    std::vector<std::string> expected = {"S_1"};
+    if (*r.played) expected.push_back(r.played);
+    EXPECT_EQ(UserPlays(), expected);
+    EXPECT_EQ(Raised(), r.raised);
+  }
+}

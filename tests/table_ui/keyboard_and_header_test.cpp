@@ -120,9 +120,11 @@ TEST_F(KeyboardAndHeaderTest, KeysDoNotReachTheTableUnderADialog) {
   BidAndHide();
   std::string answer = Tap("Playing/Header/Exit");
   ASSERT_TRUE(AlertUI::AnyOpen()) << answer;
+  // Enter would answer the dialog's Yes; Space plays a raised card at the table.
   Key(engine::KeyCode::Right);
-  Key(engine::KeyCode::Return);
+  Key(engine::KeyCode::Space);
   EXPECT_EQ(recorder.Count("play 0"), 0) << "the dialog took the keys";
+  EXPECT_TRUE(AlertUI::AnyOpen());
   engine::Engine::FastForward(0.6);  // the dialog has opened
   Tap("Playing/ScreenRoot/Alert/Panel/Cancel");
   engine::Engine::FastForward(0.5);

@@ -11,9 +11,11 @@ double Seconds(Uint32 milliseconds) {
   return milliseconds / 1000.0;
 }
 
-EngineInput Pointer(Kind kind, engine::Vec2 position, Uint32 timestamp) {
+EngineInput Pointer(Kind kind, engine::Vec2 position, Uint32 timestamp,
+                    engine::PointerKind pointer = engine::PointerKind::Touch) {
   EngineInput in;
   in.kind = kind;
+  in.pointer = pointer;
   in.position = position;
   in.timestamp = Seconds(timestamp);
   return in;
@@ -85,13 +87,13 @@ EngineInput MapEvent(const SDL_Event& e, const ScreenGeometry& g) {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return {};
       return Pointer(e.type == SDL_MOUSEBUTTONDOWN ? Kind::PointerDown : Kind::PointerUp,
                      g.PointToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                     e.button.timestamp);
+                     e.button.timestamp, engine::PointerKind::Mouse);
     }
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return {};
       return Pointer(Kind::PointerMove,
                      g.PointToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
-                     e.motion.timestamp);
+                     e.motion.timestamp, engine::PointerKind::Mouse);
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -131,13 +133,13 @@ EngineInput MapEvent(const SDL_Event& e, const ScreenGeometry& g) {
 void QueueInput(const EngineInput& in) {
   switch (in.kind) {
     case Kind::PointerDown:
-      engine::Input::QueuePointerDown(in.position, in.timestamp);
+      engine::Input::QueuePointerDown(in.position, in.timestamp, in.pointer);
       break;
     case Kind::PointerMove:
-      engine::Input::QueuePointerMove(in.position, in.timestamp);
+      engine::Input::QueuePointerMove(in.position, in.timestamp, in.pointer);
       break;
     case Kind::PointerUp:
-      engine::Input::QueuePointerUp(in.position, in.timestamp);
+      engine::Input::QueuePointerUp(in.position, in.timestamp, in.pointer);
       break;
     case Kind::Key:
       engine::Input::QueueKey(in.key);

@@ -35,6 +35,7 @@ struct EngineInput {
   double timestamp = 0;   // seconds
   engine::KeyCode key = engine::KeyCode::None;
   std::string text;
+  engine::PointerKind pointer = engine::PointerKind::Touch;  // a mouse hovers and clicks once
 };
 
 // The engine key for an SDL key, or KeyCode::None for keys the game does not use.
