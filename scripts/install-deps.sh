@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the game need on Debian 12.
+# Installs what the build, the tests and the game use on Debian 12, and nothing more.
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
 PACKAGES=(
-  build-essential g++ cmake ninja-build pkg-config git clang-format
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libstb-dev libsqlite3-dev
+  build-essential g++ cmake ninja-build pkg-config
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libstb-dev libsqlite3-dev libdbus-1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-dejavu-core xdg-utils python3 time
+  desktop-file-utils appstream man-db
   clang libclang-rt-14-dev
 )
 

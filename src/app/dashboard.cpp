@@ -4,6 +4,7 @@
 #include "app/game_utility.hpp"
 #include "app/preloader.hpp"
 #include "app/timer_controller.hpp"
+#include "engine/input.hpp"
 #include "engine/random.hpp"
 #include "platform/services.hpp"
 
@@ -22,6 +23,19 @@ void Dashboard::OnDestroy() {
 }
 
 void Dashboard::Start() { Arrive(); }
+
+void Dashboard::Update() {
+  if (!engine::Input::AnyKeyDown() || !engine::Input::GetKeyDown(engine::KeyCode::Return)) return;
+  // Enter belongs to whatever is open over the lobby: a popup, a dialog, the wheel, a text
+  // field, or a launch already under way.
+  if (engine::Input::FocusedField()) return;
+  if (dailyBonusObj && dailyBonusObj->activeSelf()) return;
+  if (dashboardPrefebUI)
+    for (auto& child : dashboardPrefebUI->children())
+      if (child->activeSelf()) return;
+  if (Preloader::Inst && Preloader::Inst->child && Preloader::Inst->child->activeSelf()) return;
+  OnPlayNow();
+}
 
 void Dashboard::Arrive() {
   GameUtility* g = GameUtility::Inst;

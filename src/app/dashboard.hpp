@@ -29,6 +29,7 @@ class Dashboard : public engine::Behaviour {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  void Update() override;  // Enter plays now, while nothing is open over the lobby
 
   void SetDashBoardData();
   void OnPlayNow();

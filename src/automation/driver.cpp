@@ -16,6 +16,7 @@
 #include "engine/prefs.hpp"
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
+#include "platform/image_picker.hpp"
 
 namespace automation {
 
@@ -191,10 +192,14 @@ std::string Driver::Tap(const std::string& path) {
   if (!n) return Answer(Error("no node at " + path));
   if (!n->activeInHierarchy()) return Answer(Error(path + " is not active"));
   engine::Node* hit = engine::Input::Raycast(n->WorldCentre());
+  const engine::Ref<engine::Node> alive(hit);
+  // Where the node hit lies once the tap has settled (a card moves to the table), or where it
+  // was when the tap took it away (a close control).
+  const std::string before = hit ? hit->Path() : "";
   TapNode(*n);
   Settle();
   Json j = Ok();
-  j["hit"] = hit ? hit->Path() : "";
+  j["hit"] = alive ? alive->Path() : before;
   return Answer(j);
 }
 
@@ -260,6 +265,32 @@ std::string Driver::Run(const std::string& raw) {
   if (cmd == "tap") {
     if (args.size() != 1) return Answer(Error("usage: tap PATH"));
     return Tap(args[0]);
+  }
+  // The mouse: it hovers, holds a press for a look at the pressed state, and clicks.
+  if (cmd == "hover" || cmd == "press" || cmd == "click") {
+    if (args.size() != 1) return Answer(Error("usage: " + cmd + " PATH"));
+    engine::Node* n = engine::Engine::Find(args[0]);
+    if (!n) return Answer(Error("no node at " + args[0]));
+    if (!n->activeInHierarchy()) return Answer(Error(args[0] + " is not active"));
+    const engine::Vec2 p = n->WorldCentre();
+    const double t = engine::Time::realtimeSinceStartup;
+    constexpr auto kMouse = engine::PointerKind::Mouse;
+    engine::Node* hit = engine::Input::Raycast(p);
+    const engine::Ref<engine::Node> alive(hit);
+    const std::string before = hit ? hit->Path() : "";
+    engine::Input::QueuePointerMove(p, t, kMouse);
+    if (cmd != "hover") engine::Input::QueuePointerDown(p, t, kMouse);
+    if (cmd == "click") engine::Input::QueuePointerUp(p, t, kMouse);
+    Settle();
+    Json j = Ok();
+    j["hit"] = alive ? alive->Path() : before;
+    return Answer(j);
+  }
+  if (cmd == "release") {
+    engine::Input::QueuePointerUp(engine::Input::mousePosition(), engine::Time::realtimeSinceStartup,
+                                  engine::PointerKind::Mouse);
+    Settle();
+    return Answer(Ok());
   }
   if (cmd == "doubletap") {
     if (args.size() != 1) return Answer(Error("usage: doubletap PATH"));
@@ -345,6 +376,17 @@ std::string Driver::Run(const std::string& raw) {
     Settle();
     Json j = Ok();
     j["value"] = slider->value();
+    return Answer(j);
+  }
+  if (cmd == "drop") {
+    // A file dropped on the window: the rest of the line is its path, spaces and all.
+    const std::string path = line.size() > 5 ? line.substr(5) : "";
+    if (path.empty()) return Answer(Error("usage: drop FILE"));
+    const bool taken = platform::DropFile(path);
+    Settle();
+    if (!taken) return Answer(Error("nothing took " + path + " (open the profile; a PNG or JPEG picture)"));
+    Json j = Ok();
+    j["dropped"] = path;
     return Answer(j);
   }
   if (cmd == "dump") return Answer(Dump());

@@ -1,4 +1,7 @@
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -8,18 +11,37 @@
 #include "automation/driver.hpp"
 #include "automation/simulate.hpp"
 #include "cli/desktop_services.hpp"
+#include "cli/checks.hpp"
+#include "cli/icon_file.hpp"
 #include "cli/options.hpp"
 #include "cli/signals.hpp"
 #include "cli/window.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
 #ifdef TARNWICK_HAVE_FRONTEND
+#include "assets/raster.hpp"
+#include "frontend/sdl/fonts.hpp"
 #include "frontend/sdl/window.hpp"
 #endif
 
 namespace {
 
 int RunAutomate(const cli::Options& o) {
+  // The script first: a name mistyped is told before any profile is opened.
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (!o.script.empty() && o.script != "-") {
+    file.open(o.script);
+    if (!file) {
+      std::cerr << "tarnwick: cannot read the script " << o.script << ": " << std::strerror(errno) << "\n";
+      return cli::kExitFailed;
+    }
+    in = &file;
+  }
+#ifdef TARNWICK_HAVE_FRONTEND
+  // Screenshots need the face the window uses; without it they show no text, and say so in the log.
+  if (const auto& fonts = frontend::GameFonts(); fonts.ok()) assets::SetFontDirectory(fonts.directory());
+#endif
   app::BootOptions boot;
   boot.dataDir = o.dataDir;
   boot.seed = o.seed;
@@ -28,22 +50,13 @@ int RunAutomate(const cli::Options& o) {
   std::string why;
   if (!app::Boot(boot, &why)) {
     std::cerr << "tarnwick: " << why << "\n";
-    return 4;
+    return cli::kExitDataFolder;
   }
+  engine::Log::Info("automate: data folder " + engine::Application::persistentDataPath());
   automation::Driver driver;
 #ifdef TARNWICK_HAVE_FRONTEND
   automation::Driver::screenshot = [](const std::string& path) { return frontend::WriteScreenshot(path); };
 #endif
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (!o.script.empty()) {
-    file.open(o.script);
-    if (!file) {
-      std::cerr << "tarnwick: cannot read the script " << o.script << "\n";
-      return 2;
-    }
-    in = &file;
-  }
   std::string line;
   while (!driver.quitRequested() && !cli::StopRequested() && automation::ReadLine(*in, line)) {
     std::string answer = driver.Execute(line);
@@ -62,23 +75,30 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   cli::Options o = cli::Parse(args);
   if (!o.error.empty()) {
-    std::cerr << "tarnwick: " << o.error << "\n" << cli::Usage();
-    return 2;
+    std::cerr << "tarnwick: " << o.error << "\n" << cli::Usage() << "Try \"tarnwick --help\" for more.\n";
+    return cli::kExitUsage;
   }
   if (o.help) {
-    std::cout << cli::Usage();
-    return 0;
+    std::cout << cli::Help();
+    return cli::kExitOk;
   }
   if (o.version) {
     std::cout << "tarnwick " << TARNWICK_VERSION << "\n";
-    return 0;
+    return cli::kExitOk;
   }
+  std::string logProblem;
+  auto level = cli::LogLevelFor(o, std::getenv("TARNWICK_LOG"), logProblem);
+  if (!logProblem.empty()) std::cerr << "tarnwick: " << logProblem << "\n";
+  if (o.writeIcon) return cli::WriteIcon(o.iconSize, o.iconPath);
   // The game and automate keep the player's profile: with no folder named and none in the
   // environment there is nowhere it would be found again. simulate makes a throwaway one.
   if (o.command != "simulate" && o.dataDir.empty() && engine::Application::DefaultDataPath().empty()) {
     std::cerr << "tarnwick: " << engine::Application::NoDataPathMessage() << "\n";
-    return 2;
+    return cli::kExitUsage;
   }
+  if (level) engine::Log::SetEchoLevel(*level);
+  // `tarnwick notify [--data-dir DIR]`: what a user timer runs.
+  if (o.command == "notify") return cli::DeliverDueReminders(o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir);
   if (o.command == "automate") return RunAutomate(o);
   if (o.command == "simulate") {
     automation::SimulateOptions s;
@@ -88,18 +108,24 @@ int main(int argc, char** argv) {
     s.chips = o.chips;
     s.logPath = o.log;
     s.dataDir = o.dataDir;
-    s.installServices = cli::InstallDesktopServices;
+    s.installServices = cli::InstallSimulationServices;
     s.stopRequested = cli::StopRequested;
     s.user = o.user;
     s.table = o.table;
-    if (s.table == "none" && s.user != "robot") {
-      std::cerr << "tarnwick: --table none plays the user's seat by the robots' rules; --user needs the full table\n";
-      return 2;
+    // A run that could not keep its results would report matches nobody can read back.
+    std::string why;
+    if (!s.logPath.empty() && !cli::CanWriteFile(s.logPath, why)) {
+      std::cerr << "tarnwick: cannot write the log " << s.logPath << ": " << why << "\n";
+      return cli::kExitFailed;
     }
-    engine::Log::SetEchoLevel(engine::LogLevel::Error);
+    if (!s.dataDir.empty() && !cli::CanWriteFolder(s.dataDir, why)) {
+      std::cerr << "tarnwick: cannot use the data folder " << s.dataDir << ": " << why << "\n";
+      return cli::kExitDataFolder;
+    }
+    engine::Log::SetEchoLevel(level.value_or(engine::LogLevel::Error));
     auto r = automation::Simulate(s, std::cout, std::cerr);
-    if (r.folderInUse) return 4;
-    return r.stalled ? 1 : 0;
+    if (r.folderInUse) return cli::kExitDataFolder;
+    return r.stalled ? cli::kExitFailed : cli::kExitOk;
   }
   return cli::RunGameWindow(o);
 }

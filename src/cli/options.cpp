@@ -1,8 +1,11 @@
 #include "cli/options.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 #include <system_error>
 
 #include "app/profile.hpp"
@@ -12,6 +15,29 @@ namespace cli {
 namespace {
 constexpr int64_t kMaxMatches = 100'000'000;
 constexpr double kMaxAfterSeconds = 24 * 60 * 60;
+constexpr int kMaxIconSize = 256;  // the size the art is drawn at
+
+// Which command an option belongs to, as bits, so one option can serve several.
+enum Mode : unsigned {
+  kWindow = 1,
+  kAutomate = 2,
+  kSimulate = 4,
+  kNotify = 8,
+  kPlaying = kWindow | kAutomate | kSimulate,
+  kEvery = kPlaying | kNotify
+};
+
+struct Command {
+  std::string_view word;
+  Mode mode;
+};
+constexpr std::array<Command, 3> kCommands{{{"automate", kAutomate}, {"simulate", kSimulate}, {"notify", kNotify}}};
+
+std::string CommandName(Mode m) {
+  for (const Command& c : kCommands)
+    if (c.mode == m) return "\"tarnwick " + std::string(c.word) + "\"";
+  return "the game window (plain \"tarnwick\")";
+}
 
 // Plain decimal digits, nothing before or after: "12 " or "0x10" are typing mistakes, not numbers.
 bool WholeIn(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
@@ -23,118 +49,296 @@ bool SecondsIn(const std::string& text, double hi, double& out) {
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && p == text.data() + text.size() && std::isfinite(out) && out >= 0 && out <= hi;
 }
-}  // namespace
 
-std::string Usage() {
-  return "usage:\n"
-         "  tarnwick [--data-dir DIR] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"] [--screenshot FILE --after SECONDS]\n"
-         "      play in a window\n"
-         "  tarnwick automate [--data-dir DIR] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"] [SCRIPT]\n"
-         "      run headless, reading commands from SCRIPT or standard input\n"
-         "  tarnwick simulate --matches N --seed S [--boot B] [--chips C] [--log FILE] [--data-dir DIR]\n"
-         "                   [--user robot|careless] [--table full|none]\n"
-         "      play N matches headless: three robots and an autoplayer in your seat;\n"
-         "      --user careless taps, drags and presses anything at random moments instead;\n"
-         "      --table none plays the same matches by the rules alone, with no table drawn\n"
-         "  tarnwick --help | --version\n"
-         "  --now sets the local date and time the game starts at (the daily bonus reads it);\n"
-         "      it then runs on with the game's own time\n";
+// Reads one option's value into the options; returns the complaint, empty when taken.
+using Apply = std::function<std::string(Options&, const std::string&)>;
+
+struct Spec {
+  std::string_view name;
+  unsigned modes;
+  int values;  // 0: a switch; 1: "--name V" or "--name=V"; 2: "--name A B"
+  Apply apply;
+};
+
+std::string Count(Options& o, const std::string& flag, const std::string& v) {
+  const int64_t lo = flag == "--chips" ? 0 : 1;
+  const int64_t hi = flag == "--matches" ? kMaxMatches
+                     : flag == "--boot"  ? profile_limits::kMaxBoot
+                                         : profile_limits::kMaxChips;
+  int64_t n = 0;
+  if (!WholeIn(v, lo, hi, n))
+    return flag + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + " (got \"" + v +
+           "\")";
+  if (flag == "--matches")
+    o.matches = static_cast<int>(n);
+  else if (flag == "--boot")
+    o.boot = n;
+  else
+    o.chips = n;
+  return {};
 }
+
+const std::vector<Spec>& Specs() {
+  static const std::vector<Spec> specs = {
+      {"--help", kEvery, 0, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
+      {"--version", kEvery, 0, [](Options& o, const std::string&) { o.version = true; return std::string(); }},
+      {"--verbose", kEvery, 0, [](Options& o, const std::string&) { o.verbose = true; return std::string(); }},
+      {"--data-dir", kEvery, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         // Further on an empty folder name reads as "the default folder", and absolute() refuses it.
+         if (v.empty()) return "--data-dir needs a folder name";
+         std::error_code ec;
+         auto dir = std::filesystem::absolute(v, ec);
+         if (ec) return "--data-dir " + v + " cannot be resolved: " + ec.message();
+         o.dataDir = dir.lexically_normal().string();
+         return {};
+       }},
+      {"--seed", kPlaying, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         uint64_t s = 0;
+         auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+         if (ec != std::errc() || p != v.data() + v.size() || v.empty())
+           return "--seed needs a whole number (got \"" + v + "\")";
+         o.seed = s;
+         return {};
+       }},
+      {"--now", kWindow | kAutomate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         auto t = engine::ParseDateTime(v);
+         if (!t) return "--now needs a local date and time as \"YYYY-MM-DD HH:MM:SS\" (got \"" + v + "\")";
+         o.now = *t;
+         return {};
+       }},
+      {"--screenshot", kWindow, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         if (v.empty()) return "--screenshot needs a file name";
+         o.screenshot = v;
+         return {};
+       }},
+      {"--after", kWindow, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         double s = 0;
+         if (!SecondsIn(v, kMaxAfterSeconds, s))
+           return "--after needs a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxAfterSeconds)) +
+                  " (got \"" + v + "\")";
+         o.screenshotAfter = s;
+         return {};
+       }},
+      {"--matches", kSimulate, 1, [](Options& o, const std::string& v) { return Count(o, "--matches", v); }},
+      {"--boot", kSimulate, 1, [](Options& o, const std::string& v) { return Count(o, "--boot", v); }},
+      {"--chips", kSimulate, 1, [](Options& o, const std::string& v) { return Count(o, "--chips", v); }},
+      {"--log", kSimulate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         if (v.empty()) return "--log needs a file name";
+         o.log = v;
+         return {};
+       }},
+      {"--user", kSimulate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         if (v != "robot" && v != "careless") return "--user is robot or careless (got \"" + v + "\")";
+         o.user = v;
+         return {};
+       }},
+      {"--table", kSimulate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         if (v != "full" && v != "none") return "--table is full or none (got \"" + v + "\")";
+         o.table = v;
+         return {};
+       }},
+      // Not for players: the build draws the installed icons with the game's own art.
+      {"--write-icon", kWindow, 2, [](Options& o, const std::string& v) -> std::string {
+         if (!o.writeIcon) {
+           int64_t n = 0;
+           if (!WholeIn(v, 16, kMaxIconSize, n))
+             return "--write-icon needs a size from 16 to " + std::to_string(kMaxIconSize) + " pixels";
+           o.writeIcon = true;
+           o.iconSize = static_cast<int>(n);
+           return {};
+         }
+         if (v.empty()) return "--write-icon needs a file name";
+         o.iconPath = v;
+         return {};
+       }}};
+  return specs;
+}
+
+const Spec* Find(std::string_view name) {
+  for (const Spec& s : Specs())
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+std::string Owners(unsigned modes) {
+  std::string out;
+  std::vector<Mode> list;
+  for (Mode m : {kWindow, kAutomate, kSimulate, kNotify})
+    if (modes & m) list.push_back(m);
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i) out += i + 1 == list.size() ? " and " : ", ";
+    out += CommandName(list[i]);
+  }
+  return out;
+}
+
+struct Given {
+  const Spec* spec;
+  std::string written;  // as typed, for messages
+  std::vector<std::string> values;
+};
+}  // namespace
 
 Options Parse(const std::vector<std::string>& args) {
   Options o;
+  std::vector<Given> given;
+  std::vector<std::string> words;
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](const char* flag) -> std::optional<std::string> {
-      if (i + 1 >= args.size()) {
-        o.error = std::string(flag) + " needs a value";
-        return std::nullopt;
+    if (optionsEnded || a.size() < 2 || a[0] != '-' || (a[1] != '-' && a != "-h")) {
+      if (!optionsEnded && a.size() >= 2 && a[0] == '-') {
+        o.error = "unknown option \"" + a + "\"";
+        return o;
       }
-      return args[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--data-dir") {
-      if (auto v = value("--data-dir")) {
-        std::error_code ec;
-        if (v->empty()) {
-          // Further on an empty folder name reads as "the default folder", and absolute() refuses it.
-          o.error = "--data-dir needs a folder name";
-        } else if (auto dir = std::filesystem::absolute(*v, ec); ec) {
-          o.error = "--data-dir " + *v + " cannot be resolved: " + ec.message();
-        } else {
-          o.dataDir = dir.lexically_normal().string();
-        }
-      }
-    } else if (a == "--seed") {
-      if (auto v = value("--seed")) {
-        uint64_t s = 0;
-        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
-        if (ec != std::errc() || p != v->data() + v->size())
-          o.error = "--seed needs a whole number";
-        else
-          o.seed = s;
-      }
-    } else if (a == "--now") {
-      if (auto v = value("--now")) {
-        if (auto t = engine::ParseDateTime(*v))
-          o.now = *t;
-        else
-          o.error = "--now needs a local date and time as \"YYYY-MM-DD HH:MM:SS\" (got \"" + *v + "\")";
-      }
-    } else if (a == "--screenshot") {
-      if (auto v = value("--screenshot")) o.screenshot = *v;
-    } else if (a == "--after") {
-      if (auto v = value("--after")) {
-        double s = 0;
-        if (SecondsIn(*v, kMaxAfterSeconds, s))
-          o.screenshotAfter = s;
-        else
-          o.error = "--after needs a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxAfterSeconds));
-      }
-    } else if (a == "--matches" || a == "--boot" || a == "--chips") {
-      const std::string flag = a;
-      const int64_t lo = flag == "--chips" ? 0 : 1;
-      const int64_t hi = flag == "--matches" ? kMaxMatches
-                         : flag == "--boot"  ? profile_limits::kMaxBoot
-                                             : profile_limits::kMaxChips;
-      if (auto v = value(a.c_str())) {
-        int64_t n = 0;
-        if (!WholeIn(*v, lo, hi, n))
-          o.error = flag + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
-        else if (flag == "--matches")
-          o.matches = static_cast<int>(n);
-        else if (flag == "--boot")
-          o.boot = n;
-        else
-          o.chips = n;
-      }
-    } else if (a == "--log") {
-      if (auto v = value("--log")) o.log = *v;
-    } else if (a == "--user" || a == "--table") {
-      // Each takes one of two words; the first is the default.
-      const bool user = a == "--user";
-      const char* first = user ? "robot" : "full";
-      const char* second = user ? "careless" : "none";
-      if (auto v = value(a.c_str())) {
-        if (*v == first || *v == second)
-          (user ? o.user : o.table) = *v;
-        else
-          o.error = a + " is " + first + " or " + second;
-      }
-    } else if (o.command.empty() && (a == "automate" || a == "simulate")) {
-      o.command = a;
-    } else if (o.command == "automate" && o.script.empty() && !a.empty() && a[0] != '-') {
-      o.script = a;
-    } else {
-      o.error = "unknown argument \"" + a + "\"";
+      words.push_back(a);
+      continue;
     }
-    if (!o.error.empty()) break;
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = a == "-h" ? "--help" : a;
+    std::optional<std::string> inlineValue;
+    if (auto eq = name.find('='); eq != std::string::npos) {
+      inlineValue = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    const Spec* spec = Find(name);
+    if (!spec) {
+      o.error = "unknown option \"" + name + "\"";
+      return o;
+    }
+    Given g{spec, name, {}};
+    if (spec->values == 0) {
+      if (inlineValue) {
+        o.error = name + " takes no value";
+        return o;
+      }
+    } else {
+      int wanted = spec->values;
+      if (inlineValue) {
+        g.values.push_back(*inlineValue);
+        --wanted;
+      }
+      for (; wanted > 0; --wanted) {
+        if (i + 1 >= args.size()) {
+          o.error = name + (spec->values == 2 ? " needs two values" : " needs a value");
+          return o;
+        }
+        g.values.push_back(args[++i]);
+      }
+    }
+    given.push_back(std::move(g));
   }
-  if (o.error.empty() && !o.screenshot.empty() && o.screenshotAfter < 0) o.screenshotAfter = 3;
+
+  // The command is the first word that is not an option's value, wherever it stands.
+  Mode mode = kWindow;
+  size_t firstArgument = 0;
+  if (!words.empty()) {
+    for (const Command& c : kCommands)
+      if (words[0] == c.word) {
+        mode = c.mode;
+        o.command = std::string(c.word);
+        firstArgument = 1;
+      }
+  }
+  for (const Given& g : given) {
+    if (!(g.spec->modes & mode)) {
+      o.error = g.written + " is an option of " + Owners(g.spec->modes) + ", not of " + CommandName(mode);
+      return o;
+    }
+    if (g.values.empty()) o.error = g.spec->apply(o, std::string());
+    for (const std::string& v : g.values) {
+      if (!o.error.empty()) break;
+      o.error = g.spec->apply(o, v);
+    }
+    if (!o.error.empty()) return o;
+  }
+  for (size_t k = firstArgument; k < words.size(); ++k) {
+    if (mode == kAutomate && o.script.empty() && !words[k].empty()) {
+      o.script = words[k];
+      continue;
+    }
+    if (mode == kWindow && k == 0)
+      o.error = "unknown command \"" + words[k] + "\" (the commands are automate, simulate and notify)";
+    else
+      o.error = "unexpected argument \"" + words[k] + "\"";
+    return o;
+  }
+  if (o.screenshotAfter >= 0 && o.screenshot.empty()) {
+    o.error = "--after says when to take --screenshot, which is not given";
+    return o;
+  }
+  if (!o.screenshot.empty() && o.screenshotAfter < 0) o.screenshotAfter = 3;
+  if (o.table == "none" && o.user != "robot")
+    o.error = "--table none plays the user's seat by the robots' rules; --user needs the full table";
   return o;
+}
+
+std::string Usage() {
+  return "usage:\n"
+         "  tarnwick [--data-dir DIR] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"] [--screenshot FILE [--after SECONDS]]\n"
+         "      play in a window\n"
+         "  tarnwick automate [--data-dir DIR] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"] [SCRIPT]\n"
+         "      run headless, reading commands from SCRIPT or standard input\n"
+         "  tarnwick simulate [--matches N] [--seed S] [--boot B] [--chips C] [--log FILE] [--data-dir DIR]\n"
+         "                   [--user robot|careless] [--table full|none]\n"
+         "      play N matches headless: three robots and an autoplayer in your seat\n"
+         "  tarnwick notify [--data-dir DIR]\n"
+         "      raise the reminders that are due (what a user timer runs)\n"
+         "  tarnwick --help | --version\n"
+         "Every command also takes --verbose. Options may be written --name=value; \"--\" ends them.\n";
+}
+
+std::string Help() {
+  return Usage() +
+         "\n"
+         "options:\n"
+         "  --data-dir DIR     keep the profile in DIR instead of $XDG_DATA_HOME/tarnwick\n"
+         "  --seed N           make every shuffle and random delay repeatable\n"
+         "  --now TIME         start the game's clock at this local date and time (window, automate)\n"
+         "  --screenshot FILE  render the frame SECONDS in (--after, default 3) to a PNG and exit\n"
+         "  --matches N        simulate: matches to play (default 1)\n"
+         "  --boot B           simulate: the table's boot (default 100)\n"
+         "  --chips C          simulate: the user's chips before the first match\n"
+         "  --log FILE         simulate: one JSON line per match\n"
+         "  --user robot|careless   simulate: who sits in your seat\n"
+         "  --table full|none       simulate: the whole table, or the rules alone\n"
+         "  --verbose          show the log's information lines too\n"
+         "\n"
+         "keys in the window:\n"
+         "  mouse / touch      tap buttons and cards; drag a card to play it\n"
+         "  Left / Right       raise the previous / next card you may play\n"
+         "  Enter, Space       play the raised card\n"
+         "  16 ... 28, P       bid while the bid popup asks; P passes\n"
+         "  1 ... 4            choose the hidden trump from the four cards shown\n"
+         "  Escape             back: closes the menu and dialogs\n"
+         "  F11                full screen on and off\n"
+         "  Ctrl+Q             quit (the profile is saved)\n"
+         "\n"
+         "environment:\n"
+         "  XDG_DATA_HOME      where the data folder is kept (default ~/.local/share)\n"
+         "  TARNWICK_LOG       info, warning or error: the least serious log lines shown (default warning)\n"
+         "  DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER   the display the window opens on\n"
+         "  SDL_AUDIODRIVER    the sound output (dummy for none)\n"
+         "  SDL_RENDER_DRIVER  the renderer (software draws without the graphics card)\n"
+         "  TMPDIR             where simulate keeps its throwaway data folder\n"
+         "\n"
+         "exit status:\n"
+         "  0  done\n"
+         "  1  the run failed: a file could not be written, a font is missing, a simulation stalled\n"
+         "  2  the command line cannot be used as given\n"
+         "  3  there is no display to open the window on (use tarnwick automate or simulate)\n"
+         "  4  the data folder is in use by another copy, unreadable or unwritable\n";
 }
 
 }  // namespace cli

@@ -8,8 +8,15 @@
 
 namespace cli {
 
+// The statuses the program ends with; --help lists them, scripts rely on them.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;      // the run could not do its work (a file not written, a font missing)
+inline constexpr int kExitUsage = 2;       // the command line cannot be used as given
+inline constexpr int kExitNoDisplay = 3;   // no display to open the window on
+inline constexpr int kExitDataFolder = 4;  // the data folder is in use, unreadable or unwritable
+
 struct Options {
-  std::string command;  // "", "automate", "simulate"
+  std::string command;  // "" (the window), or one of the headless commands
   std::string dataDir;
   std::optional<uint64_t> seed;
   std::optional<engine::LocalDateTime> now;  // --now: the local date and time the game starts at
@@ -22,12 +29,20 @@ struct Options {
   std::string log;
   std::string user = "robot";
   std::string table = "full";
+  bool verbose = false;
   bool help = false;
   bool version = false;
+  bool writeIcon = false;  // --write-icon SIZE FILE, run by the build to make the installed icons
+  int iconSize = 0;
+  std::string iconPath;
   std::string error;  // set when the arguments cannot be used
 };
 
+// GNU style: "--name value" or "--name=value", "--" ends the options. Each command takes its
+// own options only; another command's option is refused by name.
 Options Parse(const std::vector<std::string>& args);
 std::string Usage();
+// The whole help: usage, keys, environment and exit statuses.
+std::string Help();
 
 }  // namespace cli

@@ -7,7 +7,11 @@
 #include "cli/signals.hpp"
 #include "game/app.hpp"
 #include "app/game_utility.hpp"
+#include "assets/raster.hpp"
+#include "engine/files.hpp"
+#include "engine/log.hpp"
 #include "frontend/sdl/device_service.hpp"
+#include "frontend/sdl/fonts.hpp"
 #include "frontend/sdl/window.hpp"
 #include "platform/services.hpp"
 #endif
@@ -22,6 +26,13 @@ const char* kNoWindow =
 
 #ifdef TARNWICK_HAVE_FRONTEND
 int RunGameWindow(const Options& o) {
+  // Every label is laid out for this face: without it the window would show no text at all.
+  const frontend::GameFontFiles& fonts = frontend::GameFonts();
+  if (!fonts.ok()) {
+    std::cerr << "tarnwick: " << fonts.error << "\n";
+    return kExitFailed;
+  }
+  assets::SetFontDirectory(fonts.directory());
   app::BootOptions boot;
   boot.dataDir = o.dataDir;
   boot.seed = o.seed;
@@ -30,8 +41,9 @@ int RunGameWindow(const Options& o) {
   std::string why;
   if (!app::Boot(boot, &why)) {
     std::cerr << "tarnwick: " << why << "\n";
-    return 4;
+    return kExitDataFolder;
   }
+  engine::Log::Info("data folder " + engine::Application::persistentDataPath() + ", fonts from " + fonts.directory());
   platform::Services services = platform::Current();
   services.device = std::make_shared<frontend::SdlDeviceService>();
   services.share = std::make_shared<frontend::SdlShareService>();
@@ -46,13 +58,23 @@ int RunGameWindow(const Options& o) {
   w.onQuit = app::Quit;
   int rc = frontend::RunWindowed(w);
   app::Shutdown();
-  if (rc == frontend::kRunNoDisplay) std::cerr << kNoWindow << "\n";
-  return rc;
+  switch (rc) {
+    case frontend::kRunOk:
+      return kExitOk;
+    case frontend::kRunNoDisplay:
+      std::cerr << kNoWindow << "\n";
+      return kExitNoDisplay;
+    case frontend::kRunScreenshotFailed:
+      std::cerr << "tarnwick: cannot write the screenshot " << o.screenshot << "\n";
+      return kExitFailed;
+    default:
+      return kExitFailed;
+  }
 }
 #else
 int RunGameWindow(const Options&) {
   std::cerr << kNoWindow << "\n";
-  return 3;
+  return kExitNoDisplay;
 }
 #endif
 

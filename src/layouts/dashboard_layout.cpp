@@ -457,7 +457,9 @@ void BuildLobby(Node& sceneRoot) {
     mini->localPosition = {-88, 0, 0};
     mini->size = {0, 0};
     Node* disc = Art(mini, "Disc", g->library->wheel.disc, {}, {46, 46});
-    disc->AddComponent<Rotate>()->degreesPerSecond = -24.0f;
+    auto* turn = disc->AddComponent<Rotate>();
+    turn->isZAxis = true;
+    turn->speed = -0.24f;
     Art(mini, "Rim", g->library->wheel.rim, {}, {52, 52});
   }
   Label(open, "Label", "Daily Bonus", 22, {22, 10, 0}, {170, 28}, pal::Gold, TextAlign::Center, true);

@@ -7,10 +7,21 @@
 #include "assets/library.hpp"
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
+#include "services/admob_managar.hpp"
+#include "services/analytics_init.hpp"
+#include "services/leaderboard_manager.hpp"
+#include "services/local_notification_controller.hpp"
+#include "services/toast_helper.hpp"
 #include "layouts/alert_layout.hpp"
 #include "layouts/dashboard_layout.hpp"
+#include "layouts/ad_layout.hpp"
 #include "layouts/hilo_layout.hpp"
+#include "layouts/leaderboard_layout.hpp"
 #include "layouts/layouts.hpp"
+#include "layouts/more_games_layout.hpp"
+#include "layouts/profile_layout.hpp"
+#include "layouts/rules_layout.hpp"
+#include "layouts/settings_layout.hpp"
 #include "layouts/widgets.hpp"
 
 using engine::Node;
@@ -31,6 +42,16 @@ void BuildStart(Node& sceneRoot, const std::shared_ptr<const assets::Library>& l
   Node* timer = root->AddChild("TimerController");
   timer->size = {0, 0};
   timer->AddComponent<TimerController>();
+  // The platform managers live for the whole run, as the controller does.
+  auto holder = [root](const char* name) {
+    Node* n = root->AddChild(name);
+    n->size = {0, 0};
+    return n;
+  };
+  holder("AdmobManagar")->AddComponent<AdmobManagar>();
+  holder("LeaderboardManager")->AddComponent<LeaderboardManager>();
+  holder("LocalNotificationController")->AddComponent<LocalNotificationController>();
+  holder("AnalyticsInit")->AddComponent<AnalyticsInit>();
   g->ChipsMc = [g](Node& parent) {
     Node* coin = Picture(&parent, "Coin", g->coin, {}, {44, 44});
     return coin;
@@ -38,6 +59,10 @@ void BuildStart(Node& sceneRoot, const std::shared_ptr<const assets::Library>& l
   g->PlayOnTable = [](Node& parent) { return BuildTableChooser(parent); };
   g->BetSelectionPopup = [](Node& parent) { return BuildCustomStake(parent); };
   g->HiLoGamePrefeb = [](Node& parent) { return BuildHiLoScreen(parent); };
+  g->ProfilePrefeb = [](Node& parent) { return BuildProfile(parent); };
+  g->SettingPrefeb = [](Node& parent) { return BuildSettings(parent); };
+  g->RulesPrefeb = [](Node& parent) { return BuildRules(parent); };
+  g->moreGameprefeb = [](Node& parent) { return BuildMoreGames(parent); };
 
   Node* splash = root->AddChild("Splash");
   splash->size = {1280, 720};
@@ -61,6 +86,14 @@ void RegisterScenes(std::shared_ptr<const assets::Library> library) {
   engine::Scenes::Register("Dashboard", [](Node& root) { BuildDashboard(root); });
   RegisterPlaying();
   // A host or a test may have put its own dialog in place already.
+  platform::desktop::HouseAds::templates = HouseAdTemplates();
+  LeaderboardManager::leaderboardScreen = [](Node& parent, const std::vector<LeaderboardManager::Row>& rows) {
+    BuildLeaderboard(parent, rows);
+  };
+  if (!GameUtility::seams.showToast)
+    GameUtility::seams.showToast = [](const std::string& text, int duration) {
+      ToastPlugin::ToastHelper::ShowToast(text, duration);
+    };
   if (!GameUtility::seams.showAlert)
     GameUtility::seams.showAlert = [](Node& parent, const AlertRequest& request) { ShowAlert(parent, request); };
 }

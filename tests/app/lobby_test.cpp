@@ -357,6 +357,7 @@ TEST_F(LobbyTest, EachButtonOfTheRoomSendsItsOwnCommand) {
   Lobby(150'000);
   auto nothing = [](engine::Node&) -> engine::Node* { return nullptr; };
   G().PlayOnTable = G().BetSelectionPopup = G().HiLoGamePrefeb = nothing;
+  G().ProfilePrefeb = G().SettingPrefeb = G().RulesPrefeb = G().moreGameprefeb = nothing;
   for (const char* path : {"Modes/playOnTable", "Modes/private", "Modes/hiloGame", "Dock/profile", "Dock/settings",
                            "Dock/help", "Dock/leaderboard", "Dock/moregame", "Dock/rateUs", "Dock/share"}) {
     SCOPED_TRACE(path);

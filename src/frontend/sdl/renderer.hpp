@@ -17,12 +17,9 @@
 #include "engine/image.hpp"
 #include "engine/node.hpp"
 #include "engine/types.hpp"
+#include "frontend/sdl/fonts.hpp"
 #include "frontend/sdl/letterbox.hpp"
 #include "frontend/sdl/raster.hpp"
-
-#ifndef TARNWICK_FONT_DIR
-#define TARNWICK_FONT_DIR "/usr/share/fonts/truetype/dejavu"
-#endif
 
 namespace frontend {
 
@@ -32,7 +29,7 @@ class Renderer {
   static constexpr uint64_t kCacheFrames = 300;
 
   // `renderer` must outlive this object; it is not owned.
-  explicit Renderer(SDL_Renderer* renderer, std::string fontDir = TARNWICK_FONT_DIR);
+  explicit Renderer(SDL_Renderer* renderer, std::string fontDir = DefaultFontDirectory());
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

@@ -1,6 +1,10 @@
 #include "frontend/sdl/window.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -12,8 +16,10 @@
 #include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
+#include "platform/image_picker.hpp"
 #include "frontend/sdl/audio_device.hpp"
 #include "frontend/sdl/renderer.hpp"
+#include "frontend/sdl/scene_signature.hpp"
 
 namespace frontend {
 
@@ -26,47 +32,115 @@ constexpr double kFrameCap = 1.0 / 60;
 // real time after it was due.
 constexpr double kScreenshotPatience = 60.0;
 
+class QuietStderr {
+ public:
+  explicit QuietStderr(bool on) {
+    if (!on) return;
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) Restore();
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() { Restore(); }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  int saved_ = -1;
+};
+
+// Ctrl+Q ends the run as closing the window does (the profile is saved on the way out).
+bool IsQuitKey(const SDL_Event& e) {
+  return e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.sym == SDLK_q &&
+         (e.key.keysym.mod & KMOD_CTRL) != 0 && (e.key.keysym.mod & (KMOD_ALT | KMOD_GUI)) == 0;
+}
+
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const std::string& title, std::string& error) {
+WindowSize FirstWindowSize(int usableW, int usableH) {
+  if (usableW <= 0 || usableH <= 0) return {Window::kWidth, Window::kHeight};
+  // Two thirds of the usable area, limited by whichever side binds at 16:9; never below the
+  // window's minimum, never past the area itself.
+  int width = std::min(usableW * 2 / 3, usableH * 2 / 3 * Window::kWidth / Window::kHeight);
+  width = std::clamp(width, std::min(320, usableW), usableW);
+  int height = std::max(1, width * Window::kHeight / Window::kWidth);
+  return {width, height};
+}
+
+std::unique_ptr<Window> Window::Open(const std::string& title, std::string& error, bool headlessOk) {
   // The click that brings the window forward is also a tap on the game.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool driverChosen = asked && *asked;
+  int initialised;
+  {
+    // Without XDG_RUNTIME_DIR no Wayland display can be reached, yet libwayland prints its
+    // complaint while SDL probes for one; the one sentence about the display is ours to say.
+    QuietStderr quiet(!SDL_getenv("XDG_RUNTIME_DIR") || !*SDL_getenv("XDG_RUNTIME_DIR"));
+    initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (initialised != 0) {
     error = SDL_GetError();
     return nullptr;
   }
   std::unique_ptr<Window> w(new Window());
-  int width = kWidth, height = kHeight;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    // A small screen gets the largest 16:9 window that fits, not one running off its edges.
-    float fit = std::min({1.0f, usable.w * 0.95f / kWidth, usable.h * 0.9f / kHeight});
-    width = std::max(320, static_cast<int>(kWidth * fit));
-    height = std::max(180, static_cast<int>(kHeight * fit));
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string video = current ? current : "";
+  const bool showsNothing = video == "offscreen" || video == "dummy";
+  if (showsNothing && !driverChosen && !headlessOk) {
+    // SDL falls back to these by itself when there is no display: a window nobody can see
+    // would run forever in silence.
+    error = "there is no display (SDL chose its " + video + " video driver)";
+    return nullptr;  // the destructor gives the subsystem back
   }
-  w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Without a display a GPU renderer is only an emulated one (Mesa's llvmpipe): slower to
+  // start, twice the memory and less exact than drawing in software. A choice made in the
+  // environment still wins.
+  const char* renderAsked = SDL_getenv("SDL_RENDER_DRIVER");
+  w->software_ = renderAsked ? SDL_strcasecmp(renderAsked, "software") == 0 : showsNothing;
+  if (w->software_) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Otherwise SDL presents the software frame through a GL texture of its own, which
+    // loads the whole GL/EGL stack (and LLVM with it) to show pixels already made.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  SDL_Rect usable;
+  WindowSize size = FirstWindowSize(0, 0);
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = FirstWindowSize(usable.w, usable.h);
+  w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w->window_) {
     error = SDL_GetError();
     return nullptr;  // the destructor gives the subsystem back
   }
-  SDL_SetWindowMinimumSize(w->window_, 320, 180);
-  // Without a display a GPU renderer is only an emulated one (Mesa's llvmpipe): slower to
-  // start, twice the memory and less exact than drawing in software. A choice made in the
-  // environment still wins.
-  const char* video = SDL_GetCurrentVideoDriver();
-  if (video && std::string(video) == "offscreen" && !SDL_getenv("SDL_RENDER_DRIVER"))
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  SDL_SetWindowMinimumSize(w->window_, std::min(320, size.width), std::min(180, size.height));
+  if (w->software_) {
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  } else {
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
   if (!w->renderer_) {
     error = SDL_GetError();
     return nullptr;  // the destructor closes the window and the subsystem
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
+  if (SDL_GetRendererInfo(w->renderer_, &info) == 0) {
     w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    w->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || SDL_strcasecmp(info.name, "software") == 0;
+    engine::Log::Info("window on the " + video + " video driver, drawn by the " + info.name + " renderer" +
+                      (w->vsync_ ? " with vsync" : ""));
+  }
   return w;
 }
 
@@ -133,7 +207,7 @@ int RunWindowed(const WindowOptions& o) {
   std::shared_ptr<SdlAudioDevice> audio;
   if (!o.offscreen) {
     std::string error;
-    window = Window::Open(o.title, error);
+    window = Window::Open(o.title, error, screenshot);
     if (!window) {
       engine::Log::Info("no window: " + error);
       return kRunNoDisplay;
@@ -157,14 +231,21 @@ int RunWindowed(const WindowOptions& o) {
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
 
+  // A still screen is neither drawn nor presented: only what a frame would show differently
+  // (its fingerprint), a window event or the keep-alive brings the next picture.
+  bool redraw = true;
+  uint64_t shown = 0;
+  double lastPresent = 0;
   while (!quit) {
     Uint64 frameStart = SDL_GetPerformanceCounter();
     if (window) {
       SDL_Event e;
       while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) {
+        if (e.type == SDL_QUIT || IsQuitKey(e)) {
           quit = true;
         } else if (e.type == SDL_WINDOWEVENT) {
+          // Exposed, resized, shown, restored ...: the picture on screen may be gone or stale.
+          redraw = true;
           switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -177,6 +258,12 @@ int RunWindowed(const WindowOptions& o) {
               break;
             default:
               break;
+          }
+        } else if (e.type == SDL_DROPFILE) {
+          // A picture dropped on the window: the profile takes it while it is open.
+          if (e.drop.file) {
+            platform::DropFile(e.drop.file);
+            SDL_free(e.drop.file);
           }
         } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
           setPaused(true);
@@ -205,8 +292,18 @@ int RunWindowed(const WindowOptions& o) {
       SDL_WaitEventTimeout(nullptr, 100);
       continue;
     }
-    renderer->DrawFrame();
-    SDL_RenderPresent(window->renderer());
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(window->renderer(), &ow, &oh);
+    const double now = engine::Time::realtimeSinceStartup;
+    const uint64_t signature = FrameSignature(now, ow, oh);
+    if (redraw || signature != shown || now - lastPresent >= kKeepAliveSeconds) {
+      renderer->DrawFrame();
+      SDL_RenderPresent(window->renderer());
+      if (o.onPresent) o.onPresent();
+      shown = signature;
+      lastPresent = now;
+      redraw = false;
+    }
     double spent = (SDL_GetPerformanceCounter() - frameStart) / ticks;
     // Whatever a driver says about vsync, a frame never comes sooner than the 60 Hz cap: a
     // present that returns early would otherwise spin a core.

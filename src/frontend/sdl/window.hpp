@@ -16,10 +16,15 @@ namespace frontend {
 // What RunWindowed returns.
 inline constexpr int kRunOk = 0;
 inline constexpr int kRunFailed = 1;            // the options cannot be run as given
-inline constexpr int kRunNoDisplay = 3;         // no video subsystem or no window could be made
+// No video subsystem or no window could be made, or SDL fell back to a driver that shows
+// nothing (offscreen, dummy) without being asked to.
+inline constexpr int kRunNoDisplay = 3;
 inline constexpr int kRunScreenshotFailed = 4;  // the picture could not be rendered or written
 
 inline constexpr double kDefaultScreenshotAfter = 3.0;
+// A screen at rest is presented again this often even when nothing on it changed, so a
+// change no fingerprint could see (a driver that lost the picture) does not linger.
+inline constexpr double kKeepAliveSeconds = 1.0;
 
 struct WindowOptions {
   std::string screenshotPath;   // set: render one frame to this PNG, then end the run
@@ -30,6 +35,7 @@ struct WindowOptions {
   std::function<void(bool paused)> onPause;  // focus lost or minimised (true), and back (false)
   std::function<bool()> shouldQuit;          // asked after every frame: the game ended itself
   std::function<void()> onQuit;              // once, when the run ends for any reason
+  std::function<void()> onPresent;           // after each frame handed to the screen
 };
 
 class Window {
@@ -37,7 +43,9 @@ class Window {
   static constexpr int kWidth = 1280, kHeight = 720;
 
   // Null when there is no display or no window or renderer can be made; `error` says why.
-  static std::unique_ptr<Window> Open(const std::string& title, std::string& error);
+  // A driver that shows nothing counts as no display unless it was asked for by name
+  // (SDL_VIDEODRIVER) or `headlessOk` (a run that only takes a screenshot).
+  static std::unique_ptr<Window> Open(const std::string& title, std::string& error, bool headlessOk = false);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -45,6 +53,7 @@ class Window {
   SDL_Window* sdl() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
   bool vsync() const { return vsync_; }
+  bool software() const { return software_; }
   bool minimized() const;
   bool fullscreen() const;
   void ToggleFullscreen();
@@ -57,7 +66,15 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false;
+  bool software_ = false;
 };
+
+// The first window's size in points for a display whose usable area is `usableW` x
+// `usableH` points: about two thirds of it, at the canvas's 16:9.
+struct WindowSize {
+  int width, height;
+};
+WindowSize FirstWindowSize(int usableW, int usableH);
 
 // Runs the frame loop until the window closes, the game quits or the screenshot is taken.
 int RunWindowed(const WindowOptions& options);
