@@ -251,7 +251,8 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   }
 
   // Status banner.
-  Node* banner = Box(root, "Banner", {0, 40, 0}, {520, 70}, pal::Panel, 20);
+  // Below the deck, above the user's hand: it never hides the cards being dealt.
+  Node* banner = Box(root, "Banner", {0, -112, 0}, {520, 70}, pal::Panel, 20);
   ps->GameTimerLabel = banner;
   ps->GameTimerText = Label(banner, "Text", "", 30, {}, {500, 60}, pal::Text, engine::ui::TextAlign::Center, true);
   banner->localScale = {0, 0, 0};

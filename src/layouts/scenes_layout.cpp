@@ -77,6 +77,8 @@ void BuildStart(Node& sceneRoot, const std::shared_ptr<const assets::Library>& l
   s->SplashLoader = panel;
   s->_loader = loader;
   BuildPreloader(root);
+  // Under the title card, beside "Loading", rather than over the tagline.
+  if (Node* ring = root->Find("Preloader/Indicator/Ring")) ring->localPosition = {0, -140, 0};
 }
 
 }  // namespace
