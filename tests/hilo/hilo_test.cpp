@@ -98,15 +98,6 @@ class HiLoTest : public testsupport::AppTest {
     return static_cast<int>(std::count_if(audio->played.begin(), audio->played.end(),
                                           [&](const auto& p) { return p.clip == tap; }));
   }
-  Json StoredProfile() {
-    std::ifstream in(Path("prefs.json"));
-    std::stringstream text;
-    text << in.rdbuf();
-    Json prefs = Json::parse(text.str(), nullptr, false);
-    if (!prefs.is_object() || !prefs.contains("playerInfo")) return Json();
-    const Json& info = prefs["playerInfo"];
-    return info.is_string() ? Json::parse(info.get<std::string>(), nullptr, false) : info;
-  }
   int64_t StoredChips() {
     Json p = StoredProfile();
     return p.is_object() ? p["myInfo"]["chip"].get<int64_t>() : -1;

@@ -5,6 +5,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -91,6 +94,17 @@ class AppTest : public ::testing::Test {
   }
   GameUtility& G() { return *GameUtility::Inst; }
   std::string Path(const std::string& file) const { return dataDir + "/" + file; }
+  // The profile as the game left it in its preferences file (null when there is none).
+  nlohmann::json StoredProfile() {
+    using Json = nlohmann::json;
+    std::ifstream in(Path("prefs.json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    Json prefs = Json::parse(text.str(), nullptr, false);
+    if (!prefs.is_object() || !prefs.contains("playerInfo")) return Json();
+    const Json& info = prefs["playerInfo"];
+    return info.is_string() ? Json::parse(info.get<std::string>(), nullptr, false) : info;
+  }
 
   std::string dataDir;
   std::shared_ptr<engine::RecordingAudioDevice> audio;

@@ -74,16 +74,6 @@ class PayoutScenarioTest : public testsupport::MatchTest {
     return answer.value("hit", "");
   }
 
-  // The profile as the game left it in its preferences file.
-  Json StoredProfile() {
-    std::ifstream in(Path("prefs.json"));
-    std::stringstream text;
-    text << in.rdbuf();
-    Json prefs = Json::parse(text.str(), nullptr, false);
-    if (!prefs.is_object() || !prefs.contains("playerInfo")) return Json();
-    const Json& info = prefs["playerInfo"];
-    return info.is_string() ? Json::parse(info.get<std::string>(), nullptr, false) : info;
-  }
 
   std::string Text(const std::string& path) {
     engine::Node* n = engine::Engine::Find(path);
