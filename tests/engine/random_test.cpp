@@ -225,7 +225,7 @@ TEST(PngTest, AChunkLongerThanTheFileIsRefusedBeforeDecoding) {
   auto good = EncodePNG(Sample(4, 4));
   std::vector<uint8_t> bytes(good.begin(), good.begin() + 33);  // signature and header chunk
   const uint8_t claim[] = {0x80, 0x00, 0x00, 0x00, 'I', 'D', 'A', 'T', 0x78, 0x9c};
-  bytes.insert(bytes.end(), std::begin(claim), std::end(claim));
+  for (uint8_t b : claim) bytes.push_back(b);
   EXPECT_FALSE(DecodePNG(bytes).has_value());
   std::vector<uint8_t> noEnd(good.begin(), good.end() - 12);  // every chunk but the last
   EXPECT_FALSE(DecodePNG(noEnd).has_value());
