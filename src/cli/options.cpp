@@ -53,7 +53,7 @@ bool SecondsIn(const std::string& text, double hi, double& out) {
 // Reads one option's value into the options; returns the complaint, empty when taken.
 using Apply = std::function<std::string(Options&, const std::string&)>;
 
-struct Spec {
+struct OptionRule {
   std::string_view name;
   unsigned modes;
   int values;  // 0: a switch; 1: "--name V" or "--name=V"; 2: "--name A B"
@@ -78,8 +78,8 @@ std::string Count(Options& o, const std::string& flag, const std::string& v) {
   return {};
 }
 
-const std::vector<Spec>& Specs() {
-  static const std::vector<Spec> specs = {
+const std::vector<OptionRule>& Known() {
+  static const std::vector<OptionRule> known = {
       {"--help", kEvery, 0, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
       {"--version", kEvery, 0, [](Options& o, const std::string&) { o.version = true; return std::string(); }},
       {"--verbose", kEvery, 0, [](Options& o, const std::string&) { o.verbose = true; return std::string(); }},
@@ -159,11 +159,11 @@ const std::vector<Spec>& Specs() {
          o.iconPath = v;
          return {};
        }}};
-  return specs;
+  return known;
 }
 
-const Spec* Find(std::string_view name) {
-  for (const Spec& s : Specs())
+const OptionRule* Find(std::string_view name) {
+  for (const OptionRule& s : Known())
     if (s.name == name) return &s;
   return nullptr;
 }
@@ -181,7 +181,7 @@ std::string Owners(unsigned modes) {
 }
 
 struct Given {
-  const Spec* spec;
+  const OptionRule* rule;
   std::string written;  // as typed, for messages
   std::vector<std::string> values;
 };
@@ -212,26 +212,26 @@ Options Parse(const std::vector<std::string>& args) {
       inlineValue = name.substr(eq + 1);
       name.resize(eq);
     }
-    const Spec* spec = Find(name);
-    if (!spec) {
+    const OptionRule* rule = Find(name);
+    if (!rule) {
       o.error = "unknown option \"" + name + "\"";
       return o;
     }
-    Given g{spec, name, {}};
-    if (spec->values == 0) {
+    Given g{rule, name, {}};
+    if (rule->values == 0) {
       if (inlineValue) {
         o.error = name + " takes no value";
         return o;
       }
     } else {
-      int wanted = spec->values;
+      int wanted = rule->values;
       if (inlineValue) {
         g.values.push_back(*inlineValue);
         --wanted;
       }
       for (; wanted > 0; --wanted) {
         if (i + 1 >= args.size()) {
-          o.error = name + (spec->values == 2 ? " needs two values" : " needs a value");
+          o.error = name + (rule->values == 2 ? " needs two values" : " needs a value");
           return o;
         }
         g.values.push_back(args[++i]);
@@ -252,14 +252,14 @@ Options Parse(const std::vector<std::string>& args) {
       }
   }
   for (const Given& g : given) {
-    if (!(g.spec->modes & mode)) {
-      o.error = g.written + " is an option of " + Owners(g.spec->modes) + ", not of " + CommandName(mode);
+    if (!(g.rule->modes & mode)) {
+      o.error = g.written + " is an option of " + Owners(g.rule->modes) + ", not of " + CommandName(mode);
       return o;
     }
-    if (g.values.empty()) o.error = g.spec->apply(o, std::string());
+    if (g.values.empty()) o.error = g.rule->apply(o, std::string());
     for (const std::string& v : g.values) {
       if (!o.error.empty()) break;
-      o.error = g.spec->apply(o, v);
+      o.error = g.rule->apply(o, v);
     }
     if (!o.error.empty()) return o;
   }
