@@ -27,10 +27,12 @@ class PointerLog : public engine::Behaviour,
  public:
   std::vector<double> clicks;
   std::vector<Vec2> clickPositions;
+  std::vector<engine::PointerKind> clickKinds;
   int begins = 0, drags = 0, ends = 0;
   void OnPointerClick(engine::PointerEventData& e) override {
     clicks.push_back(e.clickTime);
     clickPositions.push_back(e.position);
+    clickKinds.push_back(e.kind);
   }
   void OnBeginDrag(engine::PointerEventData&) override { ++begins; }
   void OnDrag(engine::PointerEventData&) override { ++drags; }
@@ -177,6 +179,35 @@ TEST_F(SdlInput, TouchCopiesAndOtherButtonsAreIgnored) {
   Send({MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 400, SDL_BUTTON_RIGHT),
         MouseButton(SDL_MOUSEBUTTONUP, 640, 360, 450, SDL_BUTTON_RIGHT)});
   EXPECT_EQ(log->clicks.size(), 1u) << "the right button does nothing";
+}
+
+// The look of buttons and cards depends on this: a mouse hovers and its click is deliberate
+// (one click plays a raised card), a finger never hovers.
+TEST_F(SdlInput, MouseEventsAreTaggedAsMouseAndOnlyAMouseHovers) {
+  using engine::PointerKind;
+  PointerLog* log = Target();
+  engine::Node* target = &log->node();
+  Send({MouseMove(640, 360, 10)});
+  EXPECT_EQ(engine::Input::Hovered(), target) << "a mouse over the target hovers it";
+  EXPECT_EQ(engine::Input::Pressed(), nullptr);
+  Send({MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360, 20)});
+  EXPECT_EQ(engine::Input::Pressed(), target);
+  Send({MouseButton(SDL_MOUSEBUTTONUP, 640, 360, 30)});
+  EXPECT_EQ(engine::Input::Pressed(), nullptr);
+  Send({MouseMove(1200, 40, 40)});
+  EXPECT_EQ(engine::Input::Hovered(), nullptr) << "leaving the target ends the hover";
+
+  Send({Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 50)});
+  EXPECT_EQ(engine::Input::Pressed(), target);
+  Send({Finger(SDL_FINGERMOTION, 0.5f, 0.5f, 55)});
+  EXPECT_EQ(engine::Input::Hovered(), nullptr) << "a finger never hovers";
+  Send({Finger(SDL_FINGERUP, 0.5f, 0.5f, 60)});
+  EXPECT_EQ(engine::Input::Hovered(), nullptr) << "nor does a lifted finger leave a hover behind";
+  EXPECT_EQ(log->clickKinds, (std::vector<PointerKind>{PointerKind::Mouse, PointerKind::Touch}));
+
+  EXPECT_EQ(frontend::MapEvent(MouseMove(5, 5, 1), geometry).pointer, PointerKind::Mouse);
+  EXPECT_EQ(frontend::MapEvent(Finger(SDL_FINGERMOTION, 0.1f, 0.1f, 1), geometry).pointer,
+            PointerKind::Touch);
 }
 
 TEST_F(SdlInput, OnlyTheFirstFingerDrivesThePointer) {
