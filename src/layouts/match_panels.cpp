@@ -20,14 +20,16 @@ namespace layouts {
 namespace {
 constexpr Color kWinChips = Color::Rgba8(120, 220, 120);
 constexpr Color kLossChips = Color::Rgba8(236, 110, 96);
-constexpr float kRowY[4] = {128, 66, -6, -68};  // a wider gap between the two partnerships
+// The two partnerships apart, and the winners' glows (taller than a row) clear of each other.
+constexpr float kRowY[4] = {134, 64, -6, -68};
+constexpr float kGlowHeight = 68;
 
 void BuildRow(Node* popup, WinnerPopupScript* script, size_t i) {
   const bool winningSide = i < 2;
   Node* row = popup->AddChild("Row" + std::to_string(i));
   row->localPosition = {0, kRowY[i], 0};
   row->size = {640, 60};
-  Node* glow = Box(row, "Glow", {}, {656, 74}, Color{1.0f, 0.84f, 0.3f, 0.45f}, 20);
+  Node* glow = Box(row, "Glow", {}, {656, kGlowHeight}, Color{1.0f, 0.84f, 0.3f, 0.45f}, 20);
   Box(row, "Plate", {}, {640, 60}, winningSide ? Color{1, 1, 1, 0.10f} : Color{0, 0, 0, 0.28f}, 14);
   Node* picture = Picture(row, "Picture", nullptr, {-282, 0, 0}, {50, 50});
   Node* name = Label(row, "Name", "", 24, {-100, 0, 0}, {300, 40}, pal::Text, engine::ui::TextAlign::Left, true);
@@ -87,11 +89,11 @@ WinnerPopupScript* BuildWinnerPopup(Node& playingRoot) {
   script->_blurPopup = popup;
   script->heading = heading;
   for (size_t i = 0; i < 4; ++i) BuildRow(popup, script, i);
-  Box(popup, "Divider", {0, 30, 0}, {600, 2}, Color{1, 1, 1, 0.25f});
+  Box(popup, "Divider", {0, 27, 0}, {600, 2}, Color{1, 1, 1, 0.25f});
   // Why the match went as it did, and what it did to the user's chips.
-  Box(popup, "Summary", {0, -130, 0}, {640, 66}, Color{0, 0, 0, 0.30f}, 14);
-  script->resultLine = Label(popup, "ResultLine", "", 24, {0, -115, 0}, {620, 30}, pal::Gold, engine::ui::TextAlign::Center, true);
-  script->chipsLine = Label(popup, "ChipsLine", "", 21, {0, -145, 0}, {620, 28}, pal::Text, engine::ui::TextAlign::Center);
+  Box(popup, "Summary", {0, -134, 0}, {640, 66}, Color{0, 0, 0, 0.30f}, 14);
+  script->resultLine = Label(popup, "ResultLine", "", 24, {0, -119, 0}, {620, 30}, pal::Gold, engine::ui::TextAlign::Center, true);
+  script->chipsLine = Label(popup, "ChipsLine", "", 21, {0, -149, 0}, {620, 28}, pal::Text, engine::ui::TextAlign::Center);
 
   engine::Ref<WinnerPopupScript> ref(script);
   auto choose = [ref](const std::string& command) {
