@@ -30,7 +30,8 @@ namespace layouts {
 namespace {
 // Seat views around the table; the user sits at the bottom, play goes anticlockwise.
 constexpr Vec3 kSeatPos[4] = {{-470, -262, 0}, {555, 30, 0}, {0, 212, 0}, {-555, 30, 0}};
-constexpr Vec3 kLanding[4] = {{0, -50, 0}, {105, 30, 0}, {0, 110, 0}, {-105, 30, 0}};
+// Low enough that the top seat's card and its crown leave the seat's name readable.
+constexpr Vec3 kLanding[4] = {{0, -70, 0}, {105, 10, 0}, {0, 90, 0}, {-105, 10, 0}};
 constexpr float kLandingTilt[4] = {0, -6, 4, 8};
 constexpr Vec3 kHiddenRest[4] = {{-330, -262, 0}, {555, -100, 0}, {140, 212, 0}, {-555, -100, 0}};
 constexpr Vec3 kBidTag[4] = {{0, 100, 0}, {-110, 60, 0}, {0, -100, 0}, {110, 60, 0}};
@@ -242,8 +243,10 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   }
   cd->userCardRef.emplace_back(Anchor(root, "HandOrientation", {40, -262, 0}));
 
-  // Trump indicator.
-  Node* indicator = Box(root, "TrumpIndicator", {560, 250, 0}, {70, 70}, engine::Color::White(), 14);
+  // Trump indicator: beside the scores, where the match's advertising banner (top right) never
+  // covers it, with a caption so a newcomer knows what the symbol means.
+  Node* indicator = Box(root, "TrumpIndicator", {-555, 222, 0}, {70, 70}, engine::Color::White(), 14);
+  Label(indicator, "Caption", "Trump", 18, {0, -48, 0}, {120, 24}, pal::Gold, engine::ui::TextAlign::Center, true);
   ps->HukumIndicator = indicator;
   for (char s : {'K', 'L', 'F', 'S'}) {
     auto img = std::make_shared<engine::Image>(assets::DrawSuitSymbol(s, 96));
