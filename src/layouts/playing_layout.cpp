@@ -37,7 +37,9 @@ constexpr Vec3 kHiddenRest[4] = {{-330, -262, 0}, {555, -100, 0}, {140, 212, 0},
 constexpr Vec3 kBidTag[4] = {{0, 100, 0}, {-110, 60, 0}, {0, -100, 0}, {110, 60, 0}};
 // Clear of the bid tag, the hidden card's rest and the hand.
 constexpr Vec3 kContractTag[4] = {{140, 40, 0}, {0, 108, 0}, {-140, 40, 0}, {0, 108, 0}};
-constexpr Vec3 kNotePos[4] = {{0, 110, 0}, {-40, -110, 0}, {0, -110, 0}, {40, -110, 0}};
+// Beside each seat on the felt, clear of the hidden card resting under a side seat, of the
+// cards in play and of the advertising banner.
+constexpr Vec3 kNotePos[4] = {{0, 110, 0}, {-190, -60, 0}, {-190, 0, 0}, {190, -60, 0}};
 
 // A frame around a table card, drawn once: a soft outer glow and a bright gold line.
 engine::SpritePtr TakingFrame() {
@@ -101,7 +103,7 @@ PlayerRend* BuildSeat(Node* parent, int i) {
   Node* contract = Box(seat, "Contract", kContractTag[i], {104, 34}, engine::Color::Rgba8(150, 32, 40), 17);
   Box(contract, "Edge", {}, {98, 28}, engine::Color::Rgba8(196, 58, 62), 14);
   Node* contractText = Label(contract, "Text", "", 20, {0, 0, 0}, {104, 30}, pal::Gold, engine::ui::TextAlign::Center, true);
-  // "Priya takes 5", over the seat's picture while the trick flies in.
+  // "Priya takes 5", beside the seat while the trick flies in.
   Node* note = Box(seat, "Note", kNotePos[i], {190, 40}, engine::Color::Rgba8(10, 20, 16, 230), 20);
   Box(note, "Edge", {0, -17, 0}, {150, 3}, pal::Gold, 1);
   Node* noteText = Label(note, "Text", "", 21, {0, 2, 0}, {186, 32}, pal::Text, engine::ui::TextAlign::Center, true);
