@@ -4,18 +4,27 @@
 # redraws every frame costs at the least. Both run on the same display; figures are percent of
 # one core over the measured seconds (user + system time from /proc).
 #
+# The lobby is measured twice: while its ornaments still move (the Play Now button breathes,
+# the header's mini wheel turns), and at rest, after it has been left untouched for the ten
+# seconds that stop them. Each with each renderer in IDLE_RENDERERS: "default" (what SDL picks
+# for the display: GL where there is one) and "software" (SDL_RENDER_DRIVER=software).
+#
 # The display is $DISPLAY when set; otherwise a private Xvfb (Debian package xvfb) when it is
 # installed; otherwise SDL's offscreen driver, which has a window but no screen.
 #
 # usage: bench/idle_cpu.sh [BINARY]        (default build/release/tarnwick)
-#        IDLE_SETTLE=S seconds before measuring (default 6: the splash and the arrival
-#        animations), IDLE_SECONDS=S seconds measured (default 10).
+#        IDLE_SECONDS=S seconds measured each time (default 8); IDLE_MOVING_SETTLE=S and
+#        IDLE_REST_SETTLE=S seconds after start before measuring the moving lobby (default 3:
+#        past the splash and the arrival) and the lobby at rest (default 13);
+#        IDLE_RENDERERS="default software" which renderers (default both).
 set -uo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin=${1:-$repo/build/release/tarnwick}
-settle=${IDLE_SETTLE:-6}
-seconds=${IDLE_SECONDS:-10}
+seconds=${IDLE_SECONDS:-8}
+moving_settle=${IDLE_MOVING_SETTLE:-3}
+rest_settle=${IDLE_REST_SETTLE:-13}
+renderers=${IDLE_RENDERERS:-default software}
 if [[ ! -x $bin ]]; then
   echo "idle_cpu: no game binary at $bin" >&2
   exit 1
@@ -75,8 +84,11 @@ cc -O2 -o "$work/bare" "$work/bare.c" $(pkg-config --cflags --libs sdl2) || { ec
 ticks=$(getconf CLK_TCK)
 cpu_of() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
 
-# Starts "$@", waits `settle`, then measures `seconds`; prints the percent of one core.
+# measure SETTLE COMMAND...: starts the command, waits SETTLE seconds, then measures
+# `seconds`; prints the percent of one core.
 measure() {
+  local settle=$1
+  shift
   "$@" >"$work/out.txt" 2>"$work/err.txt" &
   local pid=$!
   sleep "$settle"
@@ -95,6 +107,17 @@ measure() {
   awk -v c="$((c1 - c0))" -v hz="$ticks" -v ns="$((t1 - t0))" 'BEGIN {printf "%.1f %% of a core\n", 100 * c / hz / (ns / 1e9)}'
 }
 
-echo "display: $where; settle ${settle} s, then ${seconds} s measured"
-echo "bare SDL loop (clear and present, 60 Hz cap): $(measure "$work/bare")"
-echo "the game, a still lobby:                      $(measure "$bin" --data-dir "$work/data" --seed 7)"
+echo "display: $where; ${seconds} s measured each time"
+for renderer in $renderers; do
+  if [[ $renderer == software ]]; then
+    export SDL_RENDER_DRIVER=software
+  else
+    unset SDL_RENDER_DRIVER
+  fi
+  echo "renderer: $renderer"
+  echo "  bare SDL loop (clear and present, 60 Hz cap):         $(measure "$moving_settle" "$work/bare")"
+  rm -rf "$work/data"
+  echo "  the game, a still lobby, ornaments moving (${moving_settle} s in): $(measure "$moving_settle" "$bin" --data-dir "$work/data" --seed 7)"
+  rm -rf "$work/data"
+  echo "  the game, a still lobby at rest (${rest_settle} s in):         $(measure "$rest_settle" "$bin" --data-dir "$work/data" --seed 7)"
+done

@@ -6,8 +6,9 @@
 #   (b) the peak resident memory of the window left drawing for a while (PROBE_SUSTAIN game
 #       seconds, default 10), as memory that grows with frames shows only then;
 #   (c) the peak resident memory of a session that enters a match and plays it for a minute.
-# Targets: first frame < 200 ms, peak RSS < 150 MB. Figures that miss a target are marked, but
-# only a missing binary makes the script fail: it measures, it does not gate.
+# Targets: first frame <= 100 ms and start-up peak RSS <= 60 MB (what users expect of a desktop
+# program), peak RSS < 150 MB for the longer sessions. Figures that miss a target are marked,
+# but only a missing binary makes the script fail: it measures, it does not gate.
 #
 # usage: bench/startup_probe.sh [BINARY]      (default build/release/tarnwick)
 #        PROBE_RUNS=N to change how many start-up runs the medians are taken over (default 5).
@@ -16,7 +17,8 @@ set -uo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin=${1:-$repo/build/release/tarnwick}
 runs=${PROBE_RUNS:-5}
-first_frame_target_ms=200
+first_frame_target_ms=100
+startup_rss_target_mb=60
 rss_target_mb=150
 
 if [[ ! -x $bin ]]; then
@@ -134,9 +136,11 @@ measure() {
 
 median() { sort -g | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 mb() { awk -v kb="$1" 'BEGIN {printf "%.1f", kb / 1024}'; }
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN {print (v + 0 < t + 0) ? "ok" : "MISSED"}'; }
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN {print (v + 0 <= t + 0) ? "ok" : "MISSED"}'; }
+# report_rss PEAK_KB ANON_KB FILE_KB [TARGET_MB]
 report_rss() {
-  echo "  Maximum resident set size: $1 kB = $(mb "$1") MB  target < ${rss_target_mb} MB: $(verdict "$(mb "$1")" "$rss_target_mb")"
+  local target=${4:-$rss_target_mb}
+  echo "  Maximum resident set size: $1 kB = $(mb "$1") MB  target <= ${target} MB: $(verdict "$(mb "$1")" "$target")"
   if (($2 + $3 > 0)); then
     echo "    at the largest sample: $(mb "$2") MB anonymous, $(mb "$3") MB mapped files (code and data of shared libraries)"
   fi
@@ -166,13 +170,13 @@ echo "(a) start-up: $runs runs of --screenshot FILE --after 0.05"
 if ((${#presents[@]})); then
   first=$(printf '%s\n' "${presents[@]}" | median)
   echo "  first presented frame: ${first} ms median (runs: ${presents[*]})" \
-       " target < ${first_frame_target_ms} ms: $(verdict "$first" "$first_frame_target_ms")"
+       " target <= ${first_frame_target_ms} ms: $(verdict "$first" "$first_frame_target_ms")"
 else
   echo "  first presented frame: not stamped; the wall time below is an upper bound" \
-       " target < ${first_frame_target_ms} ms: $(verdict "$wall_a" "$first_frame_target_ms")"
+       " target <= ${first_frame_target_ms} ms: $(verdict "$wall_a" "$first_frame_target_ms")"
 fi
 echo "  wall time of the run: ${wall_a} ms median (runs: ${walls[*]}; with the frame pacing, the screenshot and the shutdown)"
-report_rss "$peak_a" "$anon_a" "$file_a"
+report_rss "$peak_a" "$anon_a" "$file_a" "$startup_rss_target_mb"
 ((failed_a)) && echo "  $failed_a of $runs runs did not end cleanly"
 echo
 

@@ -6,12 +6,16 @@ set -euo pipefail
 PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libstb-dev libsqlite3-dev libdbus-1-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libstb-dev libsqlite3-dev libdbus-1-dev dbus-daemon
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-dejavu-core xdg-utils python3 time
   desktop-file-utils appstream man-db
   clang libclang-rt-14-dev
+  librsvg2-dev
 )
+# Recommended, never required: the desktop's SVG card decks, offered as themes when installed.
+# Without them (or where no package list has them) the game offers its built-in decks only.
+RECOMMENDED=(kdegames-card-data-kf5)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -20,7 +24,14 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+recommended=()
+for p in "${RECOMMENDED[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    recommended+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ] && [ ${#recommended[@]} -eq 0 ]; then
   echo "install-deps: all packages present"
   exit 0
 fi
@@ -28,6 +39,12 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-echo "install-deps: installing ${missing[*]}"
+echo "install-deps: installing ${missing[*]} ${recommended[*]}"
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+for p in "${recommended[@]}"; do
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$p" ||
+    echo "install-deps: $p (recommended) is not available; only the built-in card decks are offered"
+done

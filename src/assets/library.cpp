@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <future>
+#include <system_error>
+
 #include "assets/card_art.hpp"
+#include "assets/decks.hpp"
 #include "assets/portraits.hpp"
 #include "assets/roster.hpp"
 #include "assets/sounds.hpp"
@@ -11,18 +15,30 @@
 namespace assets {
 
 namespace {
+// `work` on a thread of its own when one can be had, otherwise on the first get().
+template <typename Work>
+auto Beside(Work work) {
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, work);
+  }
+}
+
 std::shared_ptr<const Library> Build() {
   auto lib = std::make_shared<Library>();
-  lib->cards = DrawCardFaces();
-  lib->cardBack = DrawCardBack();
+  // The splash's first frame waits for this library: what it does not show is drawn beside it.
+  // The wheel first; it is still being drawn when this returns and is waited for on first use.
+  lib->wheel = StartWheelArt();
+  // The live card sprites: whatever deck is chosen later draws into these same sprites.
+  auto faces = Beside([] { return CardDecks::Shared().faces(); });
+  auto clips = Beside(EffectClips);
   lib->coin = DrawCoin();
   lib->gameIcon = std::make_shared<engine::Image>(DrawGameIcon());
   lib->defaultPic = std::make_shared<engine::Image>(DrawDefaultProfilePicture());
-  lib->clips = EffectClips();
   lib->dealClip = CardDealClip();
   lib->playClip = CardPlayClip();
   lib->roster = RobotRosterJson();
-  lib->wheel = DrawWheelArt();
   auto roster = nlohmann::json::parse(lib->roster, nullptr, false);
   if (roster.is_array()) {
     for (auto& r : roster) {
@@ -32,6 +48,9 @@ std::shared_ptr<const Library> Build() {
       lib->avatars.push_back(DrawAvatar(id, name));
     }
   }
+  lib->cards = faces.get();
+  lib->cardBack = CardDecks::Shared().back();  // drawn with the faces, after them
+  lib->clips = clips.get();
   return lib;
 }
 }  // namespace

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <system_error>
 
 #include "assets/raster.hpp"
 
@@ -376,6 +382,61 @@ WheelArt DrawWheelArt(const std::vector<int32_t>& prizes) {
       return WithAlpha(Color::White(), (1 - t) * (1 - t));
     });
     art.halo = Sprite("WheelHalo", std::move(halo));
+  }
+  return art;
+}
+
+namespace {
+
+// Workers still drawing when the process ends. Their last reader may be any static object,
+// destroyed after the fonts the worker reads; so the end of the process waits for them first.
+struct Workers {
+  std::mutex mutex;
+  std::vector<std::shared_future<WheelArt>> running;
+};
+Workers& RunningWorkers() {
+  static Workers* workers = new Workers;  // never destroyed: the wait at exit reads it
+  return *workers;
+}
+void WaitForWorkers() {
+  Workers& w = RunningWorkers();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  for (const auto& f : w.running) f.wait();
+}
+
+}  // namespace
+
+WheelArt StartWheelArt(const std::vector<int32_t>& prizes) {
+  // The fonts are loaded here, so they exist before the wait at exit is registered below and
+  // are destroyed only after it has run (exit runs both in the reverse order of their making).
+  MeasureText("0", 12, true);
+  MeasureText("0", 12, false);
+  static const bool waitsAtExit = std::atexit(WaitForWorkers) == 0;
+  if (!waitsAtExit) return DrawWheelArt(prizes);
+  std::shared_future<WheelArt> drawn;
+  try {
+    drawn = std::async(std::launch::async, [prizes] { return DrawWheelArt(prizes); }).share();
+  } catch (const std::system_error&) {
+    return DrawWheelArt(prizes);  // no thread to be had: drawn now, as before
+  }
+  {
+    Workers& w = RunningWorkers();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    std::erase_if(w.running, [](const std::shared_future<WheelArt>& f) {
+      return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    w.running.push_back(drawn);
+  }
+  static constexpr PendingSprite WheelArt::*kPictures[] = {
+      &WheelArt::disc,  &WheelArt::rim,        &WheelArt::lightsA,     &WheelArt::lightsB, &WheelArt::gloss,
+      &WheelArt::shine, &WheelArt::pointer,    &WheelArt::hub,         &WheelArt::freeButton,
+      &WheelArt::videoButton, &WheelArt::ribbon, &WheelArt::panel,     &WheelArt::rays,    &WheelArt::halo};
+  static_assert(sizeof(WheelArt) == std::size(kPictures) * sizeof(PendingSprite), "a picture missing from the list");
+  WheelArt art;
+  for (PendingSprite WheelArt::*picture : kPictures) {
+    // Each picture waits for the one worker; a deferred read runs on the reader's thread.
+    art.*picture = PendingSprite(
+        std::async(std::launch::deferred, [drawn, picture] { return ((drawn.get()).*picture).get(); }).share());
   }
   return art;
 }

@@ -1,8 +1,11 @@
 #pragma once
-// The daily bonus wheel's pictures, drawn at start-up: the prize disc, its rim with two sets of
+// The daily bonus wheel's pictures, drawn at start-up (off the main thread): the prize disc, its rim with two sets of
 // lights, the pointer, the hub, the gloss and shine, the spin buttons, ribbons and a sunburst.
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/image.hpp"
@@ -21,27 +24,55 @@ inline constexpr float kWheelDiscRadius = 200;  // the prize disc
 inline constexpr float kWheelRimRadius = 224;   // outer edge of the rim
 inline constexpr int kWheelBulbs = 16;
 
+// A sprite that may still be being drawn on another thread. It reads as the sprite itself
+// (a SpritePtr, `->`, a test for null); the first read waits for the drawing to finish.
+class PendingSprite {
+ public:
+  PendingSprite() = default;
+  PendingSprite(engine::SpritePtr drawn) : drawn_(std::move(drawn)) {}
+  explicit PendingSprite(std::shared_future<engine::SpritePtr> pending) : pending_(std::move(pending)) {}
+
+  const engine::SpritePtr& get() const { return pending_.valid() ? pending_.get() : drawn_; }
+  operator const engine::SpritePtr&() const { return get(); }
+  const engine::Sprite* operator->() const { return get().get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  // Reading it now would not wait.
+  bool ready() const {
+    return !pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+  }
+
+ private:
+  std::shared_future<engine::SpritePtr> pending_;
+  engine::SpritePtr drawn_;
+};
+
 struct WheelArt {
-  engine::SpritePtr disc;     // the turning prize disc
-  engine::SpritePtr rim;      // the static rim with unlit bulbs
-  engine::SpritePtr lightsA;  // every other bulb lit, starting with the one at the top
-  engine::SpritePtr lightsB;  // the others
-  engine::SpritePtr gloss;    // a static highlight over the disc
-  engine::SpritePtr shine;    // the glint the shine effect flashes
-  engine::SpritePtr pointer;  // points down at the segment under it
-  engine::SpritePtr hub;
-  engine::SpritePtr freeButton;   // the round gold spin button
-  engine::SpritePtr videoButton;  // the round purple one, with a play mark
-  engine::SpritePtr ribbon;       // a red banner with folded ends
-  engine::SpritePtr panel;        // the options panel
-  engine::SpritePtr rays;         // a gold sunburst
-  engine::SpritePtr halo;         // a soft round glow
+  PendingSprite disc;     // the turning prize disc
+  PendingSprite rim;      // the static rim with unlit bulbs
+  PendingSprite lightsA;  // every other bulb lit, starting with the one at the top
+  PendingSprite lightsB;  // the others
+  PendingSprite gloss;    // a static highlight over the disc
+  PendingSprite shine;    // the glint the shine effect flashes
+  PendingSprite pointer;  // points down at the segment under it
+  PendingSprite hub;
+  PendingSprite freeButton;   // the round gold spin button
+  PendingSprite videoButton;  // the round purple one, with a play mark
+  PendingSprite ribbon;       // a red banner with folded ends
+  PendingSprite panel;        // the options panel
+  PendingSprite rays;         // a gold sunburst
+  PendingSprite halo;         // a soft round glow
 };
 
 // One segment's label as it reads on the disc: "10,000" for 10000.
 std::string WheelPrizeLabel(int32_t chips);
 // The disc for any list of prizes (one segment each, equal shares).
 engine::SpritePtr DrawWheelDisc(const std::vector<int32_t>& prizes);
+// Every picture drawn now, on the calling thread.
 WheelArt DrawWheelArt(const std::vector<int32_t>& prizes = kWheelPrizes);
+// The same pictures drawn on a worker thread that starts at once: the first frames (the
+// splash) need none of them, and they take longer to draw than everything else together.
+// Reading one waits for the worker; so does dropping the last copy, so the worker never
+// outlives its readers. Without a thread to spare they are drawn before this returns.
+WheelArt StartWheelArt(const std::vector<int32_t>& prizes = kWheelPrizes);
 
 }  // namespace assets

@@ -1,5 +1,7 @@
 #include "automation/match_log.hpp"
 
+#include "robots/robot_level.hpp"
+
 
 namespace automation {
 
@@ -24,6 +26,8 @@ void MatchLog::OnMatchStart(int64_t boot, int64_t chipsBefore, int firstTurn) {
   current_["seed"] = seed_;
   current_["boot"] = boot;
   current_["first_turn"] = firstTurn;
+  // Only when they are not the Classic ones, so logs of the default robots stay as they were.
+  if (robots::LevelForNextMatch() == robots::Level::Strong) current_["robots"] = "strong";
   current_["deal"] = Json::array();
   current_["bids"] = Json::array();
   current_["highest_bid"] = 0;

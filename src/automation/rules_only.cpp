@@ -1,5 +1,7 @@
 #include "automation/rules_only.hpp"
 
+#include "model/knowledge.hpp"
+
 namespace automation {
 
 RulesOnlyTable::RulesOnlyTable(uint64_t seed, int64_t boot, int64_t chips, MatchObserver* events)
@@ -33,12 +35,14 @@ bool RulesOnlyTable::PlayMatch() {
   match_.StartBidding();
   while (match_.phase() == model::Phase::Bidding) {
     const int seat = match_.turn();
-    const int bid = robots_.DecideBid(seat, draws_);
+    const int bid = strong_ && seat != 0 ? strong_->DecideBid(model::Knowledge::Of(match_, seat))
+                                         : robots_.DecideBid(seat, draws_);
     match_.Bid(seat, bid);
     events_->OnBid(seat, bid);
   }
   const int bidder = match_.bidder();
-  match_.HideTrump(bidder, match_.hand(bidder)[0]);
+  match_.HideTrump(bidder, strong_ && bidder != 0 ? strong_->ChooseHidden(model::Knowledge::Of(match_, bidder))
+                                                 : match_.hand(bidder)[0]);
   events_->OnHiddenTrump(match_);
   match_.StartPlay();
 
@@ -61,10 +65,13 @@ bool RulesOnlyTable::PlayMatch() {
       if (match_.UserHandCalls()) Call(0);  // its last card gone, the hand calls too
       continue;
     }
-    model::Card choice = robots_.RobotChooseCard(seat);
+    const auto choose = [&] {
+      return strong_ ? strong_->ChooseCard(model::Knowledge::Of(match_, seat)) : robots_.RobotChooseCard(seat);
+    };
+    model::Card choice = choose();
     if (choice == model::kNoCard) {
       Call(seat);
-      choice = robots_.RobotChooseCard(seat);
+      choice = choose();
     }
     PlayCard(seat, choice);
   }

@@ -5,11 +5,13 @@
 // and reports the same things in the same order.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "engine/random.hpp"
 #include "model/match_events.hpp"
 #include "model/model.hpp"
 #include "robots/robot_move.hpp"
+#include "robots/strong_robot.hpp"
 
 namespace automation {
 
@@ -17,6 +19,8 @@ class RulesOnlyTable {
  public:
   RulesOnlyTable(uint64_t seed, int64_t boot, int64_t chips, MatchObserver* events = nullptr);
 
+  // Strong robots in seats 1 to 3 from the next match, searching from `seed`.
+  void UseStrongRobots(uint64_t seed) { strong_.emplace(seed); }
   // Plays one match; false, playing nothing, when the user cannot pay the boot.
   bool PlayMatch();
   int64_t chips() const { return chips_; }
@@ -28,6 +32,7 @@ class RulesOnlyTable {
 
   model::Match match_;
   RobotMove robots_{match_};
+  std::optional<StrongRobot> strong_;
   engine::Pcg32 draws_;
   std::array<model::Card, model::kDeckSize> deck_;
   MatchObserver* events_;

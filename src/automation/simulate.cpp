@@ -24,6 +24,7 @@
 #include "app/profile.hpp"
 #include "automation/autoplayer.hpp"
 #include "automation/careless_user.hpp"
+#include "automation/duel.hpp"
 #include "automation/match_log.hpp"
 #include "automation/rules_only.hpp"
 #include "engine/audio.hpp"
@@ -36,6 +37,7 @@
 #include "engine/time.hpp"
 #include "match/card_distribution.hpp"
 #include "match/playing_script.hpp"
+#include "robots/robot_level.hpp"
 
 namespace automation {
 
@@ -199,6 +201,7 @@ SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, st
   if (log.is_open()) events.Add(&matchLog);
   auto started = std::chrono::steady_clock::now();
   RulesOnlyTable table(o.seed, o.boot, chips, &events);
+  if (o.robots == "strong") table.UseStrongRobots(robots::SearchSeed());
   while (result.matches < o.matches && !(o.stopRequested && o.stopRequested())) {
     if (!table.PlayMatch()) {
       StoppedForChips(out, table.chips(), o.boot, result.matches);
@@ -216,6 +219,21 @@ SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, st
 }  // namespace
 
 SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+  robots::SetSearchSeed(o.seed);
+  if (o.duel) {
+    auto started = std::chrono::steady_clock::now();
+    const DuelSummary summary = Summarize(RunDuel(o.seed, o.deals, o.jobs));
+    PrintDuel(summary, out);
+    out << "seconds: " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << "\n";
+    SimulateResult result;
+    result.matches = summary.matches;
+    return result;
+  }
+  // The run's level, whatever the data folder's preference says; the preference again after.
+  robots::ForceLevel(o.robots == "strong" ? robots::Level::Strong : robots::Level::Classic);
+  struct Unforce {
+    ~Unforce() { robots::ForceLevel(std::nullopt); }
+  } unforce;
   if (o.table == "none") return SimulateRulesOnly(o, out, err);
   SimulateResult result;
   ScratchFolder folder(o.dataDir);

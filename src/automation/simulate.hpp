@@ -21,6 +21,13 @@ struct SimulateOptions {
   std::string user = "robot";
   // "full": the whole table with its animations; "none": the rules and the robots alone.
   std::string table = "full";
+  // The robots' level: "classic" or "strong".
+  std::string robots = "classic";
+  // Instead of matches at a table: `deals` paired deals of Classic against Strong robots on
+  // `jobs` threads (0: every core).
+  bool duel = false;
+  int deals = 100;
+  int jobs = 0;
   // The host's outside services, installed once the data folder is open (see app::BootOptions).
   std::function<void()> installServices;
   // Asked between matches: true ends the run once the match under way is settled.

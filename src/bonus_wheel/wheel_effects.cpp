@@ -12,40 +12,14 @@ constexpr double kChaseSeconds = 0.35;
 constexpr double kFastChaseSeconds = 0.09;
 }  // namespace
 
-void WheelShine::OnEnable() {
-  node().opacity = 0;
-  flashing_ = false;
-  if (!stopShine) Schedule(isSpeed ? 0.3f : 2.0f, isSpeed ? 0.8f : 5.0f);
-}
-
-void WheelShine::Schedule(float lo, float hi) {
-  Invoke("StartAnim", engine::Random::Range(lo, hi), [this] { StartAnim(); });
-}
-
-void WheelShine::StartAnim() {
-  if (stopShine || flashing_) return;
-  flashing_ = true;
-  restZ_ = node().localEulerAngles.z;
-  engine::Tween::Value(node(), 0, 1, kFlashSeconds)
-      .Ease(engine::Ease::Linear)
-      .OnUpdate([this](float f) {
-        node().opacity = static_cast<float>(std::sin(kPi * f));
-        node().localEulerAngles.z = restZ_ - kSweepDegrees * f;
-      })
-      .OnComplete([this] { ShineAnimComplet(); });
-}
-
-void WheelShine::ShineAnimComplet() {
-  flashing_ = false;
-  node().opacity = 0;
-  node().localEulerAngles.z = restZ_;
-  if (!stopShine) Schedule(isSpeed ? 0.3f : 3.0f, isSpeed ? 0.8f : 5.0f);
-}
-
-void WheelShine::Restart() {
-  if (!stopShine) return;
-  stopShine = false;
-  if (!flashing_ && !IsInvoking("StartAnim")) Schedule(isSpeed ? 0.3f : 2.0f, isSpeed ? 0.8f : 5.0f);
+void WheelShine::Awake() {
+  if (!_animator) {
+    auto* clip = node().AddComponent<ShineClip>();
+    clip->seconds = kFlashSeconds;
+    clip->sweepDegrees = kSweepDegrees;
+    _animator = clip;
+  }
+  ShineAnimation::Awake();
 }
 
 void BulbChaser::Update() {

@@ -5,28 +5,19 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
+#include "screens/shine_animation.hpp"
 
-// Flashes a glint at random intervals (the shine effect): the first 2-5 s after it is shown,
-// then 3-5 s after each flash ends, or 0.3-0.8 s when `isSpeed`. Once `stopShine` is set, the
-// flash under way finishes and no further one is scheduled.
-class WheelShine : public engine::Behaviour {
+// The wheel's glint: the shared shine (ShineAnimation) with a clip of its own that turns the
+// shine sprite about the hub while it fades in and out. The first glint 2-5 s after it is shown,
+// then 3-5 s after each ends, or 0.3-0.8 s when `isSpeed`; once `stopShine` is set (a spin
+// starts), the glint under way finishes and no further one starts until Restart.
+class WheelShine : public ShineAnimation {
  public:
-  bool stopShine = false;
-  bool isSpeed = false;
   static constexpr float kFlashSeconds = 1.1f;
   static constexpr float kSweepDegrees = 80.0f;
 
-  void OnEnable() override;
-  void StartAnim();
-  void ShineAnimComplet();
-  // Lets a stopped shine run again (the wheel is opened anew).
-  void Restart();
-  bool Flashing() const { return flashing_; }
-
- private:
-  void Schedule(float lo, float hi);
-  bool flashing_ = false;
-  float restZ_ = 0;
+  void Awake() override;
+  bool Flashing() const { return _animator && _animator->Playing(); }
 };
 
 // Lights the two sets of bulbs in turn; faster while `fast` says the wheel is turning.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/app.hpp"
+#include "assets/decks.hpp"
 #include "automation/driver.hpp"
 #include "automation/simulate.hpp"
 #include "cli/desktop_services.hpp"
@@ -18,9 +19,11 @@
 #include "cli/window.hpp"
 #include "engine/files.hpp"
 #include "engine/log.hpp"
+#include "robots/robot_level.hpp"
 #ifdef TARNWICK_HAVE_FRONTEND
 #include "assets/raster.hpp"
 #include "frontend/sdl/fonts.hpp"
+#include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/window.hpp"
 #endif
 
@@ -55,7 +58,14 @@ int RunAutomate(const cli::Options& o) {
   engine::Log::Info("automate: data folder " + engine::Application::persistentDataPath());
   automation::Driver driver;
 #ifdef TARNWICK_HAVE_FRONTEND
-  automation::Driver::screenshot = [](const std::string& path) { return frontend::WriteScreenshot(path); };
+  if (o.screenshotWidth > 0) {
+    automation::Driver::screenshot = [w = o.screenshotWidth, h = o.screenshotHeight](const std::string& path) {
+      engine::Image image = frontend::RenderToImage(w, h);
+      return !image.Empty() && engine::Files::Write(path, engine::EncodePNG(image));
+    };
+  } else {
+    automation::Driver::screenshot = [](const std::string& path) { return frontend::WriteScreenshot(path); };
+  }
 #endif
   std::string line;
   while (!driver.quitRequested() && !cli::StopRequested() && automation::ReadLine(*in, line)) {
@@ -86,10 +96,23 @@ int main(int argc, char** argv) {
     std::cout << "tarnwick " << TARNWICK_VERSION << "\n";
     return cli::kExitOk;
   }
+  if (o.listDecks) {
+    for (const assets::DeckInfo& d : assets::ListDecks()) std::cout << d.name << "\t" << d.folder << "\n";
+    return cli::kExitOk;
+  }
+  if (!o.deck.empty()) {
+    if (!assets::FindDeck(o.deck)) {
+      std::cerr << "tarnwick: there is no card deck \"" << o.deck << "\" (\"tarnwick --list-decks\" lists them)\n";
+      return cli::kExitUsage;
+    }
+    assets::CardDecks::Shared().SetRunDeck(o.deck);
+  }
   std::string logProblem;
   auto level = cli::LogLevelFor(o, std::getenv("TARNWICK_LOG"), logProblem);
   if (!logProblem.empty()) std::cerr << "tarnwick: " << logProblem << "\n";
   if (o.writeIcon) return cli::WriteIcon(o.iconSize, o.iconPath);
+  // The Strong robots' searches start from the run's seed, so a seeded game replays exactly.
+  if (o.seed) robots::SetSearchSeed(*o.seed);
   // The game and automate keep the player's profile: with no folder named and none in the
   // environment there is nowhere it would be found again. simulate makes a throwaway one.
   if (o.command != "simulate" && o.dataDir.empty() && engine::Application::DefaultDataPath().empty()) {
@@ -112,6 +135,10 @@ int main(int argc, char** argv) {
     s.stopRequested = cli::StopRequested;
     s.user = o.user;
     s.table = o.table;
+    s.robots = o.robots;
+    s.duel = o.duel;
+    s.deals = o.deals;
+    s.jobs = o.jobs;
     // A run that could not keep its results would report matches nobody can read back.
     std::string why;
     if (!s.logPath.empty() && !cli::CanWriteFile(s.logPath, why)) {

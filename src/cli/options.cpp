@@ -1,6 +1,8 @@
 #include "cli/options.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +16,8 @@ namespace cli {
 
 namespace {
 constexpr int64_t kMaxMatches = 100'000'000;
+constexpr int64_t kMaxDeals = 10'000'000;
+constexpr int64_t kMaxJobs = 1024;
 constexpr double kMaxAfterSeconds = 24 * 60 * 60;
 constexpr int kMaxIconSize = 256;  // the size the art is drawn at
 
@@ -124,6 +128,28 @@ const std::vector<OptionRule>& Known() {
          o.screenshotAfter = s;
          return {};
        }},
+      {"--deck", kWindow | kAutomate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         // A folder name under carddecks/, never a path: nothing outside the deck folders is read.
+         bool plain = !v.empty() && v.size() <= 128 && v != "." && v != "..";
+         for (unsigned char c : v)
+           plain = plain && (std::isalnum(c) || c == '-' || c == '_' || c == '.');
+         if (!plain) return "--deck needs a deck's folder name, as --list-decks prints it (got \"" + v + "\")";
+         o.deck = v;
+         return {};
+       }},
+      {"--list-decks", kWindow, 0, [](Options& o, const std::string&) { o.listDecks = true; return std::string(); }},
+      // Not for players: screenshots of a larger output, to see the cards drawn for its pixels.
+      {"--screenshot-size", kAutomate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         const size_t x = v.find('x');
+         int64_t w = 0, h = 0;
+         if (x == std::string::npos || !WholeIn(v.substr(0, x), 160, 4096, w) || !WholeIn(v.substr(x + 1), 90, 4096, h))
+           return "--screenshot-size needs WIDTHxHEIGHT, each from 160 / 90 to 4096 (got \"" + v + "\")";
+         o.screenshotWidth = static_cast<int>(w);
+         o.screenshotHeight = static_cast<int>(h);
+         return {};
+       }},
       {"--matches", kSimulate, 1, [](Options& o, const std::string& v) { return Count(o, "--matches", v); }},
       {"--boot", kSimulate, 1, [](Options& o, const std::string& v) { return Count(o, "--boot", v); }},
       {"--chips", kSimulate, 1, [](Options& o, const std::string& v) { return Count(o, "--chips", v); }},
@@ -137,6 +163,34 @@ const std::vector<OptionRule>& Known() {
        [](Options& o, const std::string& v) -> std::string {
          if (v != "robot" && v != "careless") return "--user is robot or careless (got \"" + v + "\")";
          o.user = v;
+         return {};
+       }},
+      {"--robots", kSimulate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         if (v != "classic" && v != "strong") return "--robots is classic or strong (got \"" + v + "\")";
+         o.robots = v;
+         return {};
+       }},
+      {"--duel", kSimulate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         if (v != "classic:strong") return "--duel is classic:strong (got \"" + v + "\")";
+         o.duel = true;
+         return {};
+       }},
+      {"--deals", kSimulate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         int64_t n = 0;
+         if (!WholeIn(v, 1, kMaxDeals, n))
+           return "--deals needs a whole number from 1 to " + std::to_string(kMaxDeals) + " (got \"" + v + "\")";
+         o.deals = static_cast<int>(n);
+         return {};
+       }},
+      {"--jobs", kSimulate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         int64_t n = 0;
+         if (!WholeIn(v, 1, kMaxJobs, n))
+           return "--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + " (got \"" + v + "\")";
+         o.jobs = static_cast<int>(n);
          return {};
        }},
       {"--table", kSimulate, 1,
@@ -279,6 +333,23 @@ Options Parse(const std::vector<std::string>& args) {
     return o;
   }
   if (!o.screenshot.empty() && o.screenshotAfter < 0) o.screenshotAfter = 3;
+  // The duel seats robots of both kinds and plays bare matches: a table's options do not apply.
+  const auto givenAs = [&](std::string_view name) {
+    return std::any_of(given.begin(), given.end(), [&](const Given& g) { return g.rule->name == name; });
+  };
+  if (!o.duel) {
+    for (std::string_view name : {"--deals", "--jobs"})
+      if (givenAs(name)) {
+        o.error = std::string(name) + " belongs to --duel classic:strong, which is not given";
+        return o;
+      }
+  } else {
+    for (std::string_view name : {"--matches", "--boot", "--chips", "--log", "--user", "--table", "--robots"})
+      if (givenAs(name)) {
+        o.error = std::string(name) + " does not apply to --duel, which plays robots against robots on bare deals";
+        return o;
+      }
+  }
   if (o.table == "none" && o.user != "robot")
     o.error = "--table none plays the user's seat by the robots' rules; --user needs the full table";
   return o;
@@ -286,13 +357,18 @@ Options Parse(const std::vector<std::string>& args) {
 
 std::string Usage() {
   return "usage:\n"
-         "  tarnwick [--data-dir DIR] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"] [--screenshot FILE [--after SECONDS]]\n"
+         "  tarnwick [--data-dir DIR] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"] [--deck NAME]\n"
+         "           [--screenshot FILE [--after SECONDS]]\n"
          "      play in a window\n"
-         "  tarnwick automate [--data-dir DIR] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"] [SCRIPT]\n"
+         "  tarnwick --list-decks\n"
+         "      print the card decks to choose from: name, then folder, tab-separated\n"
+         "  tarnwick automate [--data-dir DIR] [--seed N] [--now \"YYYY-MM-DD HH:MM:SS\"] [--deck NAME] [SCRIPT]\n"
          "      run headless, reading commands from SCRIPT or standard input\n"
          "  tarnwick simulate [--matches N] [--seed S] [--boot B] [--chips C] [--log FILE] [--data-dir DIR]\n"
-         "                   [--user robot|careless] [--table full|none]\n"
+         "                   [--user robot|careless] [--table full|none] [--robots classic|strong]\n"
          "      play N matches headless: three robots and an autoplayer in your seat\n"
+         "  tarnwick simulate --duel classic:strong [--deals N] [--seed S] [--jobs J]\n"
+         "      play N deals twice each, Classic robots against Strong ones, and compare\n"
          "  tarnwick notify [--data-dir DIR]\n"
          "      raise the reminders that are due (what a user timer runs)\n"
          "  tarnwick --help | --version\n"
@@ -307,12 +383,19 @@ std::string Help() {
          "  --seed N           make every shuffle and random delay repeatable\n"
          "  --now TIME         start the game's clock at this local date and time (window, automate)\n"
          "  --screenshot FILE  render the frame SECONDS in (--after, default 3) to a PNG and exit\n"
+         "  --deck NAME        the card deck for this run (window, automate): builtin, builtin-4colour or\n"
+         "                     an installed deck's folder; the settings screen's choice is kept otherwise\n"
+         "  --list-decks       print the card decks to choose from, one a line: name, tab, folder\n"
          "  --matches N        simulate: matches to play (default 1)\n"
          "  --boot B           simulate: the table's boot (default 100)\n"
          "  --chips C          simulate: the user's chips before the first match\n"
          "  --log FILE         simulate: one JSON line per match\n"
          "  --user robot|careless   simulate: who sits in your seat\n"
          "  --table full|none       simulate: the whole table, or the rules alone\n"
+         "  --robots classic|strong simulate: the robots' level (default: classic)\n"
+         "  --duel classic:strong   simulate: each deal twice, Strong in seats 0 and 2 then 1 and 3\n"
+         "  --deals N          simulate --duel: paired deals to play (default 100)\n"
+         "  --jobs J           simulate --duel: threads (default: every core)\n"
          "  --verbose          show the log's information lines too\n"
          "\n"
          "keys in the window:\n"
@@ -326,7 +409,8 @@ std::string Help() {
          "  Ctrl+Q             quit (the profile is saved)\n"
          "\n"
          "environment:\n"
-         "  XDG_DATA_HOME      where the data folder is kept (default ~/.local/share)\n"
+         "  XDG_DATA_HOME      where the data folder is kept (default ~/.local/share)\n"         "  XDG_DATA_DIRS      where installed card decks are found (carddecks/svg-*)\n"
+         "  XDG_CACHE_HOME     where drawn card decks are kept for the next start (default ~/.cache)\n"
          "  TARNWICK_LOG       info, warning or error: the least serious log lines shown (default warning)\n"
          "  DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER   the display the window opens on\n"
          "  SDL_AUDIODRIVER    the sound output (dummy for none)\n"

@@ -29,9 +29,17 @@ struct Options {
   std::string log;
   std::string user = "robot";
   std::string table = "full";
+  std::string robots = "classic";  // simulate --robots: classic or strong in the robots' seats
+  bool duel = false;               // simulate --duel classic:strong: paired deals, Classic against Strong
+  int deals = 100;                 // simulate --deals: paired deals of the duel
+  int jobs = 0;                    // simulate --jobs: threads for the duel; 0 the machine's cores
   bool verbose = false;
   bool help = false;
   bool version = false;
+  std::string deck;         // --deck: the card deck for this run, over the stored choice
+  bool listDecks = false;   // --list-decks: print the decks to choose from and exit
+  int screenshotWidth = 0;  // automate's screenshots at another size than the canvas's (hidden)
+  int screenshotHeight = 0;
   bool writeIcon = false;  // --write-icon SIZE FILE, run by the build to make the installed icons
   int iconSize = 0;
   std::string iconPath;

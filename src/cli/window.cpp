@@ -1,6 +1,7 @@
 #include "cli/window.hpp"
 
 #include <iostream>
+#include <memory>
 
 #ifdef TARNWICK_HAVE_FRONTEND
 #include "cli/desktop_services.hpp"
@@ -13,6 +14,8 @@
 #include "frontend/sdl/device_service.hpp"
 #include "frontend/sdl/fonts.hpp"
 #include "frontend/sdl/window.hpp"
+#include "platform/desktop/picker.hpp"
+#include "platform/image_picker.hpp"
 #include "platform/services.hpp"
 #endif
 
@@ -37,7 +40,12 @@ int RunGameWindow(const Options& o) {
   boot.dataDir = o.dataDir;
   boot.seed = o.seed;
   boot.now = o.now;
-  boot.installServices = InstallDesktopServices;
+  // The window's own picture sources (the desktop's file chooser, the camera); a headless run
+  // keeps the game's chooser and dropped files, so no script can raise a desktop dialog.
+  boot.installServices = [] {
+    InstallDesktopServices();
+    platform::InstallPicker(std::make_shared<platform::desktop::DesktopPicker>());
+  };
   std::string why;
   if (!app::Boot(boot, &why)) {
     std::cerr << "tarnwick: " << why << "\n";

@@ -30,6 +30,7 @@ using Event = std::variant<PointerEvent, KeyEvent, TextEvent>;
 
 struct State {
   std::deque<Event> queue;
+  uint64_t queued = 0;  // every event ever queued
   bool down = false, up = false, held = false;
   Vec2 mouse;
   uint64_t keysDown = 0;  // one bit per KeyCode, which all fit
@@ -331,13 +332,28 @@ Node* Pressed() {
 }
 uint64_t PointerLookVersion() { return S().lookVersion; }
 
-void QueuePointerDown(Vec2 p, double t, PointerKind k) { S().queue.push_back(PointerEvent{PointerEvent::Down, p, t, k}); }
-void QueuePointerMove(Vec2 p, double t, PointerKind k) { S().queue.push_back(PointerEvent{PointerEvent::Move, p, t, k}); }
-void QueuePointerUp(Vec2 p, double t, PointerKind k) { S().queue.push_back(PointerEvent{PointerEvent::Up, p, t, k}); }
-void QueueKey(KeyCode key) {
-  if (key != KeyCode::None) S().queue.push_back(KeyEvent{key});
+void QueuePointerDown(Vec2 p, double t, PointerKind k) {
+  ++S().queued;
+  S().queue.push_back(PointerEvent{PointerEvent::Down, p, t, k});
 }
-void QueueText(const std::string& utf8) { S().queue.push_back(TextEvent{utf8}); }
+void QueuePointerMove(Vec2 p, double t, PointerKind k) {
+  ++S().queued;
+  S().queue.push_back(PointerEvent{PointerEvent::Move, p, t, k});
+}
+void QueuePointerUp(Vec2 p, double t, PointerKind k) {
+  ++S().queued;
+  S().queue.push_back(PointerEvent{PointerEvent::Up, p, t, k});
+}
+void QueueKey(KeyCode key) {
+  if (key == KeyCode::None) return;
+  ++S().queued;
+  S().queue.push_back(KeyEvent{key});
+}
+void QueueText(const std::string& utf8) {
+  ++S().queued;
+  S().queue.push_back(TextEvent{utf8});
+}
+uint64_t EventsQueued() { return S().queued; }
 bool HasPending() { return !S().queue.empty(); }
 
 Node* Raycast(Vec2 p) {

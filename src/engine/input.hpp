@@ -1,6 +1,7 @@
 #pragma once
 // Pointer and key input. The host queues raw events (canvas coordinates, timestamps in real
 // seconds); the frame delivers them as clicks, drags and per-frame polling flags.
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -145,6 +146,8 @@ void QueuePointerUp(Vec2 canvasPos, double timestamp, PointerKind kind = Pointer
 void QueueKey(KeyCode key);
 void QueueText(const std::string& utf8);
 bool HasPending();
+// Counts the events queued so far (pointer, key, text): a change means the user did something.
+uint64_t EventsQueued();
 
 // The topmost active node that pointer input would hit at a canvas point.
 Node* Raycast(Vec2 canvasPos);

@@ -20,6 +20,7 @@
 #include "bonus_wheel/spinner_script.hpp"
 #include "engine/behaviour.hpp"
 #include "engine/image.hpp"
+#include "engine/input.hpp"
 #include "engine/time.hpp"
 #include "engine/tween.hpp"
 #include "layouts/bonus_wheel_layout.hpp"
@@ -270,14 +271,58 @@ class Breathe : public engine::Behaviour {
  public:
   float amount = 0.03f;
   float speed = 2.2f;
+  // Asked to rest, it breathes out to its smallest (the node's own size) and holds there;
+  // asked again to move, it breathes on from there.
+  bool rest = false;
+  bool holding() const { return holding_; }
+
   void Update() override {
-    phase_ = std::fmod(phase_ + static_cast<float>(engine::Time::unscaledDeltaTime) * speed, 2 * static_cast<float>(M_PI));
+    constexpr float kTurn = 2 * static_cast<float>(M_PI), kOut = 1.5f * static_cast<float>(M_PI);
+    if (holding_ && rest) return;
+    holding_ = false;
+    const float step = static_cast<float>(engine::Time::unscaledDeltaTime) * speed;
+    if (rest && step > 0 && (phase_ < kOut ? phase_ + step >= kOut : phase_ + step >= kOut + kTurn)) {
+      phase_ = kOut;
+      holding_ = true;
+    } else {
+      phase_ = std::fmod(phase_ + step, kTurn);
+    }
     const float s = 1 + amount * 0.5f * (1 + std::sin(phase_));
     node().localScale = {s, s, 1};
   }
 
  private:
   float phase_ = 0;
+  bool holding_ = false;
+};
+
+// The lobby left untouched for kRestAfter real seconds stops its ornaments (the breathing
+// button, the turning mini wheel) so that a still lobby shows a still picture and the window
+// has nothing to draw; any input starts them again where they stopped.
+class RestWhenUntouched : public engine::Behaviour {
+ public:
+  static constexpr double kRestAfter = 10;
+  engine::Ref<Breathe> breathe;
+  engine::Ref<Rotate> turn;
+
+  void Update() override {
+    const uint64_t events = engine::Input::EventsQueued();
+    const double now = engine::Time::realtimeSinceStartup;
+    if (!watching_ || events != events_) {
+      watching_ = true;
+      events_ = events;
+      since_ = now;
+    }
+    const bool rest = now - since_ >= kRestAfter;
+    if (breathe) breathe->rest = rest;
+    if (turn && turn->enabled() == rest) turn->SetEnabled(!rest);
+  }
+  void OnDisable() override { watching_ = false; }
+
+ private:
+  bool watching_ = false;
+  uint64_t events_ = 0;
+  double since_ = 0;
 };
 
 // Slides the node in from `offset` to where the template put it, after `delay`.
@@ -440,6 +485,8 @@ void BuildLobby(Node& sceneRoot) {
   BuildHero(root, lobby, g);
   BuildTiles(root, handler);
   BuildDock(root, handler);
+  auto* rest = root->AddComponent<RestWhenUntouched>();
+  if (Node* play = root->Find("PlayNow")) rest->breathe = engine::Ref<Breathe>(play->GetComponent<Breathe>());
 
   // The wheel docked in the header: it opens the wheel at any time, for the free spin when one
   // is due and for a video's chips otherwise.
@@ -461,6 +508,7 @@ void BuildLobby(Node& sceneRoot) {
     turn->isZAxis = true;
     turn->speed = -0.24f;
     Art(mini, "Rim", g->library->wheel.rim, {}, {52, 52});
+    rest->turn = engine::Ref<Rotate>(turn);
   }
   Label(open, "Label", "Daily Bonus", 22, {22, 10, 0}, {170, 28}, pal::Gold, TextAlign::Center, true);
   lobby->BonusLineText = Label(open, "Line", "Spin the wheel", 16, {22, -14, 0}, {170, 22}, pal::Muted, TextAlign::Center);

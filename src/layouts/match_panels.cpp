@@ -6,6 +6,7 @@
 #include "assets/raster.hpp"
 #include "engine/image.hpp"
 #include "layouts/widgets.hpp"
+#include "screens/shine_animation.hpp"
 #include "table_ui/back_to_lobby.hpp"
 #include "table_ui/winner_popup_script.hpp"
 
@@ -35,9 +36,15 @@ void BuildRow(Node* popup, WinnerPopupScript* script, size_t i) {
   Node* name = Label(row, "Name", "", 24, {-100, 0, 0}, {300, 40}, pal::Text, engine::ui::TextAlign::Left, true);
   Node* chips = Label(row, "Chips", "", 26, {210, 0, 0}, {180, 40}, winningSide ? kWinChips : kLossChips,
                       engine::ui::TextAlign::Right, true);
-  Node* shine = Box(row, "Shine", {120, 0, 0}, {18, 64}, Color{1, 1, 1, 0.22f}, 6);
+  // A slanted glint that sweeps the winners' plates from end to end now and then.
+  Node* shine = Box(row, "Shine", {-290, 0, 0}, {22, 64}, Color{1, 1, 0.92f, 0.38f}, 8);
   shine->localEulerAngles = {0, 0, -24};
   shine->image()->raycastTarget = false;
+  auto* glint = shine->AddComponent<ShineClip>();
+  glint->seconds = 0.8f;
+  glint->sweepX = 580;
+  auto* shineAnim = shine->AddComponent<ShineAnimation>();
+  shineAnim->_animator = glint;
   script->player_profile[i] = picture;
   script->player_name[i] = name;
   script->chips_text[i] = chips;
@@ -148,15 +155,25 @@ BackToLobby* BuildBackToLobby(Node& playingRoot) {
     if (ref) ref->OnLobbyBtnClick(command);
   };
   // The pace: one press goes from one to the other.
-  Node* pace = CommandButton(panel, "Pace", "Pace: Normal", "pace", {-170, -50, 0}, {290, 64}, click,
+  Node* pace = CommandButton(panel, "Pace", "Pace: Normal", "pace", {-170, -42, 0}, {290, 60}, click,
                              Color::Rgba8(64, 120, 150));
   menu->paceText = pace->Find("Label");
   if (menu->paceText && menu->paceText->text()) {
     menu->paceText->text()->fontSize = 24;
     menu->paceText->text()->color = pal::Text;
   }
-  CommandButton(panel, "Lobby", "Lobby", "lobby", {-170, -150, 0}, {260, 64}, click, Color::Rgba8(200, 90, 70));
-  CommandButton(panel, "Close", "Close", "back", {-170, -240, 0}, {260, 64}, click);
+  // The robots' level, in the pace's own look: one press goes from one to the other.
+  Node* robotsButton = CommandButton(panel, "Robots", "Robots: Classic", "robots", {-170, -112, 0}, {290, 60}, click,
+                                     Color::Rgba8(92, 104, 160));
+  menu->robotsText = robotsButton->Find("Label");
+  if (menu->robotsText && menu->robotsText->text()) {
+    menu->robotsText->text()->fontSize = 24;
+    menu->robotsText->text()->color = pal::Text;
+  }
+  Label(panel, "RobotsNote", "A new level plays from the next match", 15, {-170, -154, 0}, {300, 20}, pal::Muted,
+        engine::ui::TextAlign::Center);
+  CommandButton(panel, "Lobby", "Lobby", "lobby", {-170, -212, 0}, {260, 60}, click, Color::Rgba8(200, 90, 70));
+  CommandButton(panel, "Close", "Close", "back", {-170, -286, 0}, {260, 60}, click);
   // The open menu's backdrop covers the menu button too.
   menuRoot->SetAsLastSibling();
   return menu;

@@ -2,6 +2,7 @@
 // popup and the header.
 #include "app/game_utility.hpp"
 #include "app/preloader.hpp"
+#include "assets/decks.hpp"
 #include "assets/card_art.hpp"
 #include "assets/library.hpp"
 #include "assets/raster.hpp"
@@ -251,7 +252,8 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   Label(indicator, "Caption", "Trump", 18, {0, -48, 0}, {120, 24}, pal::Gold, engine::ui::TextAlign::Center, true);
   ps->HukumIndicator = indicator;
   for (char s : {'K', 'L', 'F', 'S'}) {
-    auto img = std::make_shared<engine::Image>(assets::DrawSuitSymbol(s, 96));
+    // In the colours of the deck shown, so the four-colour deck's blue diamonds mark a blue trump.
+    auto img = std::make_shared<engine::Image>(assets::DrawSuitSymbol(s, 96, assets::ShownSuitColor(s)));
     ps->HukamSprites.push_back(engine::Sprite::Create(std::string("Suit_") + s, img));
   }
 

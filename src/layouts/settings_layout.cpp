@@ -22,7 +22,7 @@ namespace ch = layouts::chrome;
 namespace layouts {
 
 namespace {
-constexpr Vec2 kSize{720, 470};
+constexpr Vec2 kSize{720, 690};
 
 // The switch: a lit green pill with its knob right for on, a grey one with the knob left for off.
 Image DrawSwitch(bool on) {
@@ -55,6 +55,16 @@ Image DrawIcon(const std::string& kind) {
     assets::FillPolygon(img, {{24, 40}, {36, 40}, {52, 26}, {52, 70}, {36, 56}, {24, 56}}, ink);
     assets::StrokePolyline(img, {{60, 38}, {64, 48}, {60, 58}}, 4, ink);
     assets::StrokePolyline(img, {{68, 30}, {75, 48}, {68, 66}}, 4, ink);
+  } else if (kind == "robots") {
+    // A robot's head: a square face with two eyes and a grille, an antenna on top.
+    assets::StrokePolyline(img, {{48, 30}, {48, 18}}, 3, ink);
+    assets::FillCircle(img, 48, 16, 4, pal::Gold);
+    assets::FillRoundedRect(img, 26, 30, 44, 38, 8, ink);
+    assets::FillRoundedRect(img, 20, 42, 6, 14, 2, ink);
+    assets::FillRoundedRect(img, 70, 42, 6, 14, 2, ink);
+    assets::FillCircle(img, 38, 45, 5, Color::Rgba8(14, 58, 36));
+    assets::FillCircle(img, 58, 45, 5, Color::Rgba8(14, 58, 36));
+    for (float x : {36.0f, 44.0f, 52.0f, 60.0f}) assets::FillRoundedRect(img, x - 2, 56, 4, 7, 1, Color::Rgba8(14, 58, 36));
   } else {
     assets::FillRoundedRect(img, 34, 22, 28, 52, 6, ink);
     assets::FillRoundedRect(img, 38, 28, 20, 36, 2, Color::Rgba8(14, 58, 36));
@@ -77,6 +87,32 @@ Node* SwitchRow(Node* popup, const std::string& name, const std::string& caption
   // The switch is the button, named after its command.
   return ch::SpriteButton(row, name, sprite, name, {196, 0, 0}, {120, 58}, handler);
 }
+// A gold arrow on a dark disc, pointing left or right.
+Image DrawArrow(bool right) {
+  const int s = 64;
+  Image img(s, s);
+  assets::FillCircle(img, 32, 34, 30, Color{0, 0, 0, 0.3f});
+  assets::FillCircle(img, 32, 32, 29, Color::Rgba8(14, 58, 36));
+  assets::StrokeCircle(img, 32, 32, 29, 2.5f, pal::Gold);
+  const float d = right ? 1.0f : -1.0f;
+  assets::FillPolygon(img, {{32 - 8 * d, 18}, {32 + 12 * d, 32}, {32 - 8 * d, 46}}, pal::Gold);
+  return img;
+}
+
+// The card deck: the chosen deck's preview and name between arrows that step through the decks.
+void DeckRow(Node* popup, SettingUI& ui, float y, const std::function<void(const std::string&)>& handler) {
+  Node* row = ch::Art(popup, "deckRow", ch::Cached("SettingsRow", [] { return ch::DrawPlate(560, 104, 24); }),
+                      {0, y, 0}, {560, 104});
+  // A card's own proportions, so every deck's preview reads as a card.
+  ch::Deco(Box(row, "PreviewShadow", {-215, -3, 0}, {62, 86}, Color{0, 0, 0, 0.35f}, 6));
+  ui.deckPreview = ch::Deco(Picture(row, "Preview", nullptr, {-218, 0, 0}, {60, 84}));
+  Label(row, "Label", "Cards", 32, {-40, 14, 0}, {260, 40}, pal::Text, TextAlign::Left, true);
+  ui.deckName = Label(row, "Line", "", 18, {-40, -20, 0}, {260, 26}, pal::Muted, TextAlign::Left);
+  ch::SpriteButton(row, "deckPrev", ch::Cached("SettingsArrowLeft", [] { return DrawArrow(false); }), "deckPrev",
+                   {150, 0, 0}, {52, 52}, handler);
+  ch::SpriteButton(row, "deckNext", ch::Cached("SettingsArrowRight", [] { return DrawArrow(true); }), "deckNext",
+                   {222, 0, 0}, {52, 52}, handler);
+}
 }  // namespace
 
 Node* BuildSettings(Node& parent) {
@@ -90,11 +126,27 @@ Node* BuildSettings(Node& parent) {
   Node* popup = ch::Body(*root, *ui, kSize, "Settings");
   ui->sounds = {ch::Cached("SettingsSwitchOn", [] { return DrawSwitch(true); }),
                 ch::Cached("SettingsSwitchOff", [] { return DrawSwitch(false); })};
-  ui->soundOnOff = SwitchRow(popup, "sound", "Sound", "Taps, cards and chips", 76, ui->sounds[0], handler);
-  ui->viabrateOnOff = SwitchRow(popup, "vibrate", "Vibration", "A short shake on your turn", -44, ui->sounds[0], handler);
-  ch::Deco(Box(popup, "Divider", {0, -126, 0}, {480, 2}, ch::kHairline, 1));
-  ui->version = Label(popup, "version", "", 22, {0, -162, 0}, {500, 30}, pal::Muted, TextAlign::Center);
-  Label(popup, "Credit", "Tarnwick \xC2\xB7 the partnership card game", 18, {0, -192, 0}, {500, 26},
+  ui->soundOnOff = SwitchRow(popup, "sound", "Sound", "Taps, cards and chips", 170, ui->sounds[0], handler);
+  ui->viabrateOnOff = SwitchRow(popup, "vibrate", "Vibration", "A short shake on your turn", 60, ui->sounds[0], handler);
+  // The robots' level: the row's button names the level and goes from one to the other.
+  Node* robotsRow = ch::Art(popup, "robotsRow", ch::Cached("SettingsRow", [] { return ch::DrawPlate(560, 104, 24); }),
+                            {0, -50, 0}, {560, 104});
+  ch::Art(robotsRow, "Icon", ch::Cached("SettingsIcon_robots", [] { return DrawIcon("robots"); }), {-218, 0, 0},
+          {72, 72});
+  Label(robotsRow, "Label", "Robots", 32, {-40, 14, 0}, {260, 40}, pal::Text, TextAlign::Left, true);
+  Label(robotsRow, "Line", "Strong ones plan ahead", 18, {-40, -20, 0}, {270, 26}, pal::Muted,
+        TextAlign::Left);
+  Node* level = CommandButton(robotsRow, "robots", "Classic", "robots", {186, 0, 0}, {140, 56}, handler,
+                              Color::Rgba8(92, 104, 160));
+  ui->robotsLevel = level->Find("Label");
+  if (ui->robotsLevel && ui->robotsLevel->text()) {
+    ui->robotsLevel->text()->fontSize = 24;
+    ui->robotsLevel->text()->color = pal::Text;
+  }
+  DeckRow(popup, *ui, -160, handler);
+  ch::Deco(Box(popup, "Divider", {0, -230, 0}, {480, 2}, ch::kHairline, 1));
+  ui->version = Label(popup, "version", "", 22, {0, -262, 0}, {500, 30}, pal::Muted, TextAlign::Center);
+  Label(popup, "Credit", "Tarnwick \xC2\xB7 the partnership card game", 18, {0, -292, 0}, {500, 26},
         Color{1, 1, 1, 0.45f});
   ui->closeBtn = ch::CloseButton(popup, {kSize.x / 2 - 34, kSize.y / 2 - 28 - popup::kSettings.closeRestY, 0}, "back", "back", handler);
   root->SetAsLastSibling();

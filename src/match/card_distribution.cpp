@@ -10,6 +10,9 @@
 #include "engine/tween.hpp"
 #include "match/bid_select_popup.hpp"
 #include "model/model.hpp"
+#include "model/knowledge.hpp"
+#include "robots/robot_level.hpp"
+#include "robots/strong_player.hpp"
 #include "match/playing_script.hpp"
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
@@ -271,6 +274,7 @@ engine::Routine CardDistribution::SelectNextBidThrow(int id) {
   const model::Match& m = context_->match;
   bidRound = m.bidRound();
   if (m.phase() != model::Phase::Bidding) {
+    if (m.bidder() >= 0) context_->Seat(m.bidder()).Upcoming(m, m.bidder());
     co_await engine::WaitForSeconds(engine::Random::Range(0.5f, 1.0f));
     Ctl().StartIndicate(-1);
     for (auto& seat : Ctl().PlayerRendList)
@@ -281,6 +285,7 @@ engine::Routine CardDistribution::SelectNextBidThrow(int id) {
   }
   Ctl().StartIndicate(t);
   SeatPlayer& seat = context_->Seat(t);
+  seat.Upcoming(m, t);
   co_await engine::WaitForSeconds(seat.Automatic() ? engine::Random::Range(1.0f, 2.0f)
                                                    : engine::Random::Range(1.0f, 1.5f));
   seat.AskBid(*this, t);
@@ -452,6 +457,7 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
       seat.AskCard(*this, t);
       co_return;
     }
+    seat.Upcoming(context_->match, t);
     co_await engine::WaitForSeconds(table::CurrentPace().RobotPause(engine::Random::Range(0.2f, 0.4f)));
     Ctl().isMyTurn = false;
     if (DeckCardlist.size() <= 3) seat.AskCard(*this, t);
@@ -564,7 +570,7 @@ void CardDistribution::RobotThrowCard(int id) {
     Ctl().StartResult();
     return;
   }
-  const model::Card choice = _robomove->RobotChooseCard(id);
+  const model::Card choice = context_->Seat(id).RobotCard(*context_, id);
   if (choice == model::kNoCard) {
     // It cannot follow suit: it calls for the trump and is asked again once the trump is known.
     robotWaitingForReveal_ = id;
@@ -761,14 +767,47 @@ class RobotSeat : public SeatPlayer {
   void AskHiddenTrump(PlayingScript& table, int seat) override { table.LayRobotHiddenCard(seat); }
   void AskCard(CardDistribution& table, int seat) override { table.RobotThrowCard(seat); }
 };
+
+// Decides from its seat's view only; the table's pause is its time to think.
+class StrongSeat : public RobotSeat {
+ public:
+  StrongSeat() : player_(StrongRobot(robots::SearchSeed())) {}
+  void AskBid(CardDistribution& table, int seat) override {
+    table.BidSelected(player_.Bid(model::Knowledge::Of(table.match(), seat)), seat);
+  }
+  void Upcoming(const model::Match& match, int seat) override { player_.Prepare(model::Knowledge::Of(match, seat)); }
+  model::Card RobotCard(MatchContext& context, int seat) override {
+    context.robots.CurrentRoboId = seat;
+    return player_.Card(model::Knowledge::Of(context.match, seat));
+  }
+  model::Card RobotHidden(MatchContext& context, int seat) override {
+    const model::Card c = player_.Hidden(model::Knowledge::Of(context.match, seat));
+    return context.match.hand(seat).Contains(c) ? c : SeatPlayer::RobotHidden(context, seat);
+  }
+
+ private:
+  StrongPlayer player_;
+};
 }  // namespace
+
+model::Card SeatPlayer::RobotCard(MatchContext& context, int seat) { return context.robots.RobotChooseCard(seat); }
+// The Classic robots lay the first card of their sorted hand.
+model::Card SeatPlayer::RobotHidden(MatchContext& context, int seat) { return context.match.hand(seat)[0]; }
 
 std::unique_ptr<SeatPlayer> MakeHumanSeat() { return std::make_unique<HumanSeat>(); }
 std::unique_ptr<SeatPlayer> MakeRobotSeat() { return std::make_unique<RobotSeat>(); }
+std::unique_ptr<SeatPlayer> MakeStrongSeat() { return std::make_unique<StrongSeat>(); }
+
+void MatchContext::SeatRobots() {
+  const bool strong = robots::LevelForNextMatch() == robots::Level::Strong;
+  if (seats[1] && strong == strongSeats) return;
+  strongSeats = strong;
+  for (int s = 1; s < model::kSeats; ++s) seats[static_cast<size_t>(s)] = strong ? MakeStrongSeat() : MakeRobotSeat();
+}
 
 MatchContext::MatchContext() {
   seats[0] = MakeHumanSeat();
-  for (int s = 1; s < model::kSeats; ++s) seats[static_cast<size_t>(s)] = MakeRobotSeat();
+  SeatRobots();
   if (TableServices::Inst) events = &TableServices::Inst->matchListeners();
 }
 

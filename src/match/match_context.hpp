@@ -3,6 +3,7 @@
 // card records the views show, and where reports go. Owned by the match controller; the
 // engine behaviours of the screen present it.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 
 class CardDistribution;
 class PlayingScript;
+struct MatchContext;
 
 // Who sits in a chair and how its turns are asked of it: the table calls these once its own
 // pauses are over.
@@ -24,6 +26,12 @@ class SeatPlayer {
   virtual void AskBid(CardDistribution& table, int seat) = 0;
   virtual void AskHiddenTrump(PlayingScript& table, int seat) = 0;
   virtual void AskCard(CardDistribution& table, int seat) = 0;
+  // The seat will be asked after the table's pause: a player that thinks may start now.
+  virtual void Upcoming(const model::Match& /*match*/, int /*seat*/) {}
+  // A computer player's decisions, once asked: the card (kNoCard to call for the trump first)
+  // and the card it lays as the hidden trump.
+  virtual model::Card RobotCard(MatchContext& context, int seat);
+  virtual model::Card RobotHidden(MatchContext& context, int seat);
 };
 
 struct MatchContext {
@@ -39,6 +47,10 @@ struct MatchContext {
   PlayingScript* controller = nullptr;
 
   MatchContext();
+  // The robots' chairs for the next match, at the level the preference (or the run) names;
+  // chairs already at that level stay as they are.
+  void SeatRobots();
+  bool strongSeats = false;
   MatchContext(const MatchContext&) = delete;
   MatchContext& operator=(const MatchContext&) = delete;
   SeatPlayer& Seat(int seat) { return *seats[static_cast<size_t>(seat & 3)]; }
@@ -52,3 +64,5 @@ struct MatchContext {
 std::unique_ptr<SeatPlayer> MakeHumanSeat();
 // A robot's chair: the fixed rules, reading the match.
 std::unique_ptr<SeatPlayer> MakeRobotSeat();
+// A Strong robot's chair: it searches from its seat's view, during the table's pauses.
+std::unique_ptr<SeatPlayer> MakeStrongSeat();

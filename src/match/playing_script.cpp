@@ -128,6 +128,8 @@ void PlayingScript::HideBanner() {
 
 void PlayingScript::StartGameTimer() {
   resultStarted_ = false;
+  // A level changed in the menu or the settings takes its seats from this match on.
+  context->SeatRobots();
   ResetGame();
   ShowBanner(table::kStarting);
   Invoke("collectBootValue", 1.0f, [this] { collectBootValue(); });
@@ -236,8 +238,7 @@ void PlayingScript::HukumSelecting(int id) {
 
 void PlayingScript::LayRobotHiddenCard(int id) {
   auto& cd = Table();
-  // The robots lay the first card of their sorted hand.
-  CardPtr card = context->Of(context->match.hand(id)[0]);
+  CardPtr card = context->Of(context->Seat(id).RobotHidden(*context, id));
   CardCell* cell = cd.NewCardView(*cd.AllUserCardParent[static_cast<size_t>(id)]);
   cell->_card = card;
   engine::Node& view = cell->node();

@@ -123,6 +123,7 @@ void Match::Deal(const std::array<Card, kDeckSize>& deck, int firstTurn) {
   for (auto& h : hands_) h.Sort();
   dealt_ = hands_;
   firstTurn_ = firstTurn & 3;
+  openingTurn_ = firstTurn_;
   turn_ = firstTurn_;
   phase_ = Phase::Dealt;
 }
@@ -253,6 +254,7 @@ Refusal Match::Play(int seat, Card card) {
   if (Refusal r = CanPlay(seat, card); r != Refusal::None) return r;
   hands_[static_cast<size_t>(seat)].Remove(card);
   trick_.Add(seat, card);
+  played_[static_cast<size_t>(playedCount_++)] = {static_cast<int8_t>(seat), card};
   turn_ = NextSeat(seat);
   return Refusal::None;
 }

@@ -148,6 +148,12 @@ enum class Refusal : uint8_t {
 };
 const char* Explain(Refusal r);
 
+// One card on the table, in the order the match saw it played.
+struct PlayedCard {
+  int8_t seat = -1;
+  Card card = kNoCard;
+};
+
 struct CollectedTrick {
   Trick cards;
   int winner = -1;
@@ -209,6 +215,11 @@ class Match {
   bool IsTrump(Card c) const { return called_ && trump_ != CardType::N && SuitOf(c) == trump_; }
   int score(int team) const { return score_[static_cast<size_t>(team)]; }
   int tricksCollected() const { return tricks_; }
+  // Who spoke first in the bidding (firstTurn() moves to each trick's leader).
+  int openingTurn() const { return openingTurn_; }
+  // Every card played in this match, in play order: what the whole table has seen.
+  const PlayedCard* played() const { return played_.data(); }
+  int playedCount() const { return playedCount_; }
   // A team has reached the bid, or the bid is out of reach.
   bool Decided() const;
   // The match is over: decided, the user's hand ran out after a trick, or the seat on turn
@@ -219,6 +230,8 @@ class Match {
 
  private:
   void NextBidStep();
+  // A seat's view is read from, and completed into, the match's own fields.
+  friend class Knowledge;
   Phase phase_ = Phase::Over;
   std::array<Hand, kSeats> hands_{};
   std::array<Hand, kSeats> dealt_{};
@@ -237,6 +250,9 @@ class Match {
   int asker_ = -1;
   CardType trump_ = CardType::N;
   int tricks_ = 0;
+  int openingTurn_ = 0;
+  std::array<PlayedCard, kDeckSize> played_{};
+  int playedCount_ = 0;
 };
 
 // The deck in the order the faces are made: S, F, L, K, each from 1 to 8.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "engine/files.hpp"
@@ -86,6 +87,24 @@ std::optional<engine::Image> Load(const std::string& path, int maxSide) {
     return std::nullopt;
   }
   return ReduceToFit(*img, maxSide);
+}
+
+engine::Image RoundPortrait(const engine::Image& image) {
+  engine::Image out = image;
+  if (out.Empty()) return out;
+  const double rx = out.width / 2.0, ry = out.height / 2.0;
+  // The edge's softness, as a fraction of the radius: about one pixel of the shorter side.
+  const double soft = 1.0 / std::min(rx, ry);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const double dx = (x + 0.5 - rx) / rx, dy = (y + 0.5 - ry) / ry;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      const double cover = std::clamp((1.0 - r) / soft + 0.5, 0.0, 1.0);
+      uint8_t* p = out.At(x, y);
+      p[3] = static_cast<uint8_t>(std::lround(p[3] * cover));
+    }
+  out.Touch();
+  return out;
 }
 
 }  // namespace picture

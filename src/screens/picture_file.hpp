@@ -23,6 +23,10 @@ std::optional<engine::Image> Decode(const std::vector<uint8_t>& bytes);
 // The picture scaled down (never up), keeping its proportions, so that its longer side is at
 // most `maxSide`; each pixel the average of the pixels it covers.
 engine::Image ReduceToFit(const engine::Image& image, int maxSide);
+// The picture within the ellipse inscribed in it, transparent outside (a soft pixel at the
+// edge): shown on a square, as every profile picture is, it reads as a round portrait inside
+// its ring instead of a square whose corners cover the ring.
+engine::Image RoundPortrait(const engine::Image& image);
 // A regular file of at most kMaxFileBytes, decoded and reduced; nullopt, with a log line, for
 // whatever cannot be used.
 std::optional<engine::Image> Load(const std::string& path, int maxSide);

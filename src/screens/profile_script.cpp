@@ -148,8 +148,10 @@ bool ProfileScript::TakePictureFile(const std::string& path) {
   return true;
 }
 
-void ProfileScript::TextureSetProfile(const engine::Image& texture) {
+void ProfileScript::TextureSetProfile(const engine::Image& picked) {
   GameUtility* g = GameUtility::Inst;
+  // Stored round, so the lobby, the table and the next run all show it as the profile shows it.
+  const engine::Image texture = picture::RoundPortrait(picked);
   auto sprite = engine::Sprite::Create("profilepic", std::make_shared<engine::Image>(texture), {0.5f, 0.5f});
   if (ProfilePic && ProfilePic->image()) ProfilePic->image()->sprite = sprite;
   if (!g) return;

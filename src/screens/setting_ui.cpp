@@ -1,8 +1,10 @@
 #include "screens/setting_ui.hpp"
 
+#include "app/preloader.hpp"
 #include "app/table_services.hpp"
 #include "engine/random.hpp"
 #include "platform/services.hpp"
+#include "robots/robot_level.hpp"
 
 namespace {
 // Out of the draws 0..9, these show an interstitial as the popup goes: one time in two.
@@ -26,6 +28,11 @@ void SettingUI::OnDestroy() {
 
 void SettingUI::Start() {
   ShowSwitches();
+  decks_ = assets::ListDecks();
+  const std::string wanted = assets::CardDecks::Shared().Wanted();
+  for (size_t i = 0; i < decks_.size(); ++i)
+    if (decks_[i].folder == wanted) deck_ = i;
+  ShowDeck();
   if (version && version->text()) version->text()->text = VersionLine();
   PopupPanel::Start();
 }
@@ -34,6 +41,42 @@ void SettingUI::ShowSwitches() {
   const TableServices* s = TableServices::Inst;
   Show(soundOnOff, sounds[s && s->soundOn() ? 0 : 1]);
   Show(viabrateOnOff, sounds[s && s->vibrateOn() ? 0 : 1]);
+  if (robotsLevel && robotsLevel->text()) robotsLevel->text()->text = robots::LevelName(robots::StoredLevel());
+}
+
+void SettingUI::ShowDeck() {
+  if (decks_.empty()) return;
+  const assets::DeckInfo& d = decks_[deck_];
+  if (deckName && deckName->text()) deckName->text()->text = d.name;
+  auto& sprite = previews_[d.folder];
+  if (!sprite)
+    if (auto img = assets::DeckPreview(d)) sprite = engine::Sprite::Create("Preview_" + d.folder, img);
+  Show(deckPreview, sprite);
+}
+
+void SettingUI::StepDeck(int step) {
+  if (decks_.empty()) return;
+  const size_t n = decks_.size();
+  deck_ = (deck_ + n + static_cast<size_t>(step + static_cast<int>(n)) % n) % n;
+  assets::CardDecks::Shared().Choose(decks_[deck_].folder);
+  ShowDeck();
+  // Drawn on a worker from the next frame on, while the busy indicator turns.
+  awaitingDeck_ = true;
+}
+
+void SettingUI::Update() {
+  PopupPanel::Update();  // the back key and the closing
+  const assets::CardDecks& decks = assets::CardDecks::Shared();
+  // Only a drawing under way shows the indicator: a run that draws no frames draws no deck.
+  if (awaitingDeck_ && decks.Busy() && !busyShown_) {
+    busyShown_ = true;
+    if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
+  }
+  if (busyShown_ && !decks.Busy()) {
+    busyShown_ = false;
+    if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(false);
+  }
+  if (awaitingDeck_ && decks.Settled()) awaitingDeck_ = false;
 }
 
 void SettingUI::OnSettingBtnClick(const std::string& str) {
@@ -47,6 +90,12 @@ void SettingUI::OnSettingBtnClick(const std::string& str) {
   } else if (str == "vibrate") {
     s->SetVibrate(!s->vibrateOn());
     ShowSwitches();
+  } else if (str == "robots") {
+    // Stored at once; the robots of a match are seated as it starts.
+    robots::StoreLevel(robots::Other(robots::StoredLevel()));
+    ShowSwitches();
+  } else if (str == "deckPrev" || str == "deckNext") {
+    StepDeck(str == "deckNext" ? 1 : -1);
   } else if (str == "back") {
     onCloseScreen();
   }

@@ -1,9 +1,12 @@
 #pragma once
-// The settings popup: the sound and vibration switches and the game's version.
+// The settings popup: the sound and vibration switches, the robots' level and the game's version.
 #include <array>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "app/popup_panel.hpp"
+#include "assets/decks.hpp"
 #include "engine/image.hpp"
 #include "engine/node.hpp"
 
@@ -15,12 +18,19 @@ class SettingUI : public PopupPanel {
   engine::Ref<engine::Node> viabrateOnOff;
   std::array<engine::SpritePtr, 2> sounds;  // 0 on, 1 off
   engine::Ref<engine::Node> version;
+  // The card deck row: the chosen deck's preview and name, "deckPrev" / "deckNext" step through
+  // the decks to choose from.
+  engine::Ref<engine::Node> deckPreview;
+  engine::Ref<engine::Node> deckName;
+  // The robots' level: the caption on its button ("Classic" / "Strong").
+  engine::Ref<engine::Node> robotsLevel;
 
   SettingUI() : PopupPanel(popup::kSettings) {}
 
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  void Update() override;
   void OnSettingBtnClick(const std::string& str);
   void CloseScreen() override;
 
@@ -28,4 +38,11 @@ class SettingUI : public PopupPanel {
 
  private:
   void ShowSwitches();
+  void ShowDeck();
+  void StepDeck(int step);
+  std::vector<assets::DeckInfo> decks_;
+  size_t deck_ = 0;
+  std::map<std::string, engine::SpritePtr> previews_;
+  bool awaitingDeck_ = false;
+  bool busyShown_ = false;
 };

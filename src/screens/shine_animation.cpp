@@ -1,9 +1,10 @@
 #include "screens/shine_animation.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/random.hpp"
-#include "engine/tween.hpp"
+#include "engine/time.hpp"
 
 namespace {
 constexpr float kPi = 3.14159265f;
@@ -22,26 +23,31 @@ void ShineClip::Rest() {
   node().opacity = 0;
 }
 
+void ShineClip::Show(float f) {
+  node().opacity = peakOpacity * std::sin(kPi * f);
+  node().localPosition.x = restPos_.x + sweepX * f;
+  node().localEulerAngles.z = restZ_ - sweepDegrees * f;
+}
+
 void ShineClip::OnEnable() {
   if (!captured_) Rest();
   playing_ = true;
-  engine::Ref<ShineClip> self(this);
-  engine::Tween::Value(node(), 0, 1, seconds)
-      .Ease(engine::Ease::Linear)
-      .OnUpdate([this](float f) {
-        node().opacity = peakOpacity * std::sin(kPi * f);
-        node().localPosition.x = restPos_.x + sweepX * f;
-        node().localEulerAngles.z = restZ_ - sweepDegrees * f;
-      })
-      .OnComplete([self] {
-        if (!self) return;
-        self->playing_ = false;
-        if (self->onFinished) self->onFinished();
-      });
+  elapsed_ = 0;
+  Show(0);
+}
+
+void ShineClip::Update() {
+  if (!playing_) return;
+  elapsed_ += engine::Time::deltaTime;
+  const float f = seconds > 0 ? static_cast<float>(std::min(1.0, elapsed_ / seconds)) : 1.0f;
+  Show(f);
+  if (f < 1.0f) return;
+  playing_ = false;
+  // The callback may disable this clip (and so rest it) or destroy its node: nothing after it.
+  if (onFinished) onFinished();
 }
 
 void ShineClip::OnDisable() {
-  engine::Tween::Cancel(node());
   playing_ = false;
   Rest();
 }
@@ -65,11 +71,18 @@ void ShineAnimation::OnEnable() {
     Schedule(kFirstLow, kFirstHigh);
 }
 
-void ShineAnimation::Schedule(float low, float high) {
-  Invoke("StartAnim", engine::Random::Range(low, high), [this] { StartAnim(); });
+void ShineAnimation::Schedule(float low, float high) { waitLeft_ = engine::Random::Range(low, high); }
+
+void ShineAnimation::Update() {
+  if (waitLeft_ < 0) return;
+  waitLeft_ -= engine::Time::deltaTime;
+  if (waitLeft_ > 0) return;
+  waitLeft_ = -1;
+  StartAnim();
 }
 
 void ShineAnimation::OnDisable() {
+  waitLeft_ = -1;
   if (_animator) _animator->SetEnabled(false);
 }
 
@@ -84,4 +97,11 @@ void ShineAnimation::ShineAnimComplet() {
     Schedule(kQuickLow, kQuickHigh);
   else
     Schedule(kAgainLow, kAgainHigh);
+}
+
+void ShineAnimation::Restart() {
+  if (!stopShine) return;
+  stopShine = false;
+  const bool glinting = _animator && _animator->enabled();
+  if (!glinting && waitLeft_ < 0) OnEnable();
 }

@@ -3,6 +3,7 @@
 #include "app/table_services.hpp"
 #include "engine/input.hpp"
 #include "engine/tween.hpp"
+#include "robots/robot_level.hpp"
 #include "table_ui/table_constants.hpp"
 #include "table_ui/table_prefs.hpp"
 
@@ -42,6 +43,7 @@ void BackToLobby::OpenBackToLobby() {
   }
   ShowSwitch(oneClickOnOff, table::OneClickPlay());
   if (paceText && paceText->text()) paceText->text()->text = table::PaceCaption(table::StoredPace());
+  if (robotsText && robotsText->text()) robotsText->text()->text = robots::LevelCaption(robots::StoredLevel());
   if (_blurBG) _blurBG->SetActive(true);
   Slide(kOpenX, 0.4f, engine::Ease::OutBack, nullptr);
 }
@@ -74,6 +76,11 @@ void BackToLobby::OnLobbyBtnClick(const std::string& str) {
     const auto next = table::StoredPace() == table::PaceKind::Normal ? table::PaceKind::Relaxed : table::PaceKind::Normal;
     table::StorePace(next);
     if (paceText && paceText->text()) paceText->text()->text = table::PaceCaption(next);
+  } else if (str == "robots") {
+    // This match keeps its players; the next one is seated at the new level.
+    const robots::Level next = robots::Other(robots::StoredLevel());
+    robots::StoreLevel(next);
+    if (robotsText && robotsText->text()) robotsText->text()->text = robots::LevelCaption(next);
   } else if (str == "oneclick") {
     table::StoreOneClickPlay(!table::OneClickPlay());
     ShowSwitch(oneClickOnOff, table::OneClickPlay());

@@ -25,13 +25,15 @@ class BackToLobby : public engine::Behaviour {
   // Optional: the pace's caption ("Pace: Normal") and the one-click switch.
   engine::Ref<engine::Node> paceText;
   engine::Ref<engine::Node> oneClickOnOff;
+  // Optional: the robots' level caption ("Robots: Classic"); a change seats from the next match.
+  engine::Ref<engine::Node> robotsText;
 
   void Awake() override;
   void OnDestroy() override;
   void Update() override;
 
   void OpenBackToLobby();
-  // "sound", "vibrate", "pace", "oneclick", "lobby", "back"; anything else only clicks.
+  // "sound", "vibrate", "pace", "robots", "oneclick", "lobby", "back"; anything else only clicks.
   void OnLobbyBtnClick(const std::string& str);
   void onCloseScreen();
   void CloseScreen();

@@ -127,6 +127,9 @@ def decided(bid, bidder, a, o):
 
 def check(m):
     deal = m["deal"]
+    # Robots that search are held to the rules only, as the user is; the call for the trump
+    # stays the robots' own.
+    free = m.get("robots") == "strong"
     need(len(deal) == 4 and all(len(h) == 8 for h in deal), "eight cards a seat")
     every = [c for h in deal for c in h]
     need(len(set(every)) == 32, "32 different cards")
@@ -146,7 +149,7 @@ def check(m):
         need(bid == 0 or 16 <= bid <= 28, f"bid {bid} out of range")
         if i == 0:
             need(bid > 0, "the first seat to bid must bid")
-        if seat != 0:
+        if seat != 0 and not free:
             if lap != 1 or bidder == partner(seat):
                 need(bid == 0, f"robot {seat} must pass (lap {lap}, bidder {bidder})")
             elif bid:
@@ -170,8 +173,8 @@ def check(m):
     # Hidden trump: a robot lays the first card of its sorted hand; the user any of the four
     # cards it held before the bidding.
     hidden = m["hidden_trump"]
-    if bidder == 0:
-        need(hidden in deal[0][:4], f"the user hid {hidden}, not one of its first four cards")
+    if bidder == 0 or free:
+        need(hidden in deal[bidder][:4], f"seat {bidder} hid {hidden}, not one of its first four cards")
     else:
         need(hidden == deal[bidder][0], f"hidden trump {hidden}, expected {deal[bidder][0]}")
 
@@ -201,14 +204,14 @@ def check(m):
                 opened, trump = True, suit(hidden)
                 hands[bidder].append(hidden)
             need(card in hands[seat], f"trick {k}: seat {seat} does not hold {card}")
-            if seat != 0:
+            if seat != 0 and not free:
                 want = robot_choice(seat, hands[seat], table, trump, opened)
                 need(want == card, f"trick {k}: robot {seat} played {card}, the rules give {want}")
             else:
                 if table:
                     led = suit(table[0][1])
-                    if any(suit(c) == led for c in hands[0]):
-                        need(suit(card) == led, f"trick {k}: the user did not follow suit")
+                    if any(suit(c) == led for c in hands[seat]):
+                        need(suit(card) == led, f"trick {k}: seat {seat} did not follow suit")
             hands[seat].remove(card)
             if not table:
                 high = True

@@ -785,6 +785,10 @@ TEST_F(MatchFlowTest, RobotTurnWithAnEmptyHandStartsTheResultOnce) {
   EXPECT_EQ(CD().HighestBidderId, -1);
   EXPECT_TRUE(CD().UserCards.empty());
   EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
+  // The result popup's shine runs on frame time: a glint that began in the last frame leaves an
+  // enabling for the next frame to settle, which is no timer. One more frame of no time, then
+  // nothing at all may be waiting.
+  engine::Engine::Step(0);
   EXPECT_EQ(engine::Engine::NextEventIn(), engine::Engine::kNever) << "a timer is still pending";
 }
 

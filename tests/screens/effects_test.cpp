@@ -1,6 +1,7 @@
 // The decorative effects on their own nodes, in virtual time.
 #include <gtest/gtest.h>
 
+#include "bonus_wheel/wheel_effects.hpp"
 #include "engine/random.hpp"
 #include "screens/destroy_split.hpp"
 #include "screens/fish_eye_view.hpp"
@@ -125,6 +126,62 @@ TEST_F(EffectsTest, StoppingTheShineLetsTheGlintUnderWayFinish) {
   Engine::FastForward(20);
   EXPECT_FALSE(s.clip->enabled()) << "and none follows";
   EXPECT_FLOAT_EQ(s.node->opacity, 0);
+}
+
+TEST_F(EffectsTest, TheShineLoopsOnFrameTimeAndLeavesNoTimerPending) {
+  engine::Random::InitState(3);
+  ShineRig s = MakeShine(&Engine::SceneRoot(), false);
+  s.clip->sweepX = 100;
+  Frames(1, 0);
+  bool sawMidSweep = false;
+  for (int i = 0; i < 1200; ++i) {
+    Engine::Step(0.01);
+    EXPECT_EQ(Engine::PendingEventCount(), 0u) << "frame " << i;
+    if (s.clip->Playing() && s.node->opacity > 0.5f) {
+      sawMidSweep = true;
+      EXPECT_GT(s.node->localPosition.x, 10);
+      EXPECT_LT(s.node->localPosition.x, 90);
+    }
+  }
+  EXPECT_TRUE(sawMidSweep) << "twelve seconds hold at least two glints";
+  // Hidden, it neither waits nor glints; shown again, it starts over from its first pause.
+  s.node->SetActive(false);
+  Frames(1, 0);
+  EXPECT_LT(s.anim->WaitLeft(), 0);
+  EXPECT_FALSE(s.clip->enabled());
+  s.node->SetActive(true);
+  Frames(1, 0);
+  EXPECT_GE(s.anim->WaitLeft(), ShineAnimation::kFirstLow);
+  EXPECT_LE(s.anim->WaitLeft(), ShineAnimation::kFirstHigh);
+  EXPECT_FLOAT_EQ(s.node->localPosition.x, 0) << "the glint rests where it was built";
+}
+
+TEST_F(EffectsTest, TheWheelsShineTurnsWhileItGlintsAndWaitsForRestartOnceStopped) {
+  engine::Random::InitState(8);
+  Node* n = NewNode("WheelShine");
+  n->localEulerAngles.z = 10;
+  auto* shine = n->AddComponent<WheelShine>();
+  Frames(1, 0);
+  ASSERT_TRUE(shine->_animator) << "the wheel's shine brings its own clip";
+  EXPECT_FLOAT_EQ(n->opacity, 0);
+  while (!shine->Flashing()) Engine::Step(0.01);
+  Engine::FastForward(WheelShine::kFlashSeconds / 2);
+  EXPECT_NEAR(n->localEulerAngles.z, 10 - WheelShine::kSweepDegrees / 2, 2);
+  EXPECT_GT(n->opacity, 0.9f);
+  shine->stopShine = true;  // a spin starts
+  Engine::FastForward(WheelShine::kFlashSeconds);
+  EXPECT_FALSE(shine->Flashing());
+  EXPECT_FLOAT_EQ(n->localEulerAngles.z, 10);
+  EXPECT_FLOAT_EQ(n->opacity, 0);
+  for (int i = 0; i < 2000; ++i) Engine::Step(0.01);
+  EXPECT_FALSE(shine->Flashing()) << "stopped, it glints no more";
+  shine->Restart();
+  bool flashed = false;
+  for (int i = 0; i < 600 && !flashed; ++i) {
+    Engine::Step(0.01);
+    flashed = shine->Flashing();
+  }
+  EXPECT_TRUE(flashed) << "restarted, the first glint comes within five seconds";
 }
 
 TEST_F(EffectsTest, DestroySplitRemovesFragmentsThatTouchIt) {

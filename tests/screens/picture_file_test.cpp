@@ -60,6 +60,26 @@ TEST(PictureFile, ReducesToTheLongerSideKeepingProportionsAndColours) {
   EXPECT_NEAR(grey.At(100, 100)[0], 128, 1);
 }
 
+TEST(PictureFile, APortraitIsRoundWithinItsOwnProportions) {
+  for (auto [w, h] : {std::pair{64, 64}, std::pair{80, 40}}) {
+    SCOPED_TRACE(w);
+    engine::Image round = picture::RoundPortrait(Solid(w, h, 200, 100, 50));
+    ASSERT_EQ(round.width, w);
+    ASSERT_EQ(round.height, h);
+    EXPECT_EQ(round.At(0, 0)[3], 0) << "the corners are clear";
+    EXPECT_EQ(round.At(w - 1, h - 1)[3], 0);
+    EXPECT_EQ(round.At(w / 2, h / 2)[3], 255) << "the middle is whole";
+    EXPECT_EQ(round.At(1, h / 2)[3], 255) << "the ellipse touches each side";
+    EXPECT_EQ(round.At(w / 2, 1)[3], 255);
+    EXPECT_EQ(round.At(w / 2, h / 2)[0], 200) << "colours are kept";
+    // Along the diagonal the edge passes from opaque to clear over about a pixel.
+    const int inside = static_cast<int>(w * 0.5 * (1 - 0.62)), outside = static_cast<int>(w * 0.5 * (1 - 0.78));
+    EXPECT_EQ(round.At(inside, inside * h / w)[3], 255);
+    EXPECT_EQ(round.At(outside, outside * h / w)[3], 0);
+  }
+  EXPECT_TRUE(picture::RoundPortrait(engine::Image()).Empty());
+}
+
 TEST(PictureFile, DecodesPngAndJpegAndRefusesTheRest) {
   auto png = engine::EncodePNG(Solid(30, 20, 10, 220, 30));
   auto fromPng = picture::Decode(png);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <tuple>
 
+#include "assets/decks.hpp"
 #include "engine/engine.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
@@ -114,6 +115,9 @@ void Renderer::BeginFrame() {
   SDL_RenderSetViewport(sdl_, nullptr);
   SDL_RenderSetClipRect(sdl_, nullptr);
   canvasToPixels_ = letterbox_.CanvasToPixelMatrix();
+  // Cards are drawn for this output's pixels, so a large or HiDPI window shows them as sharp as
+  // the canvas's own size; a deck finished on its worker takes its place here, between frames.
+  if (!letterbox_.Empty()) assets::CardDecks::Shared().Frame(letterbox_.scale, waitForCards_);
   Vec2 shake = ShakeOffset(engine::Time::realtimeSinceStartup);
   canvasToPixels_.tx += shake.x * letterbox_.scale;
   canvasToPixels_.ty -= shake.y * letterbox_.scale;
@@ -467,6 +471,8 @@ engine::Image RenderToImage(int width, int height) {
   }
   {
     Renderer renderer(sdl);
+    // One picture, no later frame: it shows the chosen deck, not the one still being drawn.
+    renderer.WaitForCards(true);
     renderer.DrawFrame();
     SDL_RenderFlush(sdl);
   }

@@ -38,6 +38,8 @@ class Renderer {
   // shifted by a screen shake in progress. Does not present.
   void DrawFrame();
 
+  // Each frame then waits until the wanted card deck is drawn, rather than showing the last.
+  void WaitForCards(bool wait) { waitForCards_ = wait; }
   const Letterbox& letterbox() const { return letterbox_; }
   size_t cachedImageCount() const { return images_.size(); }
   size_t cachedTextCount() const { return texts_.size(); }
@@ -103,6 +105,7 @@ class Renderer {
   bool ttfReady_ = false;
   bool fontWarned_ = false;
   bool canvasWarned_ = false;
+  bool waitForCards_ = false;
   // Software output: the frame is recorded into composite_, painted at EndFrame into this
   // streaming texture (locked as target_ from BeginFrame on), then copied out whole.
   SDL_Texture* canvas_ = nullptr;
