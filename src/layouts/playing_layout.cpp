@@ -31,10 +31,14 @@ namespace layouts {
 namespace {
 // Seat views around the table; the user sits at the bottom, play goes anticlockwise.
 constexpr Vec3 kSeatPos[4] = {{-470, -262, 0}, {555, 30, 0}, {0, 212, 0}, {-555, 30, 0}};
+// Right of centre, so that a full hand of eight leaves the balance beside the user's seat clear.
+constexpr Vec3 kHandPos = {80, -262, 0};
 // Low enough that the top seat's card and its crown leave the seat's name readable.
 constexpr Vec3 kLanding[4] = {{0, -70, 0}, {105, 10, 0}, {0, 90, 0}, {-105, 10, 0}};
 constexpr float kLandingTilt[4] = {0, -6, 4, 8};
-constexpr Vec3 kHiddenRest[4] = {{-330, -262, 0}, {555, -100, 0}, {140, 212, 0}, {-555, -100, 0}};
+// The user's hidden card rests past the end of the hand, where the contract and the balance beside
+// the seat stay readable.
+constexpr Vec3 kHiddenRest[4] = {{470, -250, 0}, {555, -100, 0}, {140, 212, 0}, {-555, -100, 0}};
 constexpr Vec3 kBidTag[4] = {{0, 100, 0}, {-110, 60, 0}, {0, -100, 0}, {110, 60, 0}};
 // Clear of the bid tag, the hidden card's rest and the hand.
 constexpr Vec3 kContractTag[4] = {{140, 40, 0}, {0, 108, 0}, {-140, 40, 0}, {0, 108, 0}};
@@ -241,10 +245,10 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   for (int i = 0; i < 4; ++i) {
     Node* h = hands->AddChild(i == 0 ? "Hand" : "Seat" + std::to_string(i));
     h->size = {0, 0};
-    if (i == 0) h->localPosition = {40, -262, 0};
+    if (i == 0) h->localPosition = kHandPos;
     cd->AllUserCardParent.emplace_back(h);
   }
-  cd->userCardRef.emplace_back(Anchor(root, "HandOrientation", {40, -262, 0}));
+  cd->userCardRef.emplace_back(Anchor(root, "HandOrientation", kHandPos));
 
   // Trump indicator: beside the scores, where the match's advertising banner (top right) never
   // covers it, with a caption so a newcomer knows what the symbol means.

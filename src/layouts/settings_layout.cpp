@@ -134,7 +134,7 @@ Node* BuildSettings(Node& parent) {
   ch::Art(robotsRow, "Icon", ch::Cached("SettingsIcon_robots", [] { return DrawIcon("robots"); }), {-218, 0, 0},
           {72, 72});
   Label(robotsRow, "Label", "Robots", 32, {-40, 14, 0}, {260, 40}, pal::Text, TextAlign::Left, true);
-  Label(robotsRow, "Line", "Strong ones plan ahead", 18, {-40, -20, 0}, {270, 26}, pal::Muted,
+  Label(robotsRow, "Line", "Strong ones plan ahead", 18, {-40, -20, 0}, {260, 26}, pal::Muted,
         TextAlign::Left);
   Node* level = CommandButton(robotsRow, "robots", "Classic", "robots", {186, 0, 0}, {140, 56}, handler,
                               Color::Rgba8(92, 104, 160));
