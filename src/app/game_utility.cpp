@@ -37,6 +37,18 @@ std::string JsonKind(const std::string& json) {
     default: return "a JSON number";
   }
 }
+// The icon is the same picture at every start, and encoding it with an atomic, synced write
+// takes about as long as drawing the first frame: the file is read back and written only when
+// it is missing, unreadable or shows anything else.
+void KeepIconFile(const std::string& path, const engine::Image& icon) {
+  auto existing = engine::Files::Read(path, kMaxPictureBytes);
+  if (existing.status == engine::Files::ReadStatus::Ok) {
+    auto shown = engine::DecodePNG(existing.bytes);
+    if (shown && shown->width == icon.width && shown->height == icon.height && shown->pixels == icon.pixels) return;
+  }
+  auto png = engine::EncodePNG(icon);
+  engine::Files::WriteAtomic(path, std::string(png.begin(), png.end()));
+}
 }  // namespace
 
 
@@ -51,10 +63,7 @@ void GameUtility::Awake() {
   LoadPictures();
   const std::string& folder = engine::Application::persistentDataPath();
   GameIconPath = folder + "/icon.png";
-  if (gameIcon) {
-    auto png = engine::EncodePNG(*gameIcon);
-    engine::Files::WriteAtomic(GameIconPath, std::string(png.begin(), png.end()));
-  }
+  if (gameIcon) KeepIconFile(GameIconPath, *gameIcon);
   tempProfilePath = folder + "/profilepic.png";
   LoadData();
   numOfPlayer = 4;

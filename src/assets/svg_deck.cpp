@@ -1,38 +1,126 @@
 #include "assets/svg_deck.hpp"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace assets {
 
+// Only the declarations of the headers are used, for the functions' types: the program does
+// not link the library, so each function is found in it once it is opened.
+struct SvgLibrary {
+  decltype(&::rsvg_handle_new_from_data) newFromData = nullptr;
+  decltype(&::rsvg_handle_get_intrinsic_size_in_pixels) intrinsicSize = nullptr;
+  decltype(&::rsvg_handle_has_sub) hasSub = nullptr;
+  decltype(&::rsvg_handle_get_geometry_for_element) elementGeometry = nullptr;
+  decltype(&::rsvg_handle_render_element) renderElement = nullptr;
+  decltype(&::rsvg_handle_get_geometry_for_layer) layerGeometry = nullptr;
+  decltype(&::rsvg_handle_render_layer) renderLayer = nullptr;
+  decltype(&::g_object_unref) objectUnref = nullptr;
+  decltype(&::g_error_free) errorFree = nullptr;
+  decltype(&::cairo_image_surface_create) surfaceCreate = nullptr;
+  decltype(&::cairo_surface_status) surfaceStatus = nullptr;
+  decltype(&::cairo_surface_destroy) surfaceDestroy = nullptr;
+  decltype(&::cairo_surface_flush) surfaceFlush = nullptr;
+  decltype(&::cairo_image_surface_get_data) surfaceData = nullptr;
+  decltype(&::cairo_image_surface_get_stride) surfaceStride = nullptr;
+  decltype(&::cairo_create) create = nullptr;
+  decltype(&::cairo_destroy) destroy = nullptr;
+  decltype(&::cairo_scale) scale = nullptr;
+  decltype(&::cairo_translate) translate = nullptr;
+};
+
+std::shared_ptr<const SvgLibrary> OpenSvgLibrary(const std::string& soname, std::string* why) {
+  dlerror();
+  void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* error = dlerror();
+    if (why) *why = soname + " cannot be loaded" + (error ? std::string(": ") + error : "");
+    return nullptr;
+  }
+  auto library = std::make_shared<SvgLibrary>();
+  std::string missing;
+  // Looked up through the library's handle, which also searches what it depends on: cairo
+  // and glib come in with it.
+  auto find = [&](auto& fn, const char* name) {
+    void* symbol = dlsym(handle, name);
+    if (!symbol) {
+      if (missing.empty()) missing = name;
+      return;
+    }
+    static_assert(sizeof(fn) == sizeof(symbol));
+    std::memcpy(&fn, &symbol, sizeof(fn));
+  };
+  find(library->newFromData, "rsvg_handle_new_from_data");
+  find(library->intrinsicSize, "rsvg_handle_get_intrinsic_size_in_pixels");
+  find(library->hasSub, "rsvg_handle_has_sub");
+  find(library->elementGeometry, "rsvg_handle_get_geometry_for_element");
+  find(library->renderElement, "rsvg_handle_render_element");
+  find(library->layerGeometry, "rsvg_handle_get_geometry_for_layer");
+  find(library->renderLayer, "rsvg_handle_render_layer");
+  find(library->objectUnref, "g_object_unref");
+  find(library->errorFree, "g_error_free");
+  find(library->surfaceCreate, "cairo_image_surface_create");
+  find(library->surfaceStatus, "cairo_surface_status");
+  find(library->surfaceDestroy, "cairo_surface_destroy");
+  find(library->surfaceFlush, "cairo_surface_flush");
+  find(library->surfaceData, "cairo_image_surface_get_data");
+  find(library->surfaceStride, "cairo_image_surface_get_stride");
+  find(library->create, "cairo_create");
+  find(library->destroy, "cairo_destroy");
+  find(library->scale, "cairo_scale");
+  find(library->translate, "cairo_translate");
+  if (!missing.empty()) {
+    // An older librsvg: it stays mapped, as a library once opened may have started threads.
+    if (why) *why = soname + " has no " + missing;
+    return nullptr;
+  }
+  return library;
+}
+
+const SvgLibrary* SharedSvgLibrary(std::string* why) {
+  static std::once_flag once;
+  static std::shared_ptr<const SvgLibrary> library;
+  static std::string problem;
+  std::call_once(once, [] { library = OpenSvgLibrary(kSvgLibrary, &problem); });
+  if (!library && why) *why = problem;
+  return library.get();
+}
+
 namespace {
 
+// Owners that give each object back through the opened library.
 struct HandleFree {
-  void operator()(RsvgHandle* h) const { g_object_unref(h); }
+  const SvgLibrary* lib;
+  void operator()(RsvgHandle* h) const { lib->objectUnref(h); }
 };
 struct SurfaceFree {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  const SvgLibrary* lib;
+  void operator()(cairo_surface_t* s) const { lib->surfaceDestroy(s); }
 };
 struct ContextFree {
-  void operator()(cairo_t* c) const { cairo_destroy(c); }
+  const SvgLibrary* lib;
+  void operator()(cairo_t* c) const { lib->destroy(c); }
 };
 
-std::string Consume(GError*& error, const std::string& fallback) {
+std::string Consume(const SvgLibrary& lib, GError*& error, const std::string& fallback) {
   std::string why = error && error->message ? error->message : fallback;
-  if (error) g_error_free(error);
+  if (error) lib.errorFree(error);
   error = nullptr;
   return why;
 }
 
 // Cairo keeps premultiplied native-endian ARGB words; the game keeps straight RGBA bytes.
-engine::Image FromSurface(cairo_surface_t* surface, int width, int height) {
+engine::Image FromSurface(const SvgLibrary& lib, cairo_surface_t* surface, int width, int height) {
   engine::Image out(width, height);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = lib.surfaceData(surface);
+  const int stride = lib.surfaceStride(surface);
   for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
@@ -76,24 +164,26 @@ RsvgRectangle CardRect(const RsvgRectangle& ink, const RsvgRectangle& logical) {
 // fitted: a deck a little narrower than the game's cards fills the card's place instead of
 // leaving a transparent strip beside it.
 template <typename Render>
-std::optional<engine::Image> Draw(const RsvgRectangle& card, int width, int height, std::string& why, Render&& render) {
-  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+std::optional<engine::Image> Draw(const SvgLibrary& lib, const RsvgRectangle& card, int width, int height,
+                                  std::string& why, Render&& render) {
+  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(lib.surfaceCreate(CAIRO_FORMAT_ARGB32, width, height),
+                                                        SurfaceFree{&lib});
+  if (lib.surfaceStatus(surface.get()) != CAIRO_STATUS_SUCCESS) {
     why = "no memory for the picture";
     return std::nullopt;
   }
   {
-    std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), width / card.width, height / card.height);
-    cairo_translate(cr.get(), -card.x, -card.y);
+    std::unique_ptr<cairo_t, ContextFree> cr(lib.create(surface.get()), ContextFree{&lib});
+    lib.scale(cr.get(), width / card.width, height / card.height);
+    lib.translate(cr.get(), -card.x, -card.y);
     GError* error = nullptr;
     if (!render(cr.get(), &error)) {
-      why = "cannot be drawn: " + Consume(error, "unknown error");
+      why = "cannot be drawn: " + Consume(lib, error, "unknown error");
       return std::nullopt;
     }
   }
-  cairo_surface_flush(surface.get());
-  engine::Image image = FromSurface(surface.get(), width, height);
+  lib.surfaceFlush(surface.get());
+  engine::Image image = FromSurface(lib, surface.get(), width, height);
   if (Coverage(image) < kMinCoverage) {
     // A card nobody could read is a card that cannot be drawn.
     why = "comes out nearly empty";
@@ -102,32 +192,32 @@ std::optional<engine::Image> Draw(const RsvgRectangle& card, int width, int heig
   return image;
 }
 
-std::optional<engine::Image> DrawAlone(RsvgHandle* handle, const std::string& ref, int width, int height,
-                                       std::string& why) {
+std::optional<engine::Image> DrawAlone(const SvgLibrary& lib, RsvgHandle* handle, const std::string& ref, int width,
+                                       int height, std::string& why) {
   RsvgRectangle ink{}, logical{};
   GError* error = nullptr;
-  if (!rsvg_handle_get_geometry_for_element(handle, ref.c_str(), &ink, &logical, &error) || !(ink.width > 0) ||
-      !(ink.height > 0) || !(logical.width > 0) || !(logical.height > 0)) {
-    why = "cannot be measured: " + Consume(error, "it has no extent");
+  if (!lib.elementGeometry(handle, ref.c_str(), &ink, &logical, &error) || !(ink.width > 0) || !(ink.height > 0) ||
+      !(logical.width > 0) || !(logical.height > 0)) {
+    why = "cannot be measured: " + Consume(lib, error, "it has no extent");
     return std::nullopt;
   }
   const RsvgRectangle viewport{0, 0, ink.width, ink.height};
-  return Draw(CardRect(ink, logical), width, height, why, [&](cairo_t* cr, GError** e) {
-    return rsvg_handle_render_element(handle, cr, ref.c_str(), &viewport, e);
+  return Draw(lib, CardRect(ink, logical), width, height, why, [&](cairo_t* cr, GError** e) {
+    return lib.renderElement(handle, cr, ref.c_str(), &viewport, e);
   });
 }
 
-std::optional<engine::Image> DrawInPlace(RsvgHandle* handle, const std::string& ref, const RsvgRectangle& document,
-                                         int width, int height, std::string& why) {
+std::optional<engine::Image> DrawInPlace(const SvgLibrary& lib, RsvgHandle* handle, const std::string& ref,
+                                         const RsvgRectangle& document, int width, int height, std::string& why) {
   RsvgRectangle ink{}, logical{};
   GError* error = nullptr;
-  if (!rsvg_handle_get_geometry_for_layer(handle, ref.c_str(), &document, &ink, &logical, &error) ||
-      !(logical.width > 0) || !(logical.height > 0)) {
-    why = "cannot be measured: " + Consume(error, "it has no extent");
+  if (!lib.layerGeometry(handle, ref.c_str(), &document, &ink, &logical, &error) || !(logical.width > 0) ||
+      !(logical.height > 0)) {
+    why = "cannot be measured: " + Consume(lib, error, "it has no extent");
     return std::nullopt;
   }
-  return Draw(CardRect(ink, logical), width, height, why, [&](cairo_t* cr, GError** e) {
-    return rsvg_handle_render_layer(handle, cr, ref.c_str(), &document, e);
+  return Draw(lib, CardRect(ink, logical), width, height, why, [&](cairo_t* cr, GError** e) {
+    return lib.renderLayer(handle, cr, ref.c_str(), &document, e);
   });
 }
 
@@ -135,7 +225,21 @@ std::optional<engine::Image> DrawInPlace(RsvgHandle* handle, const std::string& 
 
 SvgPictures RenderSvgElements(const std::vector<uint8_t>& document, const std::vector<std::string>& ids, int width,
                               int height, const std::atomic<bool>* cancelled) {
+  std::string why;
+  const SvgLibrary* library = SharedSvgLibrary(&why);
+  if (!library) return SvgPictures{{}, "cannot be drawn without librsvg: " + why};
+  return RenderSvgElements(library, document, ids, width, height, cancelled);
+}
+
+SvgPictures RenderSvgElements(const SvgLibrary* library, const std::vector<uint8_t>& document,
+                              const std::vector<std::string>& ids, int width, int height,
+                              const std::atomic<bool>* cancelled) {
   SvgPictures result;
+  if (!library) {
+    result.problem = "cannot be drawn without librsvg";
+    return result;
+  }
+  const SvgLibrary& lib = *library;
   if (width <= 0 || height <= 0 || width > engine::kMaxPngSide || height > engine::kMaxPngSide) {
     result.problem = "an unusable picture size";
     return result;
@@ -146,15 +250,15 @@ SvgPictures RenderSvgElements(const std::vector<uint8_t>& document, const std::v
   }
   GError* error = nullptr;
   // From memory, with no base file: whatever the document refers to outside itself stays unread.
-  std::unique_ptr<RsvgHandle, HandleFree> handle(rsvg_handle_new_from_data(document.data(), document.size(), &error));
+  std::unique_ptr<RsvgHandle, HandleFree> handle(lib.newFromData(document.data(), document.size(), &error),
+                                                 HandleFree{&lib});
   if (!handle) {
-    result.problem = "does not parse: " + Consume(error, "unknown error");
+    result.problem = "does not parse: " + Consume(lib, error, "unknown error");
     return result;
   }
   RsvgRectangle page{};
   gdouble docW = 0, docH = 0;
-  if (rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &docW, &docH) && docW > 0 && docH > 0)
-    page = {0, 0, docW, docH};
+  if (lib.intrinsicSize(handle.get(), &docW, &docH) && docW > 0 && docH > 0) page = {0, 0, docW, docH};
   std::vector<engine::Image> images;
   images.reserve(ids.size());
   for (const std::string& id : ids) {
@@ -163,15 +267,15 @@ SvgPictures RenderSvgElements(const std::vector<uint8_t>& document, const std::v
       return result;
     }
     const std::string ref = "#" + id;
-    if (!rsvg_handle_has_sub(handle.get(), ref.c_str())) {
+    if (!lib.hasSub(handle.get(), ref.c_str())) {
       result.problem = "has no element \"" + id + "\"";
       return result;
     }
     std::string why;
-    std::optional<engine::Image> image = DrawAlone(handle.get(), ref, width, height, why);
+    std::optional<engine::Image> image = DrawAlone(lib, handle.get(), ref, width, height, why);
     // Drawn in place in the whole document instead: some decks' elements (raster images, uses
     // of clipped symbols) measure or draw wrongly on their own.
-    if (!image && page.width > 0) image = DrawInPlace(handle.get(), ref, page, width, height, why);
+    if (!image && page.width > 0) image = DrawInPlace(lib, handle.get(), ref, page, width, height, why);
     if (!image) {
       result.problem = "\"" + id + "\": " + why;
       return result;

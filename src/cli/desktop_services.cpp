@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/game_utility.hpp"
 #include "engine/files.hpp"
@@ -45,6 +46,25 @@ std::shared_ptr<platform::desktop::NotificationStore> Reminders(bool toasts) {
   return std::make_shared<platform::desktop::NotificationStore>(
       engine::Application::persistentDataPath() + "/notifications.json", std::move(deliver));
 }
+// Made at the first request: setting up libcurl sets up OpenSSL too (its configuration, its
+// providers: a few megabytes), and most runs send nothing at all.
+class LazyHttpClient : public platform::HttpClient {
+ public:
+  void Get(const std::string& url, Done done) override { Client().Get(url, std::move(done)); }
+  void Post(const std::string& url, const std::string& contentType, const std::string& body, Done done) override {
+    Client().Post(url, contentType, body, std::move(done));
+  }
+  void Poll() override {
+    if (client_) client_->Poll();
+  }
+
+ private:
+  platform::HttpClient& Client() {
+    if (!client_) client_ = std::make_unique<platform::desktop::CurlHttpClient>();
+    return *client_;
+  }
+  std::unique_ptr<platform::HttpClient> client_;
+};
 }  // namespace
 
 void InstallSimulationServices() {
@@ -67,7 +87,7 @@ void InstallDesktopServices() {
   s.toasts = std::make_shared<frontend::SdlToastService>();
 #endif
   s.urls = std::make_shared<desktop::DesktopUrlOpener>();
-  s.http = std::make_shared<desktop::CurlHttpClient>();
+  s.http = std::make_shared<LazyHttpClient>();
 
   s.analyticsBackend = std::make_shared<desktop::AnalyticsLog>(folder + "/analytics.jsonl");
   s.analytics = std::make_shared<AnalyticsInitService>();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -154,5 +155,14 @@ int main(int argc, char** argv) {
     if (r.folderInUse) return cli::kExitDataFolder;
     return r.stalled ? cli::kExitFailed : cli::kExitOk;
   }
+  // The window's process draws its art on a few short-lived threads: without a limit each
+  // would keep an arena of its own. Freed pictures are given back once a megabyte lies free at
+  // the top of a heap (setting it also keeps large pictures mapped and given back as they are
+  // freed, where glibc would otherwise raise that threshold past them after the first); the
+  // heap grows a megabyte at a time so that frames' temporary pictures do not trim and refault
+  // it over and over. The simulations keep glibc's defaults: their threads allocate in parallel.
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_TRIM_THRESHOLD, 1 << 20);
+  mallopt(M_TOP_PAD, 1 << 20);
   return cli::RunGameWindow(o);
 }

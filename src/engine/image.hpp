@@ -23,6 +23,20 @@ class Image {
     Touch();
     return *this;
   }
+  // A moved picture keeps no pixels of the big pictures drawn at start-up twice. Identity stays
+  // per object (a front end's texture cache keys on it), and the source is left empty.
+  Image(Image&& o) noexcept : width(o.width), height(o.height), pixels(std::move(o.pixels)), id_(NextId()) {
+    o.Clear();
+  }
+  Image& operator=(Image&& o) noexcept {
+    if (this == &o) return *this;
+    width = o.width;
+    height = o.height;
+    pixels = std::move(o.pixels);
+    Touch();
+    o.Clear();
+    return *this;
+  }
 
   int width = 0;
   int height = 0;
@@ -38,6 +52,11 @@ class Image {
   void Touch() { ++version_; }
 
  private:
+  void Clear() noexcept {
+    width = height = 0;
+    pixels.clear();
+    Touch();
+  }
   static uint64_t NextId();
   uint64_t id_;
   uint64_t version_ = 0;

@@ -92,4 +92,33 @@ set -e
 printf '%s\n' "$msg" | grep -q "cannot be read" || { echo "no clear message: $msg"; rm -rf "$locked"; exit 1; }
 [ -d "$locked/prefs.json" ] && [ -z "$(ls "$locked/prefs.json")" ] || { echo "the store was touched"; rm -rf "$locked"; exit 1; }
 rm -rf "$locked"
+# The shared icon (icon.png in the data folder) is written when missing or not the game's icon,
+# and left alone when it already is: a rewrite would replace the file (a new inode).
+icons="$(mktemp -d)"
+start() { printf 'quit\n' | "$bin" automate --data-dir "$icons" >/dev/null; }
+start
+[ -s "$icons/icon.png" ] || { echo "no icon written"; rm -rf "$icons"; exit 1; }
+cp "$icons/icon.png" "$icons/good.png"
+inode="$(stat -c %i "$icons/icon.png")"
+start
+[ "$(stat -c %i "$icons/icon.png")" = "$inode" ] || { echo "an unchanged icon was written again"; rm -rf "$icons"; exit 1; }
+python3 - "$icons/icon.png" <<'PY'
+import sys, zlib, struct
+# A valid PNG of the same size showing something else: one opaque black 256 x 256 picture.
+raw = b"".join(b"\0" + b"\0\0\0\xff" * 256 for _ in range(256))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 256, 256, 8, 6, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(png)
+PY
+for damage in other-picture truncated missing; do
+  case $damage in
+    truncated) head -c 100 "$icons/good.png" >"$icons/icon.png" ;;
+    missing) rm -f "$icons/icon.png" ;;
+  esac
+  start
+  cmp -s "$icons/icon.png" "$icons/good.png" || { echo "the icon was not rewritten ($damage)"; rm -rf "$icons"; exit 1; }
+done
+rm -rf "$icons"
 echo "automate CLI: ok"

@@ -37,4 +37,14 @@ set +e; "$bin" automate --list-decks </dev/null >/dev/null 2>&1; s=$?; set -e
 # A run's deck is not stored; the stored one is kept as it was.
 echo quit | "$bin" automate --data-dir "$t/d" --deck builtin-4colour >/dev/null
 if [ -f "$t/d/prefs.json" ] && grep -q cardDeck "$t/d/prefs.json"; then fail "--deck was stored"; fi
+
+# librsvg (and cairo, pango, ICU with it) comes into the process only when an installed deck is
+# drawn: the built-in deck starts without it.
+opens_librsvg() {
+  LD_DEBUG=libs SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    "$bin" --data-dir "$t/shot" --deck "$1" --screenshot "$t/shot.png" --after 0.05 >/dev/null 2>"$t/libs" || true
+  grep -q 'calling init: .*librsvg' "$t/libs"
+}
+if opens_librsvg builtin; then fail "the built-in deck opened librsvg"; fi
+opens_librsvg svg-tiny || fail "drawing an installed deck did not open librsvg"
 echo "decks_cli: ok"

@@ -223,6 +223,46 @@ TEST_F(DecksTest, DrawsEachCardFromItsOwnElementFillingThePicture) {
   }
 }
 
+// librsvg is opened when a deck is first drawn; a machine without it (or with one too old)
+// draws no installed deck and says why, instead of failing to start.
+TEST(SvgLibraryTest, AMissingOrIncompleteLibraryDrawsNothingAndSaysWhy) {
+  struct Case {
+    const char* soname;
+    const char* reason;
+  };
+  const std::string text = DeckSvg();
+  const std::vector<uint8_t> document(text.begin(), text.end());
+  for (const Case& c : {Case{"libtarnwick-no-such-library.so.9", "cannot be loaded"},
+                        Case{"libm.so.6", "has no rsvg_handle_new_from_data"}}) {
+    std::string why;
+    auto library = assets::OpenSvgLibrary(c.soname, &why);
+    EXPECT_EQ(library, nullptr) << c.soname;
+    EXPECT_NE(why.find(c.soname), std::string::npos) << why;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    auto drawn = assets::RenderSvgElements(library.get(), document, AllIds(), 90, 126);
+    EXPECT_TRUE(drawn.images.empty()) << c.soname;
+    EXPECT_NE(drawn.problem.find("without librsvg"), std::string::npos) << drawn.problem;
+  }
+}
+
+TEST(SvgLibraryTest, TheSharedLibraryIsOpenedOnceAndDrawsLikeOneOpenedByName) {
+  std::string why;
+  const assets::SvgLibrary* shared = assets::SharedSvgLibrary(&why);
+  ASSERT_NE(shared, nullptr) << why;
+  EXPECT_EQ(assets::SharedSvgLibrary(), shared);
+  auto named = assets::OpenSvgLibrary(assets::kSvgLibrary, &why);
+  ASSERT_NE(named, nullptr) << why;
+  const std::string text = DeckSvg();
+  const std::vector<uint8_t> document(text.begin(), text.end());
+  auto a = assets::RenderSvgElements(shared, document, {"back", "1_spade"}, 45, 63);
+  auto b = assets::RenderSvgElements(named.get(), document, {"back", "1_spade"}, 45, 63);
+  ASSERT_EQ(a.problem, "");
+  ASSERT_EQ(b.images.size(), 2u);
+  EXPECT_EQ(a.images[0].pixels, b.images[0].pixels);
+  EXPECT_EQ(a.images[1].pixels, b.images[1].pixels);
+  EXPECT_NE(a.images[0].pixels, a.images[1].pixels);
+}
+
 TEST_F(DecksTest, RasterCardsAreDrawnInTheirPlaceInTheDocument) {
   // Cards that are embedded pictures, as some decks ship them: librsvg cannot measure such an
   // element on its own, so it is drawn where it stands in the whole document.

@@ -446,28 +446,49 @@ void Renderer::TextBlock(const TextEntry& e, const Affine& m, float x0, float y0
   TexturedQuad(p, m, lx, ly, tw, th, 0, 0, 1, 1, color);
 }
 
+// One named picture returned on every path: engine::Image has no move constructor, so
+// returning another object would copy the whole frame once more.
 engine::Image SurfaceToImage(SDL_Surface* surface) {
-  if (!surface) return engine::Image();
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-  if (!rgba) return engine::Image();
-  engine::Image out(rgba->w, rgba->h);
-  SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(out.At(0, y), static_cast<const Uint8*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                static_cast<size_t>(rgba->w) * 4);
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
+  engine::Image out;
+  if (!surface) return out;
+  // The frames the renderer draws into are ARGB words: read them straight into the picture,
+  // without the converted copy of the whole frame (4 MB at 1280 x 720) SDL would make first.
+  SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return out;
+  out.width = argb->w;
+  out.height = argb->h;
+  out.pixels.resize(static_cast<size_t>(argb->w) * argb->h * 4);
+  SDL_LockSurface(argb);
+  for (int y = 0; y < argb->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                      static_cast<size_t>(y) * argb->pitch);
+    uint8_t* o = out.At(0, y);
+    for (int x = 0; x < argb->w; ++x, o += 4) {
+      const Uint32 p = row[x];
+      o[0] = static_cast<uint8_t>(p >> 16);
+      o[1] = static_cast<uint8_t>(p >> 8);
+      o[2] = static_cast<uint8_t>(p);
+      o[3] = static_cast<uint8_t>(p >> 24);
+    }
+  }
+  SDL_UnlockSurface(argb);
+  if (argb != surface) SDL_FreeSurface(argb);
   return out;
 }
 
-engine::Image RenderToImage(int width, int height) {
-  if (width <= 0 || height <= 0) return engine::Image();
+namespace {
+
+// The frame drawn by a software renderer of its own into a new ARGB surface; null on failure.
+SDL_Surface* DrawOffscreen(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return engine::Image();
+  if (!surface) return nullptr;
   SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
   if (!sdl) {
     SDL_FreeSurface(surface);
-    return engine::Image();
+    return nullptr;
   }
   {
     Renderer renderer(sdl);
@@ -476,10 +497,16 @@ engine::Image RenderToImage(int width, int height) {
     renderer.DrawFrame();
     SDL_RenderFlush(sdl);
   }
-  engine::Image image = SurfaceToImage(surface);
+  // The renderer's copies of every picture it drew go before the frame is copied out.
   SDL_DestroyRenderer(sdl);
-  SDL_FreeSurface(surface);
-  return image;
+  return surface;
+}
+
+}  // namespace
+
+engine::Image RenderToImage(int width, int height) {
+  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(DrawOffscreen(width, height), SDL_FreeSurface);
+  return SurfaceToImage(surface.get());
 }
 
 }  // namespace frontend
