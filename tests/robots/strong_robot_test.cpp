@@ -43,6 +43,16 @@ int Decide(const StrongRobot& r, const Knowledge& k) {
   }
 }
 
+// A match shuffled from `draws` and dealt by `dealer`, its bidding just begun.
+Match BiddingStarts(engine::Pcg32& draws, int dealer) {
+  Match m;
+  auto deck = model::StandardDeck();
+  model::Shuffle(deck, draws);
+  m.Deal(deck, dealer);
+  m.StartBidding();
+  return m;
+}
+
 TEST(StrongSampling, DealsFitEverythingTheSeatKnows) {
   engine::Pcg32 draws(3, 3);
   for (uint64_t seed = 1; seed <= 12; ++seed) {
@@ -61,12 +71,8 @@ TEST(StrongSampling, DealsFitEverythingTheSeatKnows) {
 }
 
 TEST(StrongSampling, FitsRefusesDealsThatBreakTheView) {
-  Match m;
-  auto deck = model::StandardDeck();
   engine::Pcg32 draws(9, 1);
-  model::Shuffle(deck, draws);
-  m.Deal(deck, 0);
-  m.StartBidding();
+  const Match m = BiddingStarts(draws, 0);
   const Knowledge k = Knowledge::Of(m, 0);
   strong::Deal d = strong::SampleDeal(k, draws);
   ASSERT_TRUE(strong::Fits(k, d));
@@ -182,12 +188,8 @@ TEST(StrongRobot, SameViewAndSeedGiveTheSameDecisionOnAnyThread) {
 }
 
 TEST(StrongPlayer, APreparedViewThatNoLongerHoldsIsWorkedOutAfresh) {
-  Match m;
-  auto deck = model::StandardDeck();
   engine::Pcg32 draws(2, 2);
-  model::Shuffle(deck, draws);
-  m.Deal(deck, 1);
-  m.StartBidding();
+  Match m = BiddingStarts(draws, 1);
   const StrongRobot robot(3, kQuick);
   StrongPlayer player(robot);
   player.Prepare(Knowledge::Of(m, 1));
