@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <system_error>
 
@@ -85,9 +86,24 @@ std::vector<std::string> DeckElementIds() {
 DeckPictures Builtin(const std::string& deck, float scale) {
   DeckPictures p;
   CardStyle style{scale, deck == kFourColourDeck};
-  for (char suit : kSuits)
-    for (int value = 1; value <= 8; ++value) p.faces.push_back(DrawCardFace(suit, value, style));
+  // The first frame waits for the faces: each suit is drawn on a thread of its own (text is
+  // drawn under the font's lock; the rest touches only its own picture).
+  auto suitFaces = [style](char suit) {
+    std::vector<engine::Image> faces;
+    for (int value = 1; value <= 8; ++value) faces.push_back(DrawCardFace(suit, value, style));
+    return faces;
+  };
+  std::vector<std::future<std::vector<engine::Image>>> suits;
+  for (char suit : kSuits) {
+    try {
+      suits.push_back(std::async(std::launch::async, suitFaces, suit));
+    } catch (const std::system_error&) {
+      suits.push_back(std::async(std::launch::deferred, suitFaces, suit));
+    }
+  }
   p.back = DrawCardBackImage(style);
+  for (auto& suit : suits)
+    for (auto& face : suit.get()) p.faces.push_back(std::move(face));
   p.deck = deck;
   return p;
 }
