@@ -40,7 +40,15 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 echo "install-deps: installing ${missing[*]} ${recommended[*]}"
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+# Without the package lists (offline, say) only a missing requirement is a failure.
+if ! $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q; then
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "install-deps: cannot read the package lists; missing: ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "install-deps: cannot read the package lists; skipping the recommended ${recommended[*]}"
+  exit 0
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
