@@ -11,6 +11,7 @@
 #include <map>
 #include <system_error>
 
+#include "assets/beside.hpp"
 #include "assets/card_art.hpp"
 #include "assets/svg_deck.hpp"
 #include "engine/files.hpp"
@@ -94,13 +95,7 @@ DeckPictures Builtin(const std::string& deck, float scale) {
     return faces;
   };
   std::vector<std::future<std::vector<engine::Image>>> suits;
-  for (char suit : kSuits) {
-    try {
-      suits.push_back(std::async(std::launch::async, suitFaces, suit));
-    } catch (const std::system_error&) {
-      suits.push_back(std::async(std::launch::deferred, suitFaces, suit));
-    }
-  }
+  for (char suit : kSuits) suits.push_back(Beside([suitFaces, suit] { return suitFaces(suit); }));
   p.back = DrawCardBackImage(style);
   for (auto& suit : suits)
     for (auto& face : suit.get()) p.faces.push_back(std::move(face));

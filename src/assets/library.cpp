@@ -2,9 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <future>
-#include <system_error>
-
+#include "assets/beside.hpp"
 #include "assets/card_art.hpp"
 #include "assets/decks.hpp"
 #include "assets/portraits.hpp"
@@ -15,16 +13,6 @@
 namespace assets {
 
 namespace {
-// `work` on a thread of its own when one can be had, otherwise on the first get().
-template <typename Work>
-auto Beside(Work work) {
-  try {
-    return std::async(std::launch::async, work);
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, work);
-  }
-}
-
 std::shared_ptr<const Library> Build() {
   auto lib = std::make_shared<Library>();
   // The splash's first frame waits for this library: what it does not show is drawn beside it.
