@@ -42,13 +42,17 @@ void TimerController::OnDestroy() {
 
 bool TimerController::isAbleToCollect() {
   if (!engine::PlayerPrefs::HasKey(kLaunchDateKey)) {
-    platform::Current().notifications->ScheduleLocalNotification(FetchNotificationtime());
-    engine::PlayerPrefs::SetString(kLaunchDateKey, engine::FormatDateTime(engine::LocalClock::Now()));
+    RecordBonusDay();
     // Written at once: a first day that is forgotten by a crash would hand out a bonus on it.
     if (!engine::PlayerPrefs::Save()) engine::Log::Error("the first launch date could not be saved");
   }
   const std::string stored = engine::PlayerPrefs::GetString(kLaunchDateKey);
   return daily_bonus::DaysSince(stored, engine::LocalClock::Now()) >= 1;
+}
+
+void TimerController::RecordBonusDay() {
+  platform::Current().notifications->ScheduleLocalNotification(FetchNotificationtime());
+  engine::PlayerPrefs::SetString(kLaunchDateKey, engine::FormatDateTime(engine::LocalClock::Now()));
 }
 
 std::vector<int64_t> TimerController::FetchNotificationtime() {

@@ -28,6 +28,10 @@ class TimerController : public engine::Behaviour {
   // True when at least one calendar day has passed since "LaunchDate". The first check ever
   // writes today's date (and schedules the reminder), so the first free spin is tomorrow's.
   bool isAbleToCollect();
+  // Today becomes the day of the last bonus: tomorrow's reminder is scheduled and now is put
+  // under "LaunchDate", in memory only. The caller's save writes it, with whatever the bonus
+  // paid in the same file, so that the one is never kept without the other.
+  void RecordBonusDay();
   // One delay, in seconds from now: tomorrow at a random time of day between 13:53:20 and
   // 19:10:00.
   std::vector<int64_t> FetchNotificationtime();

@@ -9,9 +9,6 @@
 #include "app/timer_controller.hpp"
 #include "bonus_wheel/spin_wheel.hpp"
 #include "bonus_wheel/wheel_effects.hpp"
-#include "engine/clock.hpp"
-#include "engine/log.hpp"
-#include "engine/prefs.hpp"
 #include "engine/tween.hpp"
 #include "platform/services.hpp"
 
@@ -140,8 +137,8 @@ void SpinnerScript::OnOptionsBtnClick(const std::string& str) {
   if (GameUtility::Inst) GameUtility::Inst->PlaySFX(0);
   if (str == "spin") {
     if (FreeSpinDue()) {
-      // One free spin per opening: until collect the day's spin still reads as due, and a
-      // second spin would pay the day's bonus twice.
+      // One free spin per opening: until its prize is credited the day's spin still reads as
+      // due, and a second spin would pay the day's bonus twice.
       if (spun_ || !SpinWheel::Inst || SpinWheel::Inst->Spinning()) return;
       spun_ = true;
       Show(closeBtn, false);
@@ -230,13 +227,18 @@ void SpinnerScript::GeneratePath() {
 void SpinnerScript::CoinAnimations(float first, float last, std::vector<Vec3> path) {
   if (totalAmount)
     Tween::Value(*totalAmount, first, last, 2.0f).OnUpdate([this](float v) { CollectValueUpdate(v); });
-  // The moment the prize is credited, and saved with it: the player has seen it won.
+  // The moment the prize is credited, and saved with it: the player has seen it won. The
+  // prize of a free spin uses up the day in that same write, so that no moment, a kill or a
+  // quit before collect included, leaves the chips kept and the day's spin still due.
   if (!credited_) {
     credited_ = true;
+    // Free as the spin began: the popup may have opened in video mode before midnight.
+    if (SpinWheel::Inst && SpinWheel::Inst->isFree && TimerController::Inst) TimerController::Inst->RecordBonusDay();
     if (GameUtility::Inst) {
       auto& me = *GameUtility::Inst->_profileInfo.myInfo;
       // Never past the most a balance may hold, so no later sum can wrap.
       me.chip = std::clamp<int64_t>(me.chip + WholeChips(last), 0, profile_limits::kMaxChips);
+      // One file holds the profile and the day: one atomic write keeps both or neither.
       GameUtility::Inst->SaveProfile();
     }
     SetCollectEnabled(true);
@@ -288,19 +290,15 @@ void SpinnerScript::CollectAndLoad() {
   collecting_ = true;
   SetCollectEnabled(false);
   Busy(true);
-  GameUtility* g = GameUtility::Inst;
-  if (g) {
+  // The prize and the day are stored already; collect only raises the best balance.
+  if (GameUtility* g = GameUtility::Inst) {
     auto& me = *g->_profileInfo.myInfo;
     auto& stats = g->_profileInfo.userStatistic;
-    if (me.chip > stats.highestChipsLevel) stats.highestChipsLevel = me.chip;
+    if (me.chip > stats.highestChipsLevel) {
+      stats.highestChipsLevel = me.chip;
+      g->SaveProfile();
+    }
   }
-  if (FreeSpinDue()) {
-    platform::Current().notifications->ScheduleLocalNotification(TimerController::Inst->FetchNotificationtime());
-    engine::PlayerPrefs::SetString(TimerController::kLaunchDateKey,
-                                   engine::FormatDateTime(engine::LocalClock::Now()));
-  }
-  if (g) g->SaveProfile();
-  if (!engine::PlayerPrefs::Save()) engine::Log::Error("the day of the free spin could not be saved");
   if (_options) _options->SetEnabled(false);
   if (refreshLobby) refreshLobby();
   Invoke("onCloseScreen", 0.4f, [this] { onCloseScreen(); });

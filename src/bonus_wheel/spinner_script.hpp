@@ -72,7 +72,7 @@ class SpinnerScript : public engine::Behaviour {
   void CloseScreen();
   void ValueUpdateAlpha(float val);
   // The popup's close control: the wheel goes away without a spin. Not once a free spin has
-  // begun: its prize is collected, and the day's spin with it.
+  // begun: that one ends with collect.
   void OnCloseClick();
 
   // Coins launched by the current prize's flight.

@@ -71,11 +71,26 @@ class WheelTest : public testsupport::AppTest {
     auto j = nlohmann::json::parse(Tap(path));
     return j["ok"].get<bool>() && j["hit"].get<std::string>() == path;
   }
-  // The chips the data folder holds right now, as a kill would leave them.
-  int64_t StoredChips() {
+  // What the data folder holds right now, as a kill would leave it.
+  nlohmann::json StoredPrefs() {
     auto read = engine::Files::Read(Path("prefs.json"), size_t{1} << 22);
-    auto prefs = nlohmann::json::parse(std::string(read.bytes.begin(), read.bytes.end()));
-    return nlohmann::json::parse(prefs["playerInfo"].get<std::string>())["myInfo"]["chip"].get<int64_t>();
+    return nlohmann::json::parse(std::string(read.bytes.begin(), read.bytes.end()));
+  }
+  int64_t StoredChips() {
+    return nlohmann::json::parse(StoredPrefs()["playerInfo"].get<std::string>())["myInfo"]["chip"].get<int64_t>();
+  }
+  std::string StoredLaunchDate() { return StoredPrefs().value(TimerController::kLaunchDateKey, ""); }
+  // A data folder no run has used yet.
+  void FreshDataFolder() {
+    app::Shutdown();
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directory(dataDir);
+  }
+  // Opens the popup from the lobby, as its header's wheel does.
+  void OpenFromTheLobby() {
+    Dashboard::Inst->dailyBonusObj->SetActive(true);
+    S().SpinnerClick("open");
+    engine::Engine::FastForward(1.0);
   }
   int LiveCoins() {
     int n = 0;
@@ -251,6 +266,7 @@ TEST_F(WheelTest, AFreeSpinFromOpeningToCollect) {
   // The options panel slides in (0.5 s); a second later the counter starts and the prize is in.
   engine::Engine::FastForward(1.4);
   EXPECT_EQ(Chips(), before);
+  engine::LocalClock::SetNow(At("2025-03-02 09:31:15"));
   EXPECT_FALSE(engine::Engine::Find(kCollect)->button()->interactable);
   while (Chips() == before && engine::Time::realtimeSinceStartup < stoppedAt + 2) engine::Engine::FastForward(0.005);
   // Within the frame the spin stopped in.
@@ -258,8 +274,9 @@ TEST_F(WheelTest, AFreeSpinFromOpeningToCollect) {
   EXPECT_EQ(Chips(), before + prize);
   EXPECT_TRUE(engine::Engine::Find(kCollect)->button()->interactable);
   EXPECT_EQ(StoredChips(), before + prize) << "saved the moment it is credited";
-  EXPECT_EQ(engine::PlayerPrefs::GetString(TimerController::kLaunchDateKey), launchDate)
-      << "the day's spin counts as taken only at collect";
+  EXPECT_EQ(StoredLaunchDate(), "2025-03-02 09:31:15") << "the day's spin is used in the same write";
+  EXPECT_EQ(notifications->scheduled.size(), 2u) << "one at the first check ever, one with the prize";
+  EXPECT_FALSE(TimerController::Inst->isAbleToCollect());
   EXPECT_NEAR(S()._optionsObj->localPosition.y, -50, 1e-3);
 
   // Fourteen coins, a tenth of a second apart, each gone after its two-second flight.
@@ -276,11 +293,13 @@ TEST_F(WheelTest, AFreeSpinFromOpeningToCollect) {
   EXPECT_EQ(S().totalAmount->text()->text, GameUtility::FormatNumber(prize));
 
   G()._profileInfo.userStatistic.highestChipsLevel = 0;
-  engine::LocalClock::SetNow(At("2025-03-02 09:31:15"));
+  engine::LocalClock::SetNow(At("2025-03-02 09:31:40"));
   ASSERT_TRUE(Tapped(kCollect));
   EXPECT_EQ(G()._profileInfo.userStatistic.highestChipsLevel, before + prize);
-  EXPECT_EQ(engine::PlayerPrefs::GetString(TimerController::kLaunchDateKey), "2025-03-02 09:31:15");
-  EXPECT_EQ(notifications->scheduled.size(), 2u) << "one at the first check ever, one at collect";
+  EXPECT_EQ(StoredProfile()["userStatistic"]["highestChipsLevel"], before + prize) << "the raise is saved at once";
+  EXPECT_EQ(engine::PlayerPrefs::GetString(TimerController::kLaunchDateKey), "2025-03-02 09:31:15")
+      << "the day was used with the prize";
+  EXPECT_EQ(notifications->scheduled.size(), 2u);
   EXPECT_EQ(Dashboard::Inst->ChipsText->text()->text, GameUtility::FormatNumber(before + prize));
   EXPECT_FALSE(TimerController::Inst->isAbleToCollect());
   // Kept in the data folder at once.
@@ -362,22 +381,63 @@ TEST_F(WheelTest, OpenTwiceIsOpenOnce) {
   EXPECT_EQ(once, twice);
 }
 
-TEST_F(WheelTest, LeavingBeforeCollectKeepsTheChipsAndTheFreeSpin) {
-  LaunchOnTheSecondDay();
-  const int64_t before = Chips();
-  ASSERT_TRUE(Tapped(kFreeSpin));
-  engine::Engine::FastForward(8);
-  ASSERT_TRUE(S().prizeCredited());
-  const int64_t after = Chips();
-  EXPECT_GT(after, before);
-  // The game is killed here: nothing more is saved.
-  engine::Engine::Reset();
-  engine::PlayerPrefs::Close();
+// Leaving without collect, killed or quit: the next run reads the prize and the day's use
+// together or neither, never the chips with the day's free spin offered again.
+TEST_F(WheelTest, LeavingBeforeCollectKeepsThePrizeOnceAndTheDaysSpinWithIt) {
+  struct Case {
+    const char* how;
+    double after;  // seconds from the spin's tap
+    bool quit;     // quit as the application does (it saves); otherwise killed
+    bool credited;
+  };
+  const Case cases[] = {
+      {"killed while the wheel turns", 2, false, false},
+      {"quit while the wheel turns", 2, true, false},
+      {"killed with the prize in", 8, false, true},
+      {"quit with the prize in", 8, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    FreshDataFolder();
+    LaunchOnTheSecondDay();
+    const int64_t before = Chips();
+    ASSERT_TRUE(Tapped(kFreeSpin));
+    engine::Engine::FastForward(c.after);
+    ASSERT_EQ(S().prizeCredited(), c.credited);
+    const int32_t prize = W().prizeValue;
+    if (c.quit) app::Quit();
+    // A new run on what the data folder holds: a kill saves nothing more.
+    Boot();
+    RunUntilLobby();
+    EXPECT_EQ(Chips(), c.credited ? before + prize : before);
+    EXPECT_EQ(TimerController::Inst->isAbleToCollect(), !c.credited);
+    EXPECT_EQ(Dashboard::Inst->dailyBonusObj->activeSelf(), !c.credited) << "the lobby offers the day's spin";
+  }
+}
+
+// Opened before midnight the popup shows the video control; pressed after it, that control gives
+// the day's free spin, and its prize uses up the day as any free spin's does.
+TEST_F(WheelTest, AFreeSpinFromAPopupOpenedInVideoModeUsesTheDay) {
+  engine::LocalClock::SetNow(At("2025-03-01 23:59:40"));
   Boot();
   RunUntilLobby();
-  EXPECT_EQ(Chips(), after);
-  EXPECT_TRUE(TimerController::Inst->isAbleToCollect());
-  EXPECT_TRUE(Dashboard::Inst->dailyBonusObj->activeSelf()) << "the day's free spin is offered again";
+  OpenFromTheLobby();
+  ASSERT_FALSE(S().isFree);
+  EXPECT_EQ(S()._title->text()->text, "Watch Video & Get Chips");
+  const int64_t before = Chips();
+  engine::LocalClock::SetNow(At("2025-03-02 00:00:05"));
+  ASSERT_TRUE(Tapped(kVideoSpin));
+  EXPECT_TRUE(W().Spinning());
+  EXPECT_TRUE(W().isFree);
+  EXPECT_EQ(ads->rewardVideosShown, 0);
+  engine::Engine::FastForward(8);
+  ASSERT_TRUE(S().prizeCredited());
+  const int32_t prize = W().prizeValue;
+  EXPECT_EQ(StoredLaunchDate().substr(0, 10), "2025-03-02");
+  Boot();  // killed before collect
+  RunUntilLobby();
+  EXPECT_EQ(Chips(), before + prize);
+  EXPECT_FALSE(TimerController::Inst->isAbleToCollect());
 }
 
 TEST_F(WheelTest, OneFreeSpinPerOpeningAndCollectOnlyOnceTheChipsAreIn) {

@@ -4,10 +4,15 @@ that nothing the player saw settled was lost: the store reads back, the stored c
 chips of the last look at the profile or those of a boot or a payout that came after it, and the
 game starts from exactly what was stored.
 
+Then the daily bonus wheel: one free spin a day, ended by a kill (or a quit) at moments swept
+across the spin, the prize's counter and coins, and collect. The store must hold the prize and
+the day's use together or neither, and a restart that day must offer no second free spin.
+
 usage: crash_test.py TARNWICK [KILLS] [SEED]
 
 The user's seat is played through `automate` as a person would: the highest bid on offer, then
 the first card that may be played."""
+import datetime
 import json
 import os
 import random
@@ -24,8 +29,9 @@ env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
 
 
 class Session:
-    def __init__(self, data, seed):
-        self.p = subprocess.Popen([binary, "automate", "--data-dir", data, "--seed", str(seed)],
+    def __init__(self, data, seed, now=None):
+        clock = ["--now", now] if now else []
+        self.p = subprocess.Popen([binary, "automate", "--data-dir", data, "--seed", str(seed)] + clock,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                   text=True, env=env)
 
@@ -41,14 +47,22 @@ class Session:
         self.p.send_signal(signal.SIGKILL)
         self.p.wait()
 
+    def quit(self):
+        self.send("quit")
+        self.p.stdin.close()
+        self.p.wait(timeout=30)
 
-def stored_chips(data):
+
+def stored_prefs(data):
     path = os.path.join(data, "prefs.json")
     if not os.path.exists(path):
         raise SystemExit("nothing was stored: everything since the start is lost")
     with open(path) as f:
-        prefs = json.load(f)  # a torn file fails here
-    return json.loads(prefs["playerInfo"])["myInfo"]["chip"]
+        return json.load(f)  # a torn file fails here
+
+
+def stored_chips(data):
+    return json.loads(stored_prefs(data)["playerInfo"])["myInfo"]["chip"]
 
 
 class Player:
@@ -122,4 +136,83 @@ def main():
         shutil.rmtree(data, ignore_errors=True)
 
 
+WHEEL = "Dashboard/DailyBonus/BonusWheel/Spinner"
+FREE_SPIN = WHEEL + "/_wheelObj/freeSpinBtn/spin"
+COLLECT = WHEEL + "/_optionsObj/collect"
+PRIZES = {500, 1000, 1500, 2000, 2500, 5000, 7500, 10000}
+
+
+def free_spin_moments():
+    """(seconds from the spin's tap, seconds from collect's tap or None, quit rather than killed),
+    jittered: the wheel turns for 4 to 4.8 s, the options panel slides in for 0.5 s, the prize is
+    credited a second later while its counter runs for 2 s and its coins fly, and collect closes
+    the popup in 1.4 s. A quit saves as the application quits (Ctrl+Q)."""
+    j = rng.random
+    spin = [(0.0, None, False), (1.0 + 2 * j(), None, True), (3.8 + 1.2 * j(), None, False), (5.0 + j(), None, False)]
+    credit = [(5.4 + j(), None, False), (5.6 + j(), None, True), (6.5 + j(), None, True), (8.0 + 2 * j(), None, False)]
+    collect = [(10.0, 0.0, False), (10.0, 0.3 + j(), True), (10.0, 1.5 + j(), False)]
+    return spin + credit + collect
+
+
+def free_spin_kills():
+    data = tempfile.mkdtemp(prefix="tarnwick-wheel-crash-")
+    day = datetime.date(2025, 3, 1)
+    try:
+        first = Session(data, 1, f"{day} 10:00:00")  # the first launch: no free spin that day
+        first.send("wait 3")
+        first.quit()
+        used = True  # the first launch's day counts as the day of the last bonus
+        moments = free_spin_moments()
+        for k in range(len(moments) + 1):
+            # A restart late on the day of the last spin: the game starts from the stored chips,
+            # and offers that day's free spin only if the spin left no prize.
+            s = Session(data, 100 + k, f"{day} 23:59:00")
+            s.send("wait 3")
+            d = s.send("dump")
+            chips = d["profile"]["myInfo"]["chip"]
+            offered = any(n["path"] == FREE_SPIN and n.get("enabled") for n in d["nodes"])
+            if chips != stored_chips(data):
+                raise SystemExit(f"{day}: the game started with {chips}, the store held {stored_chips(data)}")
+            if offered == used:
+                raise SystemExit(f"{day}: after a spin that {'paid' if used else 'paid nothing'}, the restart "
+                                 f"{'offered' if offered else 'did not offer'} the day's free spin")
+            if k == len(moments):
+                s.quit()
+                break
+            # Past midnight the next day's spin is due (an offered popup is open already).
+            s.send("wait 60")
+            day += datetime.timedelta(days=1)
+            if not offered:
+                s.send("tap Dashboard/WheelButton/open")
+                s.send("wait 1")
+            if s.send("tap " + FREE_SPIN).get("hit") != FREE_SPIN:
+                raise SystemExit(f"{day}: the day's free spin could not be pressed")
+            after, collect, quit = moments[k]
+            s.send("wait %.3f" % after)
+            if collect is not None:
+                s.send("tap " + COLLECT)
+                s.send("wait %.3f" % collect)
+            how = "quit" if quit else "killed"
+            if quit:
+                s.quit()
+            else:
+                s.kill()
+            prefs = stored_prefs(data)
+            paid = json.loads(prefs["playerInfo"])["myInfo"]["chip"] - chips
+            used = prefs.get("LaunchDate", "").startswith(str(day))
+            moment = f"{day}, {how} {after:.2f} s into the spin"
+            if collect is not None:
+                moment += f" and {collect:.2f} s after collect"
+            if paid != 0 and paid not in PRIZES:
+                raise SystemExit(f"{moment}: the store gained {paid} chips, not one prize")
+            if (paid != 0) != used:
+                raise SystemExit(f"{moment}: the store holds " +
+                                 ("the prize but not the day's use" if paid else "the day's use but not its prize"))
+        print(f"{len(moments)} free spins ended at moments across the spin and collect: "
+              "each prize stored once, with the day's use")
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
 main()
+free_spin_kills()
