@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/game_utility.hpp"
 #include "app/preloader.hpp"
@@ -164,10 +165,29 @@ void SpinnerScript::SetTitle(bool isHide) {
     _title->text()->text = isFree ? "Daily Bonus" : "Watch Video & Get Chips";
 }
 
+std::string SpinnerScript::BannerText() const {
+  if (isFree) {
+    if (!SpinWheel::Inst || SpinWheel::Inst->dailyPrize.empty()) return "";
+    const auto& prizes = SpinWheel::Inst->dailyPrize;
+    return "WIN UP TO " + assets::WheelPrizeLabel(*std::max_element(prizes.begin(), prizes.end()));
+  }
+  const std::optional<int64_t> chips = platform::Current().ads->RewardOnOffer();
+  return chips ? TableServices::FormatNumber(*chips) + " FREE CHIPS" : "FREE CHIPS";
+}
+
+std::string SpinnerScript::OfferText() const {
+  if (isFree) return "Spin every day for free chips!";
+  const std::optional<int64_t> chips = platform::Current().ads->RewardOnOffer();
+  return chips ? "Watch a short video for " + TableServices::FormatNumber(*chips) + " free chips"
+               : "Watch a short video for free chips";
+}
+
 void SpinnerScript::OnSpinDisplayComplete() {
   SetTitle(false);
-  if (Texts && Texts->text())
-    Texts->text()->text = isFree ? "Spin every day for free chips!" : "Watch a short video to spin for chips";
+  const std::string banner = BannerText();
+  for (const auto& t : bannerTexts)
+    if (t && t->text()) t->text()->text = banner;
+  if (Texts && Texts->text()) Texts->text()->text = OfferText();
   Show(Tokan, true);
   Show(Texts, true);
   engine::Node* shown = nullptr;

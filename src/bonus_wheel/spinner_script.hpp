@@ -49,6 +49,8 @@ class SpinnerScript : public engine::Behaviour {
   engine::Ref<engine::Node> collectBtn;
   // The popup's close control, taken away while a free spin's prize waits to be collected.
   engine::Ref<engine::Node> closeBtn;
+  // The texts of the banner on `Tokan` (its caption and the caption's shadow).
+  std::vector<engine::Ref<engine::Node>> bannerTexts;
 
   void Awake() override;
   void OnDestroy() override;
@@ -74,6 +76,12 @@ class SpinnerScript : public engine::Behaviour {
   // The popup's close control: the wheel goes away without a spin. Not once a free spin has
   // begun: that one ends with collect.
   void OnCloseClick();
+
+  // What the popup says this opening pays, on its banner and in its explanatory text: the
+  // free spin, up to the best segment; a video, the flat reward the advertising service has
+  // configured for it (the wheel does not turn for a video).
+  std::string BannerText() const;
+  std::string OfferText() const;
 
   // Coins launched by the current prize's flight.
   int coinsLaunched = 0;

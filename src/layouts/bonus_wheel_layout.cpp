@@ -2,7 +2,6 @@
 // a banner above, the prize counter and the options panel that slides in with collect.
 #include "layouts/bonus_wheel_layout.hpp"
 
-#include <algorithm>
 #include <memory>
 
 #include "app/dashboard.hpp"
@@ -83,7 +82,8 @@ Node* SpinControl(Node* parent, const std::string& holderName, const engine::Spr
     if (script) script->OnOptionsBtnClick("spin");
   };
   if (video) {
-    ShadowedText(spin, "Caption", "SPIN", 28, {0, -14, 0}, {110, 34}, Color::White());
+    // Under the play mark: a video is watched for chips, the wheel does not turn for it.
+    ShadowedText(spin, "Caption", "WATCH", 24, {0, -14, 0}, {110, 34}, Color::White());
   } else {
     ShadowedText(spin, "Free", "FREE", 18, {0, 20, 0}, {100, 24}, kCream);
     ShadowedText(spin, "Caption", "SPIN", 32, {0, -8, 0}, {110, 38}, Color::White());
@@ -158,16 +158,15 @@ engine::Node* BuildBonusWheel(engine::Node& dailyBonusObj) {
   };
   script->SpinTag = tag;
 
-  // The banner over the wheel: what the best segment pays.
-  const int32_t best = *std::max_element(assets::kWheelPrizes.begin(), assets::kWheelPrizes.end());
+  // The banner over the wheel: what this opening pays, written as the popup opens.
   Node* tokan = spinner->AddChild("Tokan");
   tokan->size = {325, 67};
   Art(tokan, "Ribbon", art.ribbon, {}, 0.56f);
-  ShadowedText(tokan, "Caption", "WIN UP TO " + assets::WheelPrizeLabel(best), 24, {0, 4, 0}, {300, 32}, kCream);
+  Node* caption = ShadowedText(tokan, "Caption", "", 24, {0, 4, 0}, {300, 32}, kCream);
+  script->bannerTexts = {tokan->Find("CaptionShadow"), caption};
   script->Tokan = tokan;
 
-  Node* daily = Text(spinner, "spinDailyText", "Spin every day for free chips!", 24,
-                     {0, 236, 0}, {420, 32}, kCream, false);
+  Node* daily = Text(spinner, "spinDailyText", "", 24, {0, 236, 0}, {560, 32}, kCream, false);
   script->spinDailyText = daily;
 
   Node* marker = spinner->AddChild("_rouleteRef");

@@ -79,6 +79,9 @@ class AdService {
   // video reach the game through `onReward` (the amount the advertising service reports).
   virtual bool IsRewardAvailable() = 0;
   virtual void ShowRewardBasedVideo() = 0;
+  // The whole chips a finished rewarded video will pay, when the advertising service tells
+  // them ahead (the reward configured for its unit); nullopt when it does not.
+  virtual std::optional<int64_t> RewardOnOffer() = 0;
   std::function<void(int64_t amount)> onReward;
 };
 
@@ -121,6 +124,9 @@ class AdNetwork {
   virtual void LoadRewardedVideo(const std::string& unitId, const AdRequest& request) = 0;
   virtual bool IsRewardedVideoLoaded() = 0;
   virtual void ShowRewardedVideo() = 0;
+  // The reward the rewarded video's unit is configured to pay, as the network would report it
+  // at the end of a video; nullopt when the network does not say ahead.
+  virtual std::optional<double> RewardedVideoAmount() = 0;
 };
 
 // The games service's own calls under the game's leaderboard manager. Every answer arrives
@@ -331,6 +337,7 @@ class RecordingAds : public AdService {
     ++rewardVideosShown;
     if (rewardReady && onReward) onReward(rewardAmount);
   }
+  std::optional<int64_t> RewardOnOffer() override { return rewardAmount; }
   bool rewardReady = false;
   int64_t rewardAmount = 500;
   int rewardVideosShown = 0;
@@ -432,6 +439,7 @@ class RecordingAdNetwork : public AdNetwork {
   }
   bool IsRewardedVideoLoaded() override { return video.loaded; }
   void ShowRewardedVideo() override { ++videosShown; }
+  std::optional<double> RewardedVideoAmount() override { return videoReward; }
 
   // The last banner or interstitial made, or null.
   Unit* Last(const std::string& kind) {
@@ -445,6 +453,7 @@ class RecordingAdNetwork : public AdNetwork {
   Unit video{"video", "", AdPosition::Center, {}, false, false, {}};
   std::vector<Handle> interstitialsShown;
   int videosShown = 0;
+  std::optional<double> videoReward;  // what RewardedVideoAmount answers
 
  private:
   Handle Add(Unit u) {

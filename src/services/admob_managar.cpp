@@ -117,21 +117,29 @@ void AdmobManagar::HandleRewardBasedVideoRewarded(double amount) {
 void AdmobManagar::AddReward() {
   GameUtility* g = GameUtility::Inst;
   if (!g) return;
-  // Truncated toward zero. An amount the network should never send (negative, not a number,
-  // beyond any balance) takes nothing and cannot wrap the balance round.
-  double whole = std::trunc(rewardAmount);
+  // An amount beyond any balance cannot wrap the balance round.
   int64_t& chip = g->_profileInfo.myInfo->chip;
-  if (!std::isfinite(whole) || whole <= 0) {
-    if (whole < 0 || !std::isfinite(whole)) Log::Warning("rewarded video reported an unusable amount; nothing credited");
-  } else {
-    constexpr double kMax = static_cast<double>(std::numeric_limits<int64_t>::max() / 2);
-    int64_t add = whole >= kMax ? std::numeric_limits<int64_t>::max() / 2 : static_cast<int64_t>(whole);
-    chip = chip > std::numeric_limits<int64_t>::max() - add ? std::numeric_limits<int64_t>::max() : chip + add;
+  if (std::optional<int64_t> add = RewardChips(rewardAmount)) {
+    chip = chip > std::numeric_limits<int64_t>::max() - *add ? std::numeric_limits<int64_t>::max() : chip + *add;
+  } else if (const double whole = std::trunc(rewardAmount); whole < 0 || !std::isfinite(whole)) {
+    Log::Warning("rewarded video reported an unusable amount; nothing credited");
   }
   // On the disk at once: a crash after the toast must not take the chips back.
   g->SaveProfile();
   g->ShowToastMsg(RewardToast(rewardAmount), 2);
   if (Dashboard::Inst) Dashboard::Inst->SetDashBoardData();
+}
+
+std::optional<int64_t> AdmobManagar::RewardChips(double amount) {
+  const double whole = std::trunc(amount);
+  if (!std::isfinite(whole) || whole <= 0) return std::nullopt;
+  constexpr double kMax = static_cast<double>(std::numeric_limits<int64_t>::max() / 2);
+  return whole >= kMax ? std::numeric_limits<int64_t>::max() / 2 : static_cast<int64_t>(whole);
+}
+
+std::optional<int64_t> AdmobManagar::RewardOnOffer() const {
+  const std::optional<double> amount = Network().RewardedVideoAmount();
+  return amount ? RewardChips(*amount) : std::nullopt;
 }
 
 std::string AdmobManagar::RewardToast(double amount) { return "Add " + DefaultFloatText(amount) + " into your account."; }
@@ -237,4 +245,7 @@ void AdmobAdService::ShowInterstitial() {
 bool AdmobAdService::IsRewardAvailable() { return AdmobManagar::Inst && AdmobManagar::Inst->isRewardAvailable(); }
 void AdmobAdService::ShowRewardBasedVideo() {
   if (AdmobManagar::Inst) AdmobManagar::Inst->ShowRewardBasedVideo();
+}
+std::optional<int64_t> AdmobAdService::RewardOnOffer() {
+  return AdmobManagar::Inst ? AdmobManagar::Inst->RewardOnOffer() : std::nullopt;
 }

@@ -2,6 +2,7 @@
 // The advert manager: banner, interstitial and rewarded video on the advertising network, and
 // the chips a finished video grants.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/behaviour.hpp"
@@ -48,6 +49,11 @@ class AdmobManagar : public engine::Behaviour {
   void ShowRewardBasedVideo();
   void RequestRewardBasedVideo();
   void AddReward();
+  // The chips a video would credit now, when the network tells its reward ahead.
+  std::optional<int64_t> RewardOnOffer() const;
+  // The whole chips a reported amount credits: truncated toward zero; nullopt for an amount
+  // that pays nothing or that the network should never send (negative, not a number).
+  static std::optional<int64_t> RewardChips(double amount);
 
   // The network's reward event, as the network reports it.
   void HandleRewardBasedVideoRewarded(double amount);
@@ -72,4 +78,5 @@ class AdmobAdService : public platform::AdService {
   void ShowInterstitial() override;
   bool IsRewardAvailable() override;
   void ShowRewardBasedVideo() override;
+  std::optional<int64_t> RewardOnOffer() override;
 };

@@ -92,6 +92,7 @@ class WheelTest : public testsupport::AppTest {
     S().SpinnerClick("open");
     engine::Engine::FastForward(1.0);
   }
+  const std::string& BannerCaption() { return engine::Engine::Find(std::string(kWheel) + "/Spinner/Tokan/Caption")->text()->text; }
   int LiveCoins() {
     int n = 0;
     for (auto& c : S().node().children())
@@ -438,6 +439,42 @@ TEST_F(WheelTest, AFreeSpinFromAPopupOpenedInVideoModeUsesTheDay) {
   RunUntilLobby();
   EXPECT_EQ(Chips(), before + prize);
   EXPECT_FALSE(TimerController::Inst->isAbleToCollect());
+}
+
+// The popup promises what it pays: up to the best segment for the free spin, and for a video
+// the flat reward the advertising service is configured with (the wheel does not turn for it).
+TEST_F(WheelTest, TheTextsSayWhatTheOpeningPays) {
+  LaunchOnTheSecondDay();
+  ASSERT_TRUE(S().isFree);
+  EXPECT_EQ(BannerCaption(), "WIN UP TO 10,000");
+  EXPECT_EQ(S().spinDailyText->text()->text, "Spin every day for free chips!");
+  ASSERT_TRUE(Tapped(kFreeSpin));
+  engine::Engine::FastForward(8);
+  ASSERT_TRUE(Tapped(kCollect));
+  engine::Engine::FastForward(3);
+
+  struct Case {
+    int64_t configured;
+    const char* offer;
+    const char* banner;
+  };
+  const Case cases[] = {
+      {500, "Watch a short video for 500 free chips", "500 FREE CHIPS"},
+      {1250, "Watch a short video for 1,250 free chips", "1,250 FREE CHIPS"},
+      {40000, "Watch a short video for 40,000 free chips", "40,000 FREE CHIPS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.configured);
+    ads->rewardAmount = c.configured;
+    OpenFromTheLobby();
+    ASSERT_FALSE(S().isFree);
+    EXPECT_EQ(S()._title->text()->text, "Watch Video & Get Chips");
+    EXPECT_EQ(S().spinDailyText->text()->text, c.offer);
+    EXPECT_EQ(BannerCaption(), c.banner);
+    EXPECT_EQ(engine::Engine::Find(std::string(kWheel) + "/Spinner/Tokan/CaptionShadow")->text()->text, c.banner);
+    S().OnCloseClick();
+    engine::Engine::FastForward(3);
+  }
 }
 
 TEST_F(WheelTest, OneFreeSpinPerOpeningAndCollectOnlyOnceTheChipsAreIn) {

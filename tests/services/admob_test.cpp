@@ -123,6 +123,10 @@ TEST_F(AdmobTest, AFinishedVideoCreditsTheTruncatedAmountSavesAndSaysTheAmountAs
   for (const Row& r : rows) {
     SCOPED_TRACE(r.amount);
     toasts->shown.clear();
+    // What the game is told ahead of the video is what the video then credits.
+    adNetwork->videoReward = r.amount;
+    EXPECT_EQ(platform::Current().ads->RewardOnOffer(),
+              r.credited > 0 ? std::optional<int64_t>(r.credited) : std::nullopt);
     const int64_t before = Chips();
     const size_t loads = Video().loads.size();
     PlayVideo(r.amount);
@@ -149,7 +153,10 @@ TEST_F(AdmobTest, AVideoClosedEarlyOrWithAnUnusableAmountGrantsNothing) {
   PlayVideo(std::nullopt);
   engine::Engine::FastForward(1);
   EXPECT_EQ(Chips(), before + 50);
+  EXPECT_EQ(platform::Current().ads->RewardOnOffer(), std::nullopt) << "a network that does not say ahead";
   for (double bad : {-500.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    adNetwork->videoReward = bad;
+    EXPECT_EQ(platform::Current().ads->RewardOnOffer(), std::nullopt) << bad;
     PlayVideo(bad);
     engine::Engine::FastForward(1);
     EXPECT_EQ(Chips(), before + 50) << bad;
@@ -240,6 +247,10 @@ TEST_F(HouseAdsTest, TheWheelsVideoSpinPlaysAVideoAndClosingItEarlyGrantsNothing
   ASSERT_TRUE(SpinnerScript::Inst);
   SpinnerScript::Inst->SpinnerClick("open");
   engine::Engine::FastForward(1);
+  // The popup says what the configured video pays.
+  EXPECT_EQ(Find("Dashboard/DailyBonus/BonusWheel/Spinner/spinDailyText")->text()->text,
+            "Watch a short video for 750 free chips");
+  EXPECT_EQ(Find("Dashboard/DailyBonus/BonusWheel/Spinner/Tokan/Caption")->text()->text, "750 FREE CHIPS");
   const int64_t before = Chips();
   ASSERT_TRUE(Tapped("Dashboard/DailyBonus/BonusWheel/Spinner/_wheelObj/SpinBtn/spin"));
   engine::Engine::FastForward(2);

@@ -74,6 +74,7 @@ class HouseAds : public AdNetwork {
   void LoadRewardedVideo(const std::string& unitId, const AdRequest& request) override;
   bool IsRewardedVideoLoaded() override;
   void ShowRewardedVideo() override;
+  std::optional<double> RewardedVideoAmount() override { return options_.rewardAmount; }
 
   const HouseAdsOptions& options() const { return options_; }
   // The layer over every screen the overlays go in ("Adverts").
