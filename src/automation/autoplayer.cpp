@@ -52,7 +52,7 @@ void Autoplayer::Act() {
     if (button) TapNode(*button);
     return;
   }
-  if (!ps->isMyTurn) return;
+  if (!cd->UserMayPlay()) return;
   if (ps->isSelectingMode) {
     // The robots lay the first card of their hand; so does the user's seat.
     for (auto& r : cd->UserCards)

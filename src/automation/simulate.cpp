@@ -319,8 +319,8 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
       err << "simulate: match " << lastSeen + 1 << " made no progress in ten minutes of game time\n";
       if (getenv("TARNWICK_DEBUG")) {
         for (auto& l : engine::Log::Lines()) err << l << "\n";
-        if (auto* ps = PlayingScript::Inst) err << "myturn " << ps->isMyTurn << " selecting " << ps->isSelectingMode << "\n";
-        if (auto* cd = CardDistribution::Inst) err << "bidder " << cd->HighestBidderId << " table " << cd->DeckCardlist.size() << " users " << cd->UserCards.size() << "\n";
+        if (auto* ps = PlayingScript::Inst) err << "myturn " << ps->isMyTurn() << " selecting " << ps->isSelectingMode << "\n";
+        if (auto* cd = CardDistribution::Inst) err << "bidder " << cd->HighestBidderId() << " table " << cd->DeckCardlist.size() << " users " << cd->UserCards.size() << "\n";
         err << "scene " << engine::Scenes::activeScene() << " time " << engine::Time::time << "\n";
       }
       result.stalled = true;

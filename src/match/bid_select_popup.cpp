@@ -16,7 +16,7 @@ void BidSelectPopup::Awake() {
 
 void BidSelectPopup::DisplayBetButtons(bool isFirst) {
   auto* cd = CardDistribution::Inst;
-  int32_t highest = cd ? cd->HighestBid : 0;
+  int32_t highest = cd ? cd->HighestBid() : 0;
   for (size_t i = 0; i < btnList.size() && i < bidList.size(); ++i)
     if (btnList[i] && btnList[i]->button()) btnList[i]->button()->interactable = isFirst || bidList[i] > highest;
   if (btnPass && btnPass->button()) btnPass->button()->interactable = !isFirst;

@@ -10,15 +10,10 @@
 #include "engine/tween.hpp"
 #include "match/bid_select_popup.hpp"
 #include "model/model.hpp"
-#include "model/knowledge.hpp"
-#include "robots/robot_level.hpp"
-#include "robots/strong_player.hpp"
-#include "match/playing_script.hpp"
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
 #include "table_ui/table_constants.hpp"
 #include "table_ui/table_prefs.hpp"
-#include "table_ui/player_rend.hpp"
 
 namespace Log = engine::Log;
 using engine::Ref;
@@ -89,23 +84,20 @@ void Vibrate() {
 void CardDistribution::Awake() {
   Inst = this;
   // The match screen adds its controller first; the controller owns the match.
-  if (auto* ps = node().GetComponent<PlayingScript>()) context_ = ps->context.get();
-  if (!context_) {
+  if (auto* host = node().GetComponent<TableHost>()) context_ = host->TableContext();
+  if (!context_ || !context_->host) {
     Log::Error("a card table was made without its match controller");
+    context_ = nullptr;
     return;
   }
-  context_->table = this;
   _robomove = &context_->robots;
-  First_Turn = 0;
-  HighestBid = 0;
-  HighestBidderId = -1;
 }
 
 void CardDistribution::OnDestroy() {
   if (Inst == this) Inst = nullptr;
 }
 
-std::vector<CardPtr>& CardDistribution::Hand(int seat) { return Ctl().PlayersData[static_cast<size_t>(Seat(seat))].player_cards; }
+std::vector<CardPtr>& CardDistribution::Hand(int seat) { return Host().SeatCards(Seat(seat)); }
 
 // ---- Deal ----
 
@@ -132,17 +124,15 @@ void CardDistribution::CardassignToPlayer() {
     return;
   }
   for (size_t i = 0; i < made.size(); ++i) ctx.cards[cards[i]] = std::move(made[i]);
-  ctx.match.Deal(cards, First_Turn);
+  ctx.match.Deal(cards, First_Turn());
   for (int seat = 0; seat < model::kSeats; ++seat) {
     SyncHand(seat);
     for (auto& c : Hand(seat)) c->_deckindex = seat == 0 ? 0 : -1;
   }
   ctx.Events().OnDealt(ctx.match);
-  _first = First_Turn;
+  _first = First_Turn();
   CardDistributToPlayer(0);
 }
-
-PlayingScript& CardDistribution::Ctl() const { return *context_->controller; }
 
 CardCell* CardDistribution::NewCardView(engine::Node& parent) {
   CardCell* cell = CardPrefeb(parent);
@@ -150,9 +140,17 @@ CardCell* CardDistribution::NewCardView(engine::Node& parent) {
   return cell;
 }
 
-bool CardDistribution::UserMayTouchCards() const { return Ctl().isMyTurn; }
-bool CardDistribution::ChoosingHiddenTrump() const { return Ctl().isSelectingMode; }
-void CardDistribution::HukamSelected(CardCell* cell, int id) { Ctl().HukamSelected(cell, id); }
+bool CardDistribution::UserMayPlay() const {
+  if (!awaitingUser_ || !context_ || revealInFlight) return false;
+  const model::Match& m = context_->match;
+  switch (m.phase()) {
+    case model::Phase::HidingTrump: return m.bidder() == 0;
+    case model::Phase::Playing: return m.turn() == 0 && !m.revealPending() && !m.trick().full();
+    default: return false;
+  }
+}
+bool CardDistribution::ChoosingHiddenTrump() const { return Host().ChoosingHiddenTrump(); }
+void CardDistribution::HukamSelected(CardCell* cell, int id) { Host().HukamSelected(cell, id); }
 
 // The rules move one card at a time - one leaves when played or laid, the revealed one comes
 // back at the end - so most changes are one erase or one append; a deal rebuilds the list.
@@ -186,7 +184,7 @@ Vec3 CardDistribution::GetCardPos(int index, int len) {
 
 void CardDistribution::CardDistributToPlayer(int lastIndex) {
   if (deckCardRef) deckCardRef->localScale = {1, 1, 1};
-  _first = HighestBidderId >= 0 ? HighestBidderId : First_Turn;
+  _first = HighestBidderId() >= 0 ? HighestBidderId() : First_Turn();
   int k = static_cast<int>(UserCards.size());
   const int rowLength = lastIndex == 0 ? 4 : 8;
   float d = 0.1f;
@@ -204,7 +202,7 @@ void CardDistribution::CardDistributToPlayer(int lastIndex) {
       engine::Destroy(&view, d + 0.25f);
     } else {
       view.localEulerAngles = userCardRef[0]->localEulerAngles;
-      auto& hand = Ctl().PlayersData[0].player_cards;
+      auto& hand = Hand(0);
       if (k < static_cast<int>(hand.size())) {
         cell->_card = hand[static_cast<size_t>(k)];
         view.name = cell->_card->card_name;
@@ -263,36 +261,44 @@ void CardDistribution::RearrangeUserCards() {
 
 void CardDistribution::StartBidSelection() {
   context_->match.StartBidding();
-  bidRound = context_->match.bidRound();
   if (deckCardRef) deckCardRef->localScale = {0, 0, 0};
-  Ctl().ShowAuctionHighBid(0);
-  StartCoroutine(SelectNextBidThrow(First_Turn));
+  Host().ShowAuctionHighBid(0);
+  StartCoroutine(SelectNextBidThrow(First_Turn()));
 }
 
 engine::Routine CardDistribution::SelectNextBidThrow(int id) {
   const int t = Seat(id);
   const model::Match& m = context_->match;
-  bidRound = m.bidRound();
   if (m.phase() != model::Phase::Bidding) {
     if (m.bidder() >= 0) context_->Seat(m.bidder()).Upcoming(m, m.bidder());
     co_await engine::WaitForSeconds(engine::Random::Range(0.5f, 1.0f));
-    Ctl().StartIndicate(-1);
-    for (auto& seat : Ctl().PlayerRendList)
-      if (seat) seat->UpdateBid(-1);
-    Ctl().isMyTurn = !context_->Seat(HighestBidderId).Automatic();
-    SelectHukam(HighestBidderId);
+    Host().StartIndicate(-1);
+    for (int s = 0; s < model::kSeats; ++s) Host().ShowSeatBid(s, -1);
+    AwaitUser(!context_->Seat(HighestBidderId()).Automatic());
+    SelectHukam(HighestBidderId());
     co_return;
   }
-  Ctl().StartIndicate(t);
+  Host().StartIndicate(t);
   SeatPlayer& seat = context_->Seat(t);
   seat.Upcoming(m, t);
   co_await engine::WaitForSeconds(seat.Automatic() ? engine::Random::Range(1.0f, 2.0f)
                                                    : engine::Random::Range(1.0f, 1.5f));
-  seat.AskBid(*this, t);
+  AskBid(t);
 }
 
-void CardDistribution::MadeBet(int seat) {
-  BidSelected(_robomove->DecideBid(seat, engine::Random::GameStream()), seat);
+void CardDistribution::AskBid(int seat) {
+  SeatPlayer& player = context_->Seat(seat);
+  if (player.Automatic()) {
+    BidSelected(player.DecideBid(*context_, seat), seat);
+    return;
+  }
+  Vibrate();
+  G().PlaySFX(1);
+  if (BidSelectPopup::Inst) {
+    BidSelectPopup::Inst->DisplayBetButtons(HighestBidderId() == -1);
+    BidSelectPopup::Inst->show(true);
+  }
+  context_->Events().OnUserPrompt();
 }
 
 bool CardDistribution::BidSelected(int32_t bid, int id) {
@@ -301,11 +307,8 @@ bool CardDistribution::BidSelected(int32_t bid, int id) {
     context_->Refused("bid", id, r);
     return false;
   }
-  if (id < static_cast<int>(Ctl().PlayerRendList.size()) && Ctl().PlayerRendList[static_cast<size_t>(id)])
-    Ctl().PlayerRendList[static_cast<size_t>(id)]->UpdateBid(bid);
-  HighestBid = context_->match.highestBid();
-  HighestBidderId = context_->match.bidder();
-  Ctl().ShowAuctionHighBid(HighestBid);
+  Host().ShowSeatBid(id, bid);
+  Host().ShowAuctionHighBid(HighestBid());
   context_->Events().OnBid(id, bid);
   StartCoroutine(SelectNextBidThrow(id + 1));
   return true;
@@ -318,7 +321,7 @@ void CardDistribution::SelectHukam(int id) {
     Log::Error("the bidding ended without a bidder");
     return;
   }
-  Ctl().HukumSelecting(id);
+  Host().HukumSelecting(id);
 }
 
 void CardDistribution::OpenHukam(int id) {
@@ -327,38 +330,35 @@ void CardDistribution::OpenHukam(int id) {
     return;
   }
   isbrokehukum = true;
-  isHukamOpen = true;
   revealAsker = Seat(id);
   context_->Events().OnRevealAsked(revealAsker, context_->match.trick());
   OpenHukamCard();
-  if (Ctl().isMyTurn)
+  if (AwaitingUser())
     for (CardCell* c : Live(UserCards)) c->SetInteractable(false);
 }
 
 void CardDistribution::OpenHukamCard() {
-  CardCell* cell = Ctl().HideHukamCardCell.get();
+  CardCell* cell = Host().TakeHiddenCard();
   if (!cell) {
     // Nothing to animate: the rules still learn the trump, so nobody waits for a card that
     // never lands.
     Log::Error("the trump was revealed but no hidden card lies on the table");
     context_->match.ShowTrump();
-    hukamType = context_->match.trump();
-    SyncHand(HighestBidderId);
+    SyncHand(HighestBidderId());
     revealInFlight = false;
     StartCoroutine(OpenHukamCompleted());
     return;
   }
   ::ChangeParent record;
   record.Cell = cell;
-  record.Id = HighestBidderId;
+  record.Id = HighestBidderId();
   engine::Node& view = cell->node();
-  view.SetParent(AllUserCardParent[static_cast<size_t>(HighestBidderId)].get(), true);
+  view.SetParent(AllUserCardParent[static_cast<size_t>(HighestBidderId())].get(), true);
   cell->SetSpin(false);
   view.localEulerAngles = {};
   revealInFlight = true;
   Tween::Move(view, deckCardRef->position(), 0.5f).OnComplete([this, record] { onHukamCardAnimaCom(record); });
   Tween::Scale(view, {1, 1, 1}, 0.5f);
-  Ctl().HideHukamCardCell = nullptr;
 }
 
 void CardDistribution::onHukamCardAnimaCom(const ::ChangeParent& record) {
@@ -366,18 +366,12 @@ void CardDistribution::onHukamCardAnimaCom(const ::ChangeParent& record) {
   if (!cell) return;
   cell->OpenCard();
   context_->match.ShowTrump();
-  hukamType = context_->match.trump();
   MarkTakingCard();
   SyncHand(record.Id);
   // A robot's card is back in its hand as data now; the user's once its view is home.
   if (record.Id != 0) revealInFlight = false;
   StartCoroutine(ReturnToUserHukamCard(record));
-  if (auto& ind = Ctl().HukumIndicator) {
-    ind->SetActive(true);
-    int idx = PlayingScript::HukamSpriteIndex(hukamType);
-    if (ind->image() && idx >= 0 && idx < static_cast<int>(Ctl().HukamSprites.size()))
-      ind->image()->sprite = Ctl().HukamSprites[static_cast<size_t>(idx)];
-  }
+  Host().ShowTrumpIndicator(hukamType());
 }
 
 engine::Routine CardDistribution::ReturnToUserHukamCard(::ChangeParent record) {
@@ -394,7 +388,7 @@ engine::Routine CardDistribution::ReturnToUserHukamCard(::ChangeParent record) {
       view.SetParent(AllUserCardParent[0].get(), true);
       // On the user's turn the hand stays closed until play resumes; the rules then say
       // whether this card may go.
-      if (Ctl().isMyTurn) cell->SetInteractable(false);
+      if (AwaitingUser()) cell->SetInteractable(false);
       UserCards.emplace_back(cell);
       SetPosition(true);
       cell->isHideCard = false;
@@ -414,7 +408,7 @@ engine::Routine CardDistribution::ReturnToUserHukamCard(::ChangeParent record) {
 
 engine::Routine CardDistribution::OpenHukamCompleted() {
   co_await engine::WaitForSeconds(1.0);
-  if (Ctl().isMyTurn) {
+  if (AwaitingUser()) {
     UpdateUserCards(false);
   } else if (revealAsker > 0 && robotWaitingForReveal_ == revealAsker) {
     // Only the seat that asked, and only while it is still waiting to play.
@@ -424,7 +418,7 @@ engine::Routine CardDistribution::OpenHukamCompleted() {
   RearrangeUserCards();
   for (CardCell* c : Live(DeckCARDCELLlist))
     if (IsKnownTrump(*c->_card)) c->SetTint(TintOf(*c->_card));
-  if (Ctl().isMyTurn) {
+  if (AwaitingUser()) {
     for (CardCell* c : Live(UserCards)) c->SetInteractable(true);
     UpdateUserCards(false);
     context_->Events().OnUserPrompt();
@@ -438,13 +432,13 @@ void CardDistribution::StartFirstTurn() {
   if (deckCardRef) deckCardRef->localScale = {0, 0, 0};
   CancelInvoke("StartFirstTurn");
   context_->match.StartPlay();
-  StartCoroutine(NextCardThrow(First_Turn));
+  StartCoroutine(NextCardThrow(First_Turn()));
 }
 
 engine::Routine CardDistribution::NextCardThrow(int id) {
   const int t = Seat(id);
   if (IsDisplayWinner()) {
-    Ctl().StartResult();
+    Host().StartResult();
     co_return;
   }
   SeatPlayer& seat = context_->Seat(t);
@@ -452,15 +446,19 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
   isbrokehukum = false;
   if (DeckCardlist.size() < 4) {
     if (DeckCardlist.empty()) context_->Events().OnTrickStart(t);
-    Ctl().StartIndicate(t);
+    Host().StartIndicate(t);
     if (!seat.Automatic()) {
-      seat.AskCard(*this, t);
+      Vibrate();
+      G().PlaySFX(1);
+      AwaitUser(true);
+      UpdateUserCards(false);
+      context_->Events().OnUserPrompt();
       co_return;
     }
     seat.Upcoming(context_->match, t);
     co_await engine::WaitForSeconds(table::CurrentPace().RobotPause(engine::Random::Range(0.2f, 0.4f)));
-    Ctl().isMyTurn = false;
-    if (DeckCardlist.size() <= 3) seat.AskCard(*this, t);
+    AwaitUser(false);
+    if (DeckCardlist.size() <= 3) RobotThrowCard(t);
   } else {
     co_await engine::WaitForSeconds(table::CurrentPace().TrickRest(engine::Random::Range(0.2f, 0.4f)));
     if (DeckCardlist.size() == 4) {
@@ -475,12 +473,12 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
 
 void CardDistribution::UpdateUserCards(bool isReset) {
   const model::Match& m = context_->match;
-  const model::Trick& trick = m.trick();
-  const bool open = isReset || trick.empty();
-  const model::Hand& hand = m.hand(0);
-  const bool follows = !open && hand.HasSuit(trick.LedSuit());
+  // While the user is on turn the rules say which cards may go; a hand that must call for the
+  // trump first plays any card once it is known, so nothing is dimmed for the call.
+  const bool onTurn = !isReset && m.phase() == model::Phase::Playing && m.turn() == 0;
+  const model::Hand legal = onTurn ? m.LegalPlays(0) : model::Hand{};
   for (CardCell* c : Live(UserCards)) {
-    const bool playable = !follows || c->_card->card_type == trick.LedSuit();
+    const bool playable = !onTurn || legal.empty() || legal.Contains(c->_card->RulesCard());
     c->SetInteractable(playable);
     c->SetTint(TintOf(*c->_card, playable));
   }
@@ -488,40 +486,18 @@ void CardDistribution::UpdateUserCards(bool isReset) {
 }
 
 bool CardDistribution::UserThrowCard(CardCell* cell, int id) {
-  if (!cell || !Ctl().isMyTurn) return false;
+  if (!cell || !AwaitingUser()) return false;
   if (std::none_of(UserCards.begin(), UserCards.end(), [cell](auto& r) { return r.get() == cell; })) return false;
-  CardPtr card = cell->_card;
+  const CardPtr& card = cell->_card;
   const model::Card played = card->RulesCard();
   if (auto r = context_->match.Play(Seat(id), played); r != model::Refusal::None) {
     context_->Refused("card " + card->card_name, Seat(id), r);
     return false;
   }
-  engine::Node& view = cell->node();
-  Tween::Cancel(view);
-  Vec3 pos = view.position();
-  SyncHand(0);
-  card->_deckindex = id;
-  DeckCARDCELLlist.emplace_back(cell);
-  updateHighCardList(card);
-  cell->PlayClip(1);
-  EraseRef(UserCards, cell);
-  view.SetParent(DeckcardParent.get(), false);
-  view.SetPosition(pos);
-  view.SetAsLastSibling();
-  view.localEulerAngles = {};
-  view.size = table::kTrickCardSize;
-  engine::Node& anchor = *thrownCardRef[0];
-  Tween::Rotate(view, {anchor.localEulerAngles.x, 0, -180}, 0.43f).Delay(0.07f).Ease(engine::Ease::OutExpo);
-  Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, id] {
-    ChangeParent(Record(nullptr, id, false));  // the next turn needs only the seat
-  });
-  context_->Events().OnCardPlayed(0, played);
-  UpdateUserCards(true);
-  RearrangeUserCards();
-  SetPosition(false);
-  Ctl().isMyTurn = false;
+  PresentPlay(Seat(id), played, cell);
   return true;
 }
+
 
 void CardDistribution::CardMove(const CardPtr& card) {
   for (CardCell* c : Live(cardMoveSubscribers_)) c->CardMove(card);
@@ -567,10 +543,10 @@ void CardDistribution::UnsubscribeCardMove(CardCell* cell) {
 void CardDistribution::RobotThrowCard(int id) {
   id = Seat(id);
   if (context_->match.hand(id).empty()) {
-    Ctl().StartResult();
+    Host().StartResult();
     return;
   }
-  const model::Card choice = context_->Seat(id).RobotCard(*context_, id);
+  const model::Card choice = context_->Seat(id).DecideCard(*context_, id);
   if (choice == model::kNoCard) {
     // It cannot follow suit: it calls for the trump and is asked again once the trump is known.
     robotWaitingForReveal_ = id;
@@ -581,31 +557,61 @@ void CardDistribution::RobotThrowCard(int id) {
     context_->Refused("card " + model::NameOf(choice), id, r);
     return;
   }
-  CardPtr card = context_->Of(choice);
-  SyncHand(id);
-  CardCell* cell = NewCardView(*DeckcardParent);
+  PresentPlay(id, choice, nullptr);
+}
+
+void CardDistribution::PresentPlay(int seat, model::Card played, CardCell* cell) {
+  const CardPtr card = context_->Of(played);
+  SyncHand(seat);
+  engine::Node& anchor = *thrownCardRef[static_cast<size_t>(seat)];
+  Vec3 turnTo = anchor.localEulerAngles;
+  float rotateFor = 0.5f;
+  float rotateAfter = 0.0f;
+  if (cell) {
+    // The user's own view leaves the hand from where it lies, raised or not.
+    engine::Node& view = cell->node();
+    Tween::Cancel(view);
+    Vec3 pos = view.position();
+    EraseRef(UserCards, cell);
+    view.SetParent(DeckcardParent.get(), false);
+    view.SetPosition(pos);
+    view.localEulerAngles = {};
+    turnTo = {anchor.localEulerAngles.x, 0, -180};
+    rotateFor = 0.43f;
+    rotateAfter = 0.07f;
+  } else {
+    // Another seat's card is drawn at its place at the table, face up as it is played.
+    cell = NewCardView(*DeckcardParent);
+    cell->_card = card;
+    cell->node().name = card->card_name;
+    if (cell->node().image()) cell->node().image()->sprite = card->card_sprite;
+    engine::Node& seatView = *backCardRef[static_cast<size_t>(seat)];
+    cell->node().SetPosition(seatView.position());
+    cell->node().localScale = seatView.localScale;
+    cell->node().localEulerAngles.z = G().playerCount() == 4 ? table::kSeatTurn[seat] : 0.0f;
+  }
   engine::Node& view = cell->node();
-  cell->_card = card;
-  view.name = card->card_name;
-  if (view.image()) view.image()->sprite = card->card_sprite;
-  engine::Node& seatView = *backCardRef[static_cast<size_t>(id)];
-  view.SetPosition(seatView.position());
-  view.localScale = seatView.localScale;
   view.SetAsLastSibling();
-  if (IsKnownTrump(*card)) cell->SetTint(TintOf(*card));
   view.size = table::kTrickCardSize;
-  view.localEulerAngles.z = G().playerCount() == 4 ? table::kSeatTurn[id] : 0.0f;
-  engine::Node& anchor = *thrownCardRef[static_cast<size_t>(id)];
-  Tween::Rotate(view, anchor.localEulerAngles, 0.5f).Ease(engine::Ease::OutExpo);
-  Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, id] {
-    ChangeParent(Record(nullptr, id, false));  // the next turn needs only the seat
+  Tween turn = Tween::Rotate(view, turnTo, rotateFor);
+  if (rotateAfter > 0) turn.Delay(rotateAfter);
+  turn.Ease(engine::Ease::OutExpo);
+  Tween::Move(view, anchor.position(), 0.5f).Ease(engine::Ease::OutExpo).OnComplete([this, seat] {
+    ChangeParent(Record(nullptr, seat, false));  // the next turn needs only the seat
   });
-  card->_deckindex = id;
+  card->_deckindex = seat;
   DeckCARDCELLlist.emplace_back(cell);
   updateHighCardList(card);
   cell->PlayClip(1);
-  context_->Events().OnCardPlayed(id, choice);
+  context_->Events().OnCardPlayed(seat, played);
+  if (seat == 0) {
+    UpdateUserCards(true);
+    RearrangeUserCards();
+    SetPosition(false);
+    AwaitUser(false);
+  }
 }
+
 
 void CardDistribution::ChangeParent(const ::ChangeParent& data) {
   isbrokehukum = false;
@@ -642,11 +648,10 @@ void CardDistribution::DestroyFourDeckCardWithAnimation(int win_id) {
     Log::Error("a trick without a winner");
     return;
   }
-  First_Turn = win_id;
-  Ctl().StartIndicate(-1);
+  Host().StartIndicate(-1);
   {
     const model::Trick& trick = context_->match.trick();
-    if (trick.full()) Ctl().NoteTrickTaken(win_id, model::TrickPoints(trick, context_->match.hand(0).empty()));
+    if (trick.full()) Host().NoteTrickTaken(win_id, model::TrickPoints(trick, context_->match.hand(0).empty()));
   }
   Vec3 target = backCardRef[static_cast<size_t>(win_id)]->position();
   for (CardCell* c : Live(DeckCARDCELLlist)) {
@@ -663,7 +668,7 @@ void CardDistribution::DestroyCards() {
     context_->Refused("collecting the trick", -1, r);
     return;
   }
-  Ctl().UpdateScore(First_Turn, collected.last);
+  Host().UpdateScore(First_Turn(), collected.last);
   context_->Events().OnTrickCollected(collected.winner, collected.points);
   lastTrick = CollectedTrick{};
   lastTrick.cards.reserve(DeckCardlist.size());
@@ -674,9 +679,9 @@ void CardDistribution::DestroyCards() {
   DeckCARDCELLlist.clear();
   DeckCardlist.clear();
   if (!context_->match.hand(0).empty())
-    StartCoroutine(NextCardThrow(First_Turn));
+    StartCoroutine(NextCardThrow(First_Turn()));
   else
-    Ctl().StartResult();
+    Host().StartResult();
 }
 
 // ---- End of a match ----
@@ -685,13 +690,10 @@ void CardDistribution::Reset() {
   // Nothing of the finished match may fire into the next one.
   StopAllCoroutines();
   CancelInvoke();
-  isHukamOpen = false;
-  HighestBid = 0;
-  HighestBidderId = -1;
-  hukamType = CardType::N;
   isbrokehukum = false;
   revealAsker = -1;
   revealInFlight = false;
+  awaitingUser_ = false;
   robotWaitingForReveal_ = -1;
   collectAfterReveal_ = -1;
   for (CardCell* c : Live(UserCards)) engine::Destroy(&c->node());
@@ -700,16 +702,12 @@ void CardDistribution::Reset() {
   for (CardCell* c : Live(DeckCARDCELLlist)) engine::Destroy(&c->node());
   DeckCARDCELLlist.clear();
   DeckCardlist.clear();
-  // Whatever is pressed or tapped until the next deal finds no match to move.
-  context_->match = model::Match{};
-  for (size_t i = 0; i < Ctl().PlayersData.size(); ++i) {
-    if (i < Ctl().PlayerRendList.size() && Ctl().PlayerRendList[i]) {
-      Ctl().PlayerRendList[i]->UpdateBid(-1);
-      Ctl().PlayerRendList[i]->DisplayCountText(false);
-    }
-    Ctl().PlayersData[i].player_cards = {};
-  }
+  // Whatever is pressed or tapped until the next deal finds no match to move; the seat that
+  // took the last trick opens the next one.
+  context_->match.Clear();
+  Host().ClearSeats();
 }
+
 
 // ---- Order and seats ----
 
@@ -729,92 +727,3 @@ std::vector<Ref<CardCell>>& CardDistribution::SortCardList(std::vector<Ref<CardC
 }
 
 int32_t CardDistribution::GetPartnerIndex(int32_t seat) { return model::Partner(seat); }
-
-// ---- Seats ----
-
-namespace {
-MatchObserver& Nobody() {
-  static MatchObserver none;
-  return none;
-}
-
-class HumanSeat : public SeatPlayer {
- public:
-  bool Automatic() const override { return false; }
-  void AskBid(CardDistribution& table, int) override {
-    Vibrate();
-    G().PlaySFX(1);
-    if (BidSelectPopup::Inst) {
-      BidSelectPopup::Inst->DisplayBetButtons(table.HighestBidderId == -1);
-      BidSelectPopup::Inst->show(true);
-    }
-    table.context().Events().OnUserPrompt();
-  }
-  void AskHiddenTrump(PlayingScript& table, int) override { table.OfferHiddenTrumpChoice(); }
-  void AskCard(CardDistribution& table, int) override {
-    Vibrate();
-    G().PlaySFX(1);
-    table.Ctl().isMyTurn = true;
-    table.UpdateUserCards(false);
-    table.context().Events().OnUserPrompt();
-  }
-};
-
-class RobotSeat : public SeatPlayer {
- public:
-  bool Automatic() const override { return true; }
-  void AskBid(CardDistribution& table, int seat) override { table.MadeBet(seat); }
-  void AskHiddenTrump(PlayingScript& table, int seat) override { table.LayRobotHiddenCard(seat); }
-  void AskCard(CardDistribution& table, int seat) override { table.RobotThrowCard(seat); }
-};
-
-// Decides from its seat's view only; the table's pause is its time to think.
-class StrongSeat : public RobotSeat {
- public:
-  StrongSeat() : player_(StrongRobot(robots::SearchSeed())) {}
-  void AskBid(CardDistribution& table, int seat) override {
-    table.BidSelected(player_.Bid(model::Knowledge::Of(table.match(), seat)), seat);
-  }
-  void Upcoming(const model::Match& match, int seat) override { player_.Prepare(model::Knowledge::Of(match, seat)); }
-  model::Card RobotCard(MatchContext& context, int seat) override {
-    context.robots.CurrentRoboId = seat;
-    return player_.Card(model::Knowledge::Of(context.match, seat));
-  }
-  model::Card RobotHidden(MatchContext& context, int seat) override {
-    const model::Card c = player_.Hidden(model::Knowledge::Of(context.match, seat));
-    return context.match.hand(seat).Contains(c) ? c : SeatPlayer::RobotHidden(context, seat);
-  }
-
- private:
-  StrongPlayer player_;
-};
-}  // namespace
-
-model::Card SeatPlayer::RobotCard(MatchContext& context, int seat) { return context.robots.RobotChooseCard(seat); }
-// The Classic robots lay the first card of their sorted hand.
-model::Card SeatPlayer::RobotHidden(MatchContext& context, int seat) { return context.match.hand(seat)[0]; }
-
-std::unique_ptr<SeatPlayer> MakeHumanSeat() { return std::make_unique<HumanSeat>(); }
-std::unique_ptr<SeatPlayer> MakeRobotSeat() { return std::make_unique<RobotSeat>(); }
-std::unique_ptr<SeatPlayer> MakeStrongSeat() { return std::make_unique<StrongSeat>(); }
-
-void MatchContext::SeatRobots() {
-  const bool strong = robots::LevelForNextMatch() == robots::Level::Strong;
-  if (seats[1] && strong == strongSeats) return;
-  strongSeats = strong;
-  for (int s = 1; s < model::kSeats; ++s) seats[static_cast<size_t>(s)] = strong ? MakeStrongSeat() : MakeRobotSeat();
-}
-
-MatchContext::MatchContext() {
-  seats[0] = MakeHumanSeat();
-  SeatRobots();
-  if (TableServices::Inst) events = &TableServices::Inst->matchListeners();
-}
-
-void MatchContext::Refused(const std::string& move, int seat, model::Refusal why) {
-  Log::Warning("refused " + move + (seat >= 0 ? " of seat " + std::to_string(seat) : std::string()) + ": " +
-               model::Explain(why));
-  Events().OnRefused(seat, why);
-}
-
-MatchObserver& MatchContext::Events() { return events ? static_cast<MatchObserver&>(*events) : Nobody(); }

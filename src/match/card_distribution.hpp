@@ -12,7 +12,6 @@
 #include "model/match_events.hpp"
 
 class CardCell;
-class PlayingScript;
 
 class CardDistribution : public engine::Behaviour, public CardTable {
  public:
@@ -32,15 +31,17 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   std::vector<CardPtr> DeckCardlist;
   std::vector<engine::Ref<CardCell>> UserCards;
   RobotMove* _robomove = nullptr;  // the match context's
-  int32_t First_Turn = 0;
   int32_t _first = 0;
-  int32_t HighestBid = 0;
-  int32_t HighestBidderId = -1;
-  CardType hukamType = CardType::N;
-  int32_t bidRound = 0;
   bool isbrokehukum = false;
-  bool isHukamOpen = false;
-  bool IsHukamOpen() const { return isHukamOpen; }
+  // The rules' own answers, read where they are kept: who opens the deal (and, during play, who
+  // leads the trick), the highest bid and its bidder, the round of the bidding, the trump once
+  // it lies face up, and whether it has been called for.
+  int32_t First_Turn() const { return match().firstTurn(); }
+  int32_t HighestBid() const { return match().highestBid(); }
+  int32_t HighestBidderId() const { return match().bidder(); }
+  int32_t bidRound() const { return match().bidRound(); }
+  CardType hukamType() const { return match().trump(); }
+  bool IsHukamOpen() const { return match().trumpCalled(); }
 
   void Awake() override;
   void OnDestroy() override;
@@ -59,6 +60,9 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   engine::Routine SelectNextBidThrow(int id);
   // False, with nothing changed, when the rules refuse the bid.
   bool BidSelected(int32_t bid, int id);
+  // The seat on turn gives its bid: a computer player's comes back at once, the user's through
+  // the popup.
+  void AskBid(int seat);
 
   // Hidden trump.
   void SelectHukam(int id);
@@ -74,7 +78,11 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   // False, with nothing changed, when the rules refuse the card.
   bool UserThrowCard(CardCell* cell, int id) override;
   void CardMove(const CardPtr& card) override;
+  // A computer player's turn: it gives its card (or calls for the trump first).
   void RobotThrowCard(int id);
+  // The one way a card reaches the trick, whoever played it: `view` is the user's card view,
+  // null for a seat whose card is drawn from its place at the table.
+  void PresentPlay(int seat, model::Card card, CardCell* view);
   void ChangeParent(const ::ChangeParent& data);
   void UpdateUserCards(bool isReset);
   int GetHandWinnerIndex(int lastTurnIndex = -1) const;
@@ -103,18 +111,23 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   // known, and the dimmed ones for a card that may not be played now.
   const std::string& TintOf(const CARD& card, bool playable = true) const override;
   // Of the trump suit, once the revealed card lies face up.
-  bool IsKnownTrump(const CARD& card) const { return isHukamOpen && card.card_type == hukamType; }
-  bool UserMayTouchCards() const override;
+  bool IsKnownTrump(const CARD& card) const { return IsHukamOpen() && card.card_type == hukamType(); }
+  // The one answer to "may the user play now": the table waits for the user's card or hidden
+  // trump, the rules would take a move from the user's seat, and no called card is in flight.
+  bool UserMayPlay() const;
+  bool UserMayTouchCards() const override { return UserMayPlay(); }
   bool ChoosingHiddenTrump() const override;
   void HukamSelected(CardCell* cell, int id) override;
   // A card view from the template, lying on this table.
   CardCell* NewCardView(engine::Node& parent);
   MatchContext& context() { return *context_; }
-  PlayingScript& Ctl() const;  // the match controller of this screen
   const model::Match& match() const { return context_->match; }
   // A seat's records follow its hand in the rules.
   void SyncHand(int seat);
-  void MadeBet(int seat);  // a robot's bid, decided and recorded
+  // Whose decision the table waits for: the user's (a card, or the hidden trump) or a computer
+  // player's. Set here only, as each turn is asked.
+  void AwaitUser(bool waiting) { awaitingUser_ = waiting; }
+  bool AwaitingUser() const { return awaitingUser_; }
 
   // The last trick collected in this match, for the player who wants to look back.
   struct CollectedTrick {
@@ -131,7 +144,9 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   std::vector<engine::Ref<CardCell>> cardMoveSubscribers_;  // in joining order, with holes
   size_t moveHoles_ = 0;
   static constexpr size_t kMoveHolesKept = 16;
+  TableHost& Host() const { return *context_->host; }
   MatchContext* context_ = nullptr;
+  bool awaitingUser_ = false;
   int robotWaitingForReveal_ = -1;
   int collectAfterReveal_ = -1;  // the turn-step seat to resume once the returned card is home
 };

@@ -78,7 +78,7 @@ void KeyboardPlay::Bid() {
 void KeyboardPlay::Cards() {
   auto* cd = CardDistribution::Inst;
   auto* ps = PlayingScript::Inst;
-  if (!cd || !ps || !ps->isMyTurn) return;
+  if (!cd || !ps || !cd->UserMayPlay()) return;
   // Most frames carry no key: leave the hand alone until one arrives.
   const bool arrow = GetKeyDown(KeyCode::Left) || GetKeyDown(KeyCode::Right);
   const bool play = GetKeyDown(KeyCode::Return) || GetKeyDown(KeyCode::Space);

@@ -6,32 +6,43 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "records/card.hpp"
+#include "match/seats.hpp"
 #include "model/match_events.hpp"
 #include "model/model.hpp"
+#include "records/card.hpp"
 #include "robots/robot_move.hpp"
 
-class CardDistribution;
-class PlayingScript;
+class CardCell;
 struct MatchContext;
 
-// Who sits in a chair and how its turns are asked of it: the table calls these once its own
-// pauses are over.
-class SeatPlayer {
+// What the table that deals and plays tells the screen's controller, which owns the header, the
+// seats' views, the hidden-trump panel and the result. The table never reaches further up.
+class TableHost {
  public:
-  virtual ~SeatPlayer() = default;
-  // A computer player: takes the table's longer thinking pauses and decides alone.
-  virtual bool Automatic() const = 0;
-  virtual void AskBid(CardDistribution& table, int seat) = 0;
-  virtual void AskHiddenTrump(PlayingScript& table, int seat) = 0;
-  virtual void AskCard(CardDistribution& table, int seat) = 0;
-  // The seat will be asked after the table's pause: a player that thinks may start now.
-  virtual void Upcoming(const model::Match& /*match*/, int /*seat*/) {}
-  // A computer player's decisions, once asked: the card (kNoCard to call for the trump first)
-  // and the card it lays as the hidden trump.
-  virtual model::Card RobotCard(MatchContext& context, int seat);
-  virtual model::Card RobotHidden(MatchContext& context, int seat);
+  virtual ~TableHost() = default;
+  // The match the table presents, which the controller owns.
+  virtual MatchContext* TableContext() = 0;
+  // The CARD records of a seat's hand, as the views show them.
+  virtual std::vector<CardPtr>& SeatCards(int seat) = 0;
+  // The glow of the seat on turn; -1 for none.
+  virtual void StartIndicate(int seat) = 0;
+  // What a seat said in the bidding (-1 clears it), and the header's highest bid.
+  virtual void ShowSeatBid(int seat, int bid) = 0;
+  virtual void ShowAuctionHighBid(int bid) = 0;
+  // The bidding is over: the bidder lays its hidden trump.
+  virtual void HukumSelecting(int bidder) = 0;
+  virtual bool ChoosingHiddenTrump() const = 0;
+  virtual void HukamSelected(CardCell* cell, int seat) = 0;
+  // The face-down card's view, handed over when the trump is called (null when none lies).
+  virtual CardCell* TakeHiddenCard() = 0;
+  virtual void ShowTrumpIndicator(CardType suit) = 0;
+  virtual void NoteTrickTaken(int seat, int points) = 0;
+  virtual void UpdateScore(int seat, bool isLast) = 0;
+  virtual void StartResult() = 0;
+  // The seats' views are cleared for the next deal.
+  virtual void ClearSeats() = 0;
 };
 
 struct MatchContext {
@@ -41,10 +52,8 @@ struct MatchContext {
   // The CARD record of each card of the current deal, by card.
   std::array<CardPtr, model::kDeckSize> cards;
   ObserverList* events = nullptr;
-  // The screen's two halves: the table that deals and plays, and the controller that runs the
-  // match's phases. Each reaches the other through here.
-  CardDistribution* table = nullptr;
-  PlayingScript* controller = nullptr;
+  // The screen's controller, which the table reports to.
+  TableHost* host = nullptr;
 
   MatchContext();
   // The robots' chairs for the next match, at the level the preference (or the run) names;
@@ -59,10 +68,3 @@ struct MatchContext {
   // Says why a move was refused, in the log and to the listeners.
   void Refused(const std::string& move, int seat, model::Refusal why);
 };
-
-// The user's chair: the card views and the bid popup, acted on by touch.
-std::unique_ptr<SeatPlayer> MakeHumanSeat();
-// A robot's chair: the fixed rules, reading the match.
-std::unique_ptr<SeatPlayer> MakeRobotSeat();
-// A Strong robot's chair: it searches from its seat's view, during the table's pauses.
-std::unique_ptr<SeatPlayer> MakeStrongSeat();

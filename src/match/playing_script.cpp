@@ -28,10 +28,48 @@ void SetText(const engine::Ref<engine::Node>& n, const std::string& s) {
 void PlayingScript::Awake() {
   Inst = this;
   context = std::make_unique<MatchContext>();
-  context->controller = this;
+  context->host = this;
 }
 
-CardDistribution& PlayingScript::Table() const { return *context->table; }
+// The screen adds the table right after its controller: it is there from the first frame on.
+CardDistribution& PlayingScript::Table() const {
+  if (!table_) table_ = node().GetComponent<CardDistribution>();
+  return *table_;
+}
+
+bool PlayingScript::isMyTurn() const { return Table().UserMayPlay(); }
+
+std::vector<CardPtr>& PlayingScript::SeatCards(int seat) { return PlayersData[static_cast<size_t>(seat & 3)].player_cards; }
+
+void PlayingScript::ShowSeatBid(int seat, int bid) {
+  if (seat >= 0 && static_cast<size_t>(seat) < PlayerRendList.size() && PlayerRendList[static_cast<size_t>(seat)])
+    PlayerRendList[static_cast<size_t>(seat)]->UpdateBid(bid);
+}
+
+CardCell* PlayingScript::TakeHiddenCard() {
+  CardCell* cell = HideHukamCardCell.get();
+  HideHukamCardCell = nullptr;
+  return cell;
+}
+
+void PlayingScript::ShowTrumpIndicator(CardType suit) {
+  engine::Node* ind = HukumIndicator.get();
+  if (!ind) return;
+  ind->SetActive(true);
+  const int idx = HukamSpriteIndex(suit);
+  if (ind->image() && idx >= 0 && idx < static_cast<int>(HukamSprites.size()))
+    ind->image()->sprite = HukamSprites[static_cast<size_t>(idx)];
+}
+
+void PlayingScript::ClearSeats() {
+  for (size_t i = 0; i < PlayersData.size(); ++i) {
+    if (i < PlayerRendList.size() && PlayerRendList[i]) {
+      PlayerRendList[i]->UpdateBid(-1);
+      PlayerRendList[i]->DisplayCountText(false);
+    }
+    PlayersData[i].player_cards = {};
+  }
+}
 
 void PlayingScript::OnDestroy() {
   if (Inst == this) Inst = nullptr;
@@ -171,7 +209,7 @@ void PlayingScript::CollectBootAmountAndUpdateData() {
       robots.push_back(info);
     }
   }
-  context->Events().OnMatchStart(boot, before, Table().First_Turn);
+  context->Events().OnMatchStart(boot, before, Table().First_Turn());
 }
 
 void PlayingScript::collectAniation() {
@@ -230,15 +268,18 @@ void PlayingScript::StartNextDealing() {
 }
 
 void PlayingScript::HukumSelecting(int id) {
-  SetText(HighBidText, table::kHighBidLabel + std::to_string(Table().HighestBid));
-  ShowContract(Table().HighestBidderId, Table().HighestBid);
+  SetText(HighBidText, table::kHighBidLabel + std::to_string(Table().HighestBid()));
+  ShowContract(Table().HighestBidderId(), Table().HighestBid());
   isSelectingMode = true;
-  context->Seat(id).AskHiddenTrump(*this, id);
+  if (context->Seat(id).Automatic())
+    LayRobotHiddenCard(id);
+  else
+    OfferHiddenTrumpChoice();
 }
 
 void PlayingScript::LayRobotHiddenCard(int id) {
   auto& cd = Table();
-  CardPtr card = context->Of(context->Seat(id).RobotHidden(*context, id));
+  CardPtr card = context->Of(context->Seat(id).DecideHidden(*context, id));
   CardCell* cell = cd.NewCardView(*cd.AllUserCardParent[static_cast<size_t>(id)]);
   cell->_card = card;
   engine::Node& view = cell->node();
@@ -274,7 +315,7 @@ void PlayingScript::HukamSelected(CardCell* cell, int id) {
   }
   isSelectingMode = false;
   HideHukamCardCell = cell;
-  isMyTurn = false;
+  cd.AwaitUser(false);
   if (id == 0) {
     std::erase_if(cd.UserCards, [cell](auto& r) { return !r || r.get() == cell; });
     for (auto& r : cd.UserCards)
@@ -352,7 +393,7 @@ engine::Routine PlayingScript::ShowWinPopup() {
   if (WinnerPopupScript::Inst) WinnerPopupScript::Inst->ShowSummary(summary);
   ShowUserBalance();
   context->Events().OnSettled(G().profileInfo().myInfo->chip);
-  if (context->table) Table().Reset();
+  Table().Reset();
   ResetGame();
 }
 

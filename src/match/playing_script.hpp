@@ -14,7 +14,7 @@ class CardCell;
 class CardDistribution;
 class PlayerRend;
 
-class PlayingScript : public engine::Behaviour {
+class PlayingScript : public engine::Behaviour, public TableHost {
  public:
   static inline PlayingScript* Inst = nullptr;
   // The result popup's part, until the popup takes it: called once per match with the result.
@@ -26,7 +26,8 @@ class PlayingScript : public engine::Behaviour {
   engine::Ref<engine::Node> PlayingPrefebParent;
   std::vector<engine::Ref<engine::Node>> ScoreTexts;
   std::vector<engine::Ref<engine::Node>> playerRendRef;
-  bool isMyTurn = false;
+  // May the user play now: the table's one answer.
+  bool isMyTurn() const;
   engine::Ref<engine::Node> GameTimerLabel;
   engine::Ref<engine::Node> _collectRef;
   engine::Ref<engine::Node> GameTimerText;
@@ -62,26 +63,26 @@ class PlayingScript : public engine::Behaviour {
   void OnCompletedCoinAnim(bool isLast);
   void destoryCoin(int index);
   void hideLabel();
-  void StartIndicate(int index);
+  void StartIndicate(int index) override;
   void StartNextDealing();
 
-  void HukumSelecting(int id);
-  void HukamSelected(CardCell* cell, int id);
+  void HukumSelecting(int id) override;
+  void HukamSelected(CardCell* cell, int id) override;
   // The two ways a bidder lays its card: a robot's flies to the centre on its own, the user
   // picks one from the trump panel.
   void LayRobotHiddenCard(int id);
   void OfferHiddenTrumpChoice();
   void onRoboCardAnimaCom(CardCell* cell, int id);
 
-  void UpdateScore(int win_id, bool isLast);
+  void UpdateScore(int win_id, bool isLast) override;
   // "Priya takes 5" at the winner's seat as the trick is swept.
-  void NoteTrickTaken(int win_id, int points);
+  void NoteTrickTaken(int win_id, int points) override;
   // The header's highest bid while the seats bid: a dash until the first bid, never "00".
-  void ShowAuctionHighBid(int bid);
+  void ShowAuctionHighBid(int bid) override;
   // The user's chips at the user's seat.
   void ShowUserBalance();
   engine::Routine ShowWinPopup();
-  void StartResult();  // starts ShowWinPopup once per match
+  void StartResult() override;  // starts ShowWinPopup once per match
   void OnHeaderButtonClick(const std::string& str);
   engine::Routine ShareScreenShot();
   bool resultDeclared() const { return resultStarted_; }
@@ -89,10 +90,20 @@ class PlayingScript : public engine::Behaviour {
   static int HukamSpriteIndex(CardType suit);
   CardDistribution& Table() const;  // the table of this screen
 
+  // What the table reports.
+  MatchContext* TableContext() override { return context.get(); }
+  std::vector<CardPtr>& SeatCards(int seat) override;
+  void ShowSeatBid(int seat, int bid) override;
+  bool ChoosingHiddenTrump() const override { return isSelectingMode; }
+  CardCell* TakeHiddenCard() override;
+  void ShowTrumpIndicator(CardType suit) override;
+  void ClearSeats() override;
+
  private:
   void ShowBanner(const std::string& text);
   void HideBanner();
   void ShowContract(int bidder, int bid);
   bool resultStarted_ = false;
+  mutable CardDistribution* table_ = nullptr;
   int64_t chipsBeforeBoot_ = 0;
 };

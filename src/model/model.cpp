@@ -117,6 +117,12 @@ void Trick::Add(int seat, Card card) {
 
 // ---- The match ----
 
+void Match::Clear() {
+  const int next = firstTurn_;
+  *this = Match{};
+  firstTurn_ = next;
+}
+
 void Match::Deal(const std::array<Card, kDeckSize>& deck, int firstTurn) {
   *this = Match{};
   for (int i = 0; i < kDeckSize; ++i) hands_[static_cast<size_t>(i / kHandSize)].Add(deck[static_cast<size_t>(i)]);

@@ -166,6 +166,9 @@ class Match {
   // Deals a shuffled deck: faces 0-7 to seat 0, 8-15 to seat 1 and so on, each hand sorted.
   // `firstTurn` bids first and leads the first trick.
   void Deal(const std::array<Card, kDeckSize>& deck, int firstTurn);
+  // Nothing of this match is left to move or read but who leads now: the table's next deal
+  // opens with the seat that took the last trick.
+  void Clear();
 
   void StartBidding();
   // 0 passes. Legal for the seat on turn: a pass once someone has bid, or a bid from 16 to 28

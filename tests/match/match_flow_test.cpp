@@ -88,7 +88,7 @@ struct TrickProbe : MatchObserver {
   void OnTrickCollected(int w, int) override {
     auto& cd = *CardDistribution::Inst;
     auto& ps = *PlayingScript::Inst;
-    Collected c{w, cd.First_Turn, Text(ps.ScoreTexts[0]), Text(ps.ScoreTexts[1]), {}, {}, engine::Time::time};
+    Collected c{w, cd.First_Turn(), Text(ps.ScoreTexts[0]), Text(ps.ScoreTexts[1]), {}, {}, engine::Time::time};
     for (auto& v : cd.UserCards)
       if (v) c.handViews.push_back(v->_card->card_name);
     for (auto& card : ps.PlayersData[0].player_cards) c.handData.push_back(card->card_name);
@@ -131,7 +131,7 @@ class MatchFlowTest : public testsupport::MatchTest {
     if (!PlayingScript::Inst || !CardDistribution::Inst) return Ask::Nothing;
     if (auto* p = Popup(); p && p->IsAsking() && !p->popupBG->HasRunningTweens()) return Ask::Bid;
     auto& ps = PS();
-    if (!ps.isMyTurn) return Ask::Nothing;
+    if (!ps.isMyTurn()) return Ask::Nothing;
     bool settled = true, anyEnabled = false;
     for (auto& v : CD().UserCards)
       if (v) {
@@ -288,7 +288,7 @@ TEST_F(MatchFlowTest, FirstHalfLandsInAFourCardRowAndHandsOverThreeSecondsLater)
     EXPECT_EQ(HandNames(seat).size(), 8u) << "every hand is whole before a card shows";
   EXPECT_TRUE(CD().UserCards.empty());
 
-  ASSERT_TRUE(RunUntil([&] { return CD().bidRound == 1; }, 10));
+  ASSERT_TRUE(RunUntil([&] { return CD().bidRound() == 1; }, 10));
   const double bidAt = engine::Time::time;
   EXPECT_NEAR(bidAt - dealAt, 3.0, kEps);
   EXPECT_FALSE(DeckShown());
@@ -359,9 +359,9 @@ TEST_F(MatchFlowTest, BiddingEndsByEachOfItsThreeRules) {
       }
       highest = std::max(highest, said[i].bid);
     }
-    EXPECT_EQ(CD().HighestBidderId, r.bidder);
-    EXPECT_EQ(CD().HighestBid, highest);
-    EXPECT_EQ(PS().isMyTurn, r.bidder == 0);
+    EXPECT_EQ(CD().HighestBidderId(), r.bidder);
+    EXPECT_EQ(CD().HighestBid(), highest);
+    EXPECT_EQ(PS().isMyTurn(), r.bidder == 0);
     // The last word and the trump choice are 0.5 to 1 s apart, with nobody asked between.
     const double lastBidAt = LastAt("bid ");
     EXPECT_EQ(recorder.Count("prompt"), static_cast<int>(r.userBids.size()) + (r.bidder == 0 ? 1 : 0));
@@ -397,7 +397,7 @@ TEST_F(MatchFlowTest, RobotBidderLaysItsFirstSortedCardFaceDown) {
   StackDeck(kSeat3Outbids);
   OpenTable(100, false);
   PlayUser({"19", "pass"}, "", [&] { return PS().isSelectingMode; });
-  ASSERT_EQ(CD().HighestBidderId, 3);
+  ASSERT_EQ(CD().HighestBidderId(), 3);
   const double chosenAt = engine::Time::time;
   const std::string first = HandNames(3).front();
   EXPECT_EQ(first, "S_6");  // the lowest card of the first suit it holds in S, F, L, K order
@@ -413,8 +413,8 @@ TEST_F(MatchFlowTest, RobotBidderLaysItsFirstSortedCardFaceDown) {
   EXPECT_EQ(left.size(), 7u);
   EXPECT_EQ(std::count(left.begin(), left.end(), "S_6"), 0);
   EXPECT_FALSE(PS().isSelectingMode);
-  EXPECT_EQ(CD().hukamType, CardType::N);
-  EXPECT_EQ(Text(PS().HighBidText), "Highest Bid  : " + std::to_string(CD().HighestBid));
+  EXPECT_EQ(CD().hukamType(), CardType::N);
+  EXPECT_EQ(Text(PS().HighBidText), "Highest Bid  : " + std::to_string(CD().HighestBid()));
 
   const double laidAt = engine::Time::time;
   auto spinning = [&] {
@@ -432,7 +432,7 @@ TEST_F(MatchFlowTest, RobotBidderLaysItsFirstSortedCardFaceDown) {
   const double restAt = engine::Time::time;
   ASSERT_TRUE(RunUntil([&] { return DeckShown(); }, 5));
   EXPECT_NEAR(engine::Time::time - restAt, 0.5, kEps);
-  EXPECT_EQ(CD().hukamType, CardType::N) << "the trump stays unknown until the reveal";
+  EXPECT_EQ(CD().hukamType(), CardType::N) << "the trump stays unknown until the reveal";
 }
 
 TEST_F(MatchFlowTest, UserLaysTheTappedCardAndADragChoosesNothing) {
@@ -464,7 +464,7 @@ TEST_F(MatchFlowTest, UserLaysTheTappedCardAndADragChoosesNothing) {
   engine::Ref<CardCell> hidden = PS().HideHukamCardCell;
   ASSERT_TRUE(hidden);
   EXPECT_EQ(hidden->_card->card_name, "L_5");
-  EXPECT_FALSE(PS().isMyTurn);
+  EXPECT_FALSE(PS().isMyTurn());
   EXPECT_EQ(HandViewNames(), (std::vector<std::string>{"S_5", "S_7", "F_6"}));
   EXPECT_EQ(HandNames(0).size(), 7u);
   for (auto& v : CD().UserCards) EXPECT_FALSE(v->Interactable()) << v->_card->card_name;
@@ -506,15 +506,15 @@ TEST_F(MatchFlowTest, RobotThatCannotFollowHasTheTrumpRevealedAndPlaysTwoAndAHal
   ASSERT_EQ(Entries("reveal"), std::vector<std::string>{"reveal 1"});
   const double askedAt = At("reveal 1");
   EXPECT_EQ(When("play 0 F_6"), LastAt("play")) << "seat 1 holds no F";
-  EXPECT_TRUE(CD().isHukamOpen);
-  EXPECT_EQ(CD().hukamType, CardType::N) << "known once the card is face up";
+  EXPECT_TRUE(CD().IsHukamOpen());
+  EXPECT_EQ(CD().hukamType(), CardType::N) << "known once the card is face up";
   EXPECT_FALSE(PS().HideHukamCardCell);
   EXPECT_EQ(recorder.Count("play 1"), 1);
 
   // At the deck pile after its 0.5 s flight: face up, the trump known, back in the owner's hand.
-  ASSERT_TRUE(RunUntil([&] { return CD().hukamType != CardType::N; }, 5));
+  ASSERT_TRUE(RunUntil([&] { return CD().hukamType() != CardType::N; }, 5));
   EXPECT_NEAR(engine::Time::time - askedAt, 0.5, kEps);
-  EXPECT_EQ(CD().hukamType, CardType::S);
+  EXPECT_EQ(CD().hukamType(), CardType::S);
   EXPECT_EQ(HandNames(0).size(), 6u);
   EXPECT_EQ(HandNames(0).back(), "S_5");
   ASSERT_TRUE(PS().HukumIndicator->activeSelf());
@@ -661,11 +661,11 @@ TEST_F(MatchFlowTest, DecidedMatchEndsEarlySettlesResetsAndTheLastTrickWinnerSta
     EXPECT_TRUE(CD().DeckCardlist.empty());
     EXPECT_TRUE(CD().DeckCARDCELLlist.empty());
     EXPECT_TRUE(engine::Engine::Find("Playing/TableCards")->children().empty());
-    EXPECT_EQ(CD().HighestBid, 0);
-    EXPECT_EQ(CD().HighestBidderId, -1);
-    EXPECT_FALSE(CD().isHukamOpen);
-    EXPECT_EQ(CD().hukamType, CardType::N);
-    EXPECT_EQ(CD().First_Turn, r.lastWinner);
+    EXPECT_EQ(CD().HighestBid(), 0);
+    EXPECT_EQ(CD().HighestBidderId(), -1);
+    EXPECT_FALSE(CD().IsHukamOpen());
+    EXPECT_EQ(CD().hukamType(), CardType::N);
+    EXPECT_EQ(CD().First_Turn(), r.lastWinner);
     for (auto& seat : PS().PlayerRendList) {
       EXPECT_EQ(seat->BidTagText(), "");
       EXPECT_FALSE(seat->BidTop->activeSelf());
@@ -685,7 +685,7 @@ TEST_F(MatchFlowTest, DecidedMatchEndsEarlySettlesResetsAndTheLastTrickWinnerSta
     ASSERT_EQ(std::sscanf(recorder.entries[entries].what.c_str(), "bid %d %d", &seat, &bid), 2)
         << recorder.entries[entries].what;
     EXPECT_EQ(seat, r.lastWinner);
-    EXPECT_GT(CD().HighestBid, 0) << "the first bidder must bid";
+    EXPECT_GT(CD().HighestBid(), 0) << "the first bidder must bid";
     EXPECT_EQ(G()._profileInfo.userStatistic.totalGamePlay, statsBefore.totalGamePlay + 2);
     PlayingScript::resultSeam = nullptr;
   }
@@ -733,7 +733,7 @@ TEST_F(MatchFlowTest, MatchEndingAtARobotWithNoCardClearsTheTableForTheNext) {
   OpenTable(100, false);
   PlayUser({"19", "pass"});
   ASSERT_TRUE(PS().resultDeclared());
-  ASSERT_EQ(CD().HighestBidderId, 3);
+  ASSERT_EQ(CD().HighestBidderId(), 3);
 
   EXPECT_EQ(recorder.Count("reveal"), 0);
   ASSERT_EQ(probe.tricks.size(), 7u);
@@ -747,20 +747,20 @@ TEST_F(MatchFlowTest, MatchEndingAtARobotWithNoCardClearsTheTableForTheNext) {
   EXPECT_EQ(probe.tableViewsAtResult, 2u);
   // Seat 3's team (20) stayed below its bid.
   EXPECT_EQ(Entries("result"), std::vector<std::string>{"result won 3 20"});
-  EXPECT_LT(20, CD().HighestBid);
+  EXPECT_LT(20, CD().HighestBid());
 
   engine::Engine::Step(0);
   EXPECT_FALSE(PS().HideHukamCardCell);
   for (auto& rest : PS().AllUserHideCardRef) EXPECT_TRUE(rest->children().empty()) << "hidden card view left";
 
-  ASSERT_TRUE(RunUntil([&] { return CD().HighestBidderId == -1; }, 5));
+  ASSERT_TRUE(RunUntil([&] { return CD().HighestBidderId() == -1; }, 5));
   engine::Engine::Step(0);
   EXPECT_TRUE(CD().DeckCardlist.empty());
   EXPECT_TRUE(CD().DeckCARDCELLlist.empty());
   EXPECT_TRUE(engine::Engine::Find("Playing/TableCards")->children().empty());
 
   PS().StartGameTimer();
-  ASSERT_TRUE(RunUntil([&] { return CD().bidRound == 1 && !PS().PlayersData[1].player_cards.empty(); }, 20));
+  ASSERT_TRUE(RunUntil([&] { return CD().bidRound() == 1 && !PS().PlayersData[1].player_cards.empty(); }, 20));
   EXPECT_TRUE(CD().DeckCardlist.empty());
   EXPECT_TRUE(engine::Engine::Find("Playing/TableCards")->children().empty());
   EXPECT_TRUE(PS().PlayerRendList[1]->glowObj->activeSelf()) << "seat 1 took the last trick and bids first";
@@ -782,7 +782,7 @@ TEST_F(MatchFlowTest, RobotTurnWithAnEmptyHandStartsTheResultOnce) {
   const size_t entries = recorder.entries.size();
   engine::Engine::FastForward(30);
   EXPECT_EQ(recorder.entries.size(), entries);
-  EXPECT_EQ(CD().HighestBidderId, -1);
+  EXPECT_EQ(CD().HighestBidderId(), -1);
   EXPECT_TRUE(CD().UserCards.empty());
   EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
   // The result popup's shine runs on frame time: a glint that began in the last frame leaves an
@@ -811,7 +811,7 @@ TEST_F(MatchFlowTest, TheReturnedTrumpCardStaysOutOfPlayUntilTheRevealIsDone) {
   }
   EXPECT_EQ(recorder.Count("play 0"), 1) << "nothing was played during the reveal";
   // The rules refuse it however it is handed over.
-  PS().isMyTurn = true;
+  CD().AwaitUser(true);
   engine::Log::Clear();
   EXPECT_FALSE(CD().UserThrowCard(s1, 0));
   EXPECT_TRUE(engine::Log::Contains("must follow"));
@@ -850,7 +850,7 @@ TEST_F(MatchFlowTest, AskingForTheRevealTwiceWarnsAndChangesNothing) {
   PlayUser({}, "", [&] { return recorder.Count("play") == 7; });
   EXPECT_EQ(Entries("play 1"), (std::vector<std::string>{"play 1 S_2", "play 1 S_1"}));
   EXPECT_NEAR(When("play 1 S_1") - askedAt, 2.5, kEps) << "the second request added no delay";
-  EXPECT_EQ(CD().hukamType, CardType::S);
+  EXPECT_EQ(CD().hukamType(), CardType::S);
   EXPECT_EQ(recorder.Count("play 2"), 2) << "seat 2 plays once in the trick, after seat 1";
   EXPECT_TRUE(ErrorLines().empty());
 }
@@ -868,7 +868,7 @@ TEST_F(MatchFlowTest, CardViewDestroyedInFlightIsLeftOutOfTheHand) {
       },
       10));
   engine::Destroy(flying);
-  ASSERT_TRUE(RunUntil([&] { return CD().bidRound == 1; }, 10));
+  ASSERT_TRUE(RunUntil([&] { return CD().bidRound() == 1; }, 10));
   EXPECT_NEAR(engine::Time::time - dealAt, 3.0, kEps) << "the deal hands over on time regardless";
   EXPECT_EQ(HandViewNames(), (std::vector<std::string>{"S_7", "F_6", "L_5"}));
   EXPECT_EQ(HandRowX(), (std::vector<float>{-40, 40, 120}));
@@ -879,7 +879,7 @@ TEST_F(MatchFlowTest, CardViewDestroyedInFlightIsLeftOutOfTheHand) {
 TEST_F(MatchFlowTest, ACardMoveReachesEachEnabledViewOnceHoweverOftenItWasSwitchedOff) {
   StackDeck(kUserBidStands);
   OpenTable(100, false);
-  ASSERT_TRUE(RunUntil([&] { return CD().bidRound == 1; }, 10));
+  ASSERT_TRUE(RunUntil([&] { return CD().bidRound() == 1; }, 10));
   ASSERT_GE(CD().UserCards.size(), 2u);
   CardCell* toggled = CD().UserCards[0].get();
   CardCell* off = CD().UserCards[1].get();

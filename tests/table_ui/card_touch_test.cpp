@@ -44,7 +44,7 @@ class CardTouchTest : public testsupport::MatchTest {
 
   // The user's turn with the hand at rest, as a person would wait for it.
   bool UserMayAct() {
-    if (!PlayingScript::Inst || !CardDistribution::Inst || !PS().isMyTurn) return false;
+    if (!PlayingScript::Inst || !CardDistribution::Inst || !PS().isMyTurn()) return false;
     for (auto& v : CD().UserCards)
       if (v && v->node().HasRunningTweens()) return false;
     return true;
@@ -165,7 +165,7 @@ TEST_F(CardTouchTest, TapsRaiseLowerAndPlayByEachViewsOwnLastTap) {
     std::vector<std::string> expected = {"S_1"};
     if (*r.played) expected.push_back(r.played);
     EXPECT_EQ(UserPlays(), expected);
-    EXPECT_EQ(PS().isMyTurn, !*r.played);
+    EXPECT_EQ(PS().isMyTurn(), !*r.played);
     EXPECT_EQ(Raised(), r.raised);
     if (*r.played) {
       CardCell* played = Cell(std::string("Playing/TableCards/") + r.played);
@@ -219,7 +219,7 @@ TEST_F(CardTouchTest, RaisingAndLoweringLiftTheCardTwentyUnitsInFifteenHundredth
   EXPECT_FLOAT_EQ(f7->node().localPosition.y, base7);
   EXPECT_EQ(Tint(f7), Hex(colors.Normal));
   EXPECT_EQ(UserPlays(), std::vector<std::string>{"S_1"});
-  EXPECT_TRUE(PS().isMyTurn);
+  EXPECT_TRUE(PS().isMyTurn());
 }
 
 TEST_F(CardTouchTest, DragBeyondTheThresholdPlaysALegalCardAtReleaseInAnyDirection) {
@@ -253,10 +253,10 @@ TEST_F(CardTouchTest, DragBeyondTheThresholdPlaysALegalCardAtReleaseInAnyDirecti
     EXPECT_EQ(UserPlays(), expected);
     if (r.plays) {
       ASSERT_NE(Cell(std::string("Playing/TableCards/") + r.face), nullptr);
-      EXPECT_FALSE(PS().isMyTurn);
+      EXPECT_FALSE(PS().isMyTurn());
       EXPECT_TRUE(Raised().empty());
     } else {
-      EXPECT_TRUE(PS().isMyTurn);
+      EXPECT_TRUE(PS().isMyTurn());
       EXPECT_EQ(Raised(), legal ? std::vector<std::string>{r.face} : std::vector<std::string>{});
     }
   }
@@ -346,7 +346,7 @@ TEST_F(CardTouchTest, TouchesOnCardsThatAreNotTheUsersToPlayChangeNothing) {
     EXPECT_EQ(Touch(r.gesture, r.target), PathOf(r.target)) << "the finger reaches the card";
     engine::Engine::FastForward(0.5);
     EXPECT_EQ(UserPlays(), std::vector<std::string>{"S_1"});
-    EXPECT_TRUE(PS().isMyTurn);
+    EXPECT_TRUE(PS().isMyTurn());
     EXPECT_EQ(Raised(), std::vector<std::string>{"F_6"});
     EXPECT_FALSE(f6->isCardThrown);
     EXPECT_FLOAT_EQ(f6->node().localPosition.y, up);
@@ -382,7 +382,7 @@ TEST_F(CardTouchTest, TouchesOutsideTheUsersTurnAreIgnoredEvenOnEnabledCards) {
         return true;
       },
       10));
-  ASSERT_FALSE(PS().isMyTurn);
+  ASSERT_FALSE(PS().isMyTurn());
   for (const char* face : {"L_2", "K_1"}) {
     SCOPED_TRACE(face);
     CardCell* card = Cell(face);
@@ -397,7 +397,7 @@ TEST_F(CardTouchTest, TouchesOutsideTheUsersTurnAreIgnoredEvenOnEnabledCards) {
   // After the user's lead every card of the hand is enabled again while the robots play.
   Touch("doubletap", "S_1");
   engine::Engine::FastForward(0.45);
-  ASSERT_FALSE(PS().isMyTurn);
+  ASSERT_FALSE(PS().isMyTurn());
   ASSERT_EQ(CD().DeckCardlist.size(), 1u) << "seat 1 has not played yet";
   std::vector<CardCell*> targets;
   for (const auto& r : rows) targets.push_back(Cell(r.target));
@@ -432,14 +432,14 @@ TEST_F(CardTouchTest, AnIgnoredTapIsNoFirstHalfOfADoubleTap) {
   // The user's turn begins as seat 3's F_2 lands, half a second after it was played.
   const double landsAt = recorder.First("play 3 F_2")->at + 0.5;
   engine::Engine::FastForward(landsAt - 0.05 - engine::Time::time);
-  ASSERT_FALSE(PS().isMyTurn);
+  ASSERT_FALSE(PS().isMyTurn());
   CardCell* f6 = Cell("F_6");
   ASSERT_TRUE(f6->Interactable());
   ASSERT_EQ(Touch("tap", "F_6"), HandPath("F_6"));
   EXPECT_FALSE(f6->isUp);
 
   engine::Engine::FastForward(landsAt + 0.05 - engine::Time::time);
-  ASSERT_TRUE(PS().isMyTurn);
+  ASSERT_TRUE(PS().isMyTurn());
   ASSERT_EQ(Touch("tap", "F_6"), HandPath("F_6"));
   EXPECT_EQ(UserPlays(), std::vector<std::string>{"S_1"}) << "a tenth of a second after an ignored tap";
   EXPECT_EQ(Raised(), std::vector<std::string>{"F_6"});

@@ -34,11 +34,11 @@ class KeyboardAndHeaderTest : public MatchTest {
     Key(engine::KeyCode::Alpha2);
     Key(engine::KeyCode::Alpha8);
     ASSERT_NE(recorder.First("bid 0 28"), nullptr);
-    ASSERT_TRUE(RunUntil([&] { return PS().isSelectingMode && PS().isMyTurn; }, 10));
+    ASSERT_TRUE(RunUntil([&] { return PS().isSelectingMode && PS().isMyTurn(); }, 10));
     engine::Engine::FastForward(0.6);  // the four cards reach the trump panel
     Key(engine::KeyCode::Alpha1);
     ASSERT_NE(recorder.First("hidden 0 S_1"), nullptr);
-    ASSERT_TRUE(RunUntil([&] { return PS().isMyTurn && !PS().isSelectingMode && CD().UserCards.size() == 7; }, 15));
+    ASSERT_TRUE(RunUntil([&] { return PS().isMyTurn() && !PS().isSelectingMode && CD().UserCards.size() == 7; }, 15));
     engine::Engine::FastForward(0.5);
   }
 };
@@ -77,7 +77,7 @@ TEST_F(KeyboardAndHeaderTest, ArrowsRaiseAndEnterPlaysThroughTheCardViews) {
   EXPECT_EQ(up(), "F_8");  // wraps to the last playable card
   Key(engine::KeyCode::Return);
   EXPECT_NE(recorder.First("play 0 F_8"), nullptr);
-  EXPECT_FALSE(PS().isMyTurn);
+  EXPECT_FALSE(PS().isMyTurn());
 }
 
 TEST_F(KeyboardAndHeaderTest, LastTrickShowsTheCollectedCardsUntilTapped) {
