@@ -191,6 +191,7 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
 
   auto* ps = root->AddComponent<PlayingScript>();
   auto* cd = root->AddComponent<CardDistribution>();
+  ps->BindTable(*cd);
   const GameUtility* gp = &g;
   cd->CardPrefeb = [gp](Node& parent) { return MakeCardView(parent, *gp); };
 

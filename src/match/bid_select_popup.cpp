@@ -3,7 +3,6 @@
 #include "app/table_services.hpp"
 #include "engine/log.hpp"
 #include "engine/tween.hpp"
-#include "match/card_distribution.hpp"
 
 using engine::Node;
 
@@ -14,9 +13,7 @@ void BidSelectPopup::Awake() {
   node().SetActive(false);
 }
 
-void BidSelectPopup::DisplayBetButtons(bool isFirst) {
-  auto* cd = CardDistribution::Inst;
-  int32_t highest = cd ? cd->HighestBid() : 0;
+void BidSelectPopup::DisplayBetButtons(bool isFirst, int32_t highest) {
   for (size_t i = 0; i < btnList.size() && i < bidList.size(); ++i)
     if (btnList[i] && btnList[i]->button()) btnList[i]->button()->interactable = isFirst || bidList[i] > highest;
   if (btnPass && btnPass->button()) btnPass->button()->interactable = !isFirst;
@@ -61,7 +58,7 @@ void BidSelectPopup::SelectBid(int value) {
   if (TableServices::Inst) TableServices::Inst->PlaySFX(0);
   int32_t bid = value < 0 ? 0 : bidList[static_cast<size_t>(value)];
   // The popup stays open for another choice when the rules refuse this one.
-  if (!CardDistribution::Inst || !CardDistribution::Inst->BidSelected(bid, 0)) return;
+  if (!bidChosen || !bidChosen(bid)) return;
   currentBid = bid;
   asking_ = false;
   show(false);

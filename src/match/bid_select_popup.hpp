@@ -1,6 +1,7 @@
 #pragma once
 // The user's bid popup: thirteen bids from 16 to 28 and a pass.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,16 @@ class BidSelectPopup : public engine::Behaviour {
   int32_t currentBid = 0;
   // Optional: echoes the digits typed so far ("2_"), empty otherwise.
   engine::Ref<engine::Node> typedEcho;
+  // Where a chosen bid goes, given by whoever asks: false, with the popup left open, when the
+  // rules refuse it.
+  std::function<bool(int32_t bid)> bidChosen;
 
   void Awake() override;
   void OnDestroy() override {
     if (Inst == this) Inst = nullptr;
   }
-  void DisplayBetButtons(bool isFirst);
+  // Every bid above `highest` is offered; the first to speak must bid, so no pass then.
+  void DisplayBetButtons(bool isFirst, int32_t highest = 0);
   void show(bool value);
   void hidePopup();
   void SelectBid(int value);

@@ -83,21 +83,22 @@ void Vibrate() {
 
 void CardDistribution::Awake() {
   Inst = this;
-  // The match screen adds its controller first; the controller owns the match.
-  if (auto* host = node().GetComponent<TableHost>()) context_ = host->TableContext();
-  if (!context_ || !context_->host) {
-    Log::Error("a card table was made without its match controller");
-    context_ = nullptr;
-    return;
-  }
   _robomove = &context_->robots;
+  views_.userMayTouchCards = [this] { return UserMayPlay(); };
+  views_.choosingHiddenTrump = [this] { return ChoosingHiddenTrump(); };
+  views_.cardMove = [this](const CardPtr& card) { CardMove(card); };
+  views_.throwCard = [this](CardCell* cell) { return UserThrowCard(cell, 0); };
+  views_.hideCard = [this](CardCell* cell) { HukamSelected(cell, 0); };
+  views_.tintOf = [this](const CARD& card, bool playable) -> const std::string& { return TintOf(card, playable); };
+  views_.join = [this](CardCell* cell) { SubscribeCardMove(cell); };
+  views_.leave = [this](CardCell* cell) { UnsubscribeCardMove(cell); };
 }
 
 void CardDistribution::OnDestroy() {
   if (Inst == this) Inst = nullptr;
 }
 
-std::vector<CardPtr>& CardDistribution::Hand(int seat) { return Host().SeatCards(Seat(seat)); }
+std::vector<CardPtr>& CardDistribution::Hand(int seat) { return reports.seatCards(Seat(seat)); }
 
 // ---- Deal ----
 
@@ -136,7 +137,7 @@ void CardDistribution::CardassignToPlayer() {
 
 CardCell* CardDistribution::NewCardView(engine::Node& parent) {
   CardCell* cell = CardPrefeb(parent);
-  cell->SetTable(this);
+  cell->SetTable(&views_);
   return cell;
 }
 
@@ -149,8 +150,8 @@ bool CardDistribution::UserMayPlay() const {
     default: return false;
   }
 }
-bool CardDistribution::ChoosingHiddenTrump() const { return Host().ChoosingHiddenTrump(); }
-void CardDistribution::HukamSelected(CardCell* cell, int id) { Host().HukamSelected(cell, id); }
+bool CardDistribution::ChoosingHiddenTrump() const { return reports.choosingHiddenTrump && reports.choosingHiddenTrump(); }
+void CardDistribution::HukamSelected(CardCell* cell, int id) { reports.hiddenChosen(cell, id); }
 
 // The rules move one card at a time - one leaves when played or laid, the revealed one comes
 // back at the end - so most changes are one erase or one append; a deal rebuilds the list.
@@ -262,7 +263,7 @@ void CardDistribution::RearrangeUserCards() {
 void CardDistribution::StartBidSelection() {
   context_->match.StartBidding();
   if (deckCardRef) deckCardRef->localScale = {0, 0, 0};
-  Host().ShowAuctionHighBid(0);
+  reports.highestBidNow(0);
   StartCoroutine(SelectNextBidThrow(First_Turn()));
 }
 
@@ -272,13 +273,13 @@ engine::Routine CardDistribution::SelectNextBidThrow(int id) {
   if (m.phase() != model::Phase::Bidding) {
     if (m.bidder() >= 0) context_->Seat(m.bidder()).Upcoming(m, m.bidder());
     co_await engine::WaitForSeconds(engine::Random::Range(0.5f, 1.0f));
-    Host().StartIndicate(-1);
-    for (int s = 0; s < model::kSeats; ++s) Host().ShowSeatBid(s, -1);
+    reports.turnAt(-1);
+    for (int s = 0; s < model::kSeats; ++s) reports.bidAt(s, -1);
     AwaitUser(!context_->Seat(HighestBidderId()).Automatic());
     SelectHukam(HighestBidderId());
     co_return;
   }
-  Host().StartIndicate(t);
+  reports.turnAt(t);
   SeatPlayer& seat = context_->Seat(t);
   seat.Upcoming(m, t);
   co_await engine::WaitForSeconds(seat.Automatic() ? engine::Random::Range(1.0f, 2.0f)
@@ -294,9 +295,10 @@ void CardDistribution::AskBid(int seat) {
   }
   Vibrate();
   G().PlaySFX(1);
-  if (BidSelectPopup::Inst) {
-    BidSelectPopup::Inst->DisplayBetButtons(HighestBidderId() == -1);
-    BidSelectPopup::Inst->show(true);
+  if (auto* popup = BidSelectPopup::Inst) {
+    popup->bidChosen = [this](int32_t bid) { return BidSelected(bid, 0); };
+    popup->DisplayBetButtons(HighestBidderId() == -1, HighestBid());
+    popup->show(true);
   }
   context_->Events().OnUserPrompt();
 }
@@ -307,8 +309,8 @@ bool CardDistribution::BidSelected(int32_t bid, int id) {
     context_->Refused("bid", id, r);
     return false;
   }
-  Host().ShowSeatBid(id, bid);
-  Host().ShowAuctionHighBid(HighestBid());
+  reports.bidAt(id, bid);
+  reports.highestBidNow(HighestBid());
   context_->Events().OnBid(id, bid);
   StartCoroutine(SelectNextBidThrow(id + 1));
   return true;
@@ -321,7 +323,7 @@ void CardDistribution::SelectHukam(int id) {
     Log::Error("the bidding ended without a bidder");
     return;
   }
-  Host().HukumSelecting(id);
+  reports.biddingOver(id);
 }
 
 void CardDistribution::OpenHukam(int id) {
@@ -338,7 +340,7 @@ void CardDistribution::OpenHukam(int id) {
 }
 
 void CardDistribution::OpenHukamCard() {
-  CardCell* cell = Host().TakeHiddenCard();
+  CardCell* cell = reports.takeHidden();
   if (!cell) {
     // Nothing to animate: the rules still learn the trump, so nobody waits for a card that
     // never lands.
@@ -371,7 +373,7 @@ void CardDistribution::onHukamCardAnimaCom(const ::ChangeParent& record) {
   // A robot's card is back in its hand as data now; the user's once its view is home.
   if (record.Id != 0) revealInFlight = false;
   StartCoroutine(ReturnToUserHukamCard(record));
-  Host().ShowTrumpIndicator(hukamType());
+  reports.trumpShown(hukamType());
 }
 
 engine::Routine CardDistribution::ReturnToUserHukamCard(::ChangeParent record) {
@@ -438,7 +440,7 @@ void CardDistribution::StartFirstTurn() {
 engine::Routine CardDistribution::NextCardThrow(int id) {
   const int t = Seat(id);
   if (IsDisplayWinner()) {
-    Host().StartResult();
+    reports.matchOver();
     co_return;
   }
   SeatPlayer& seat = context_->Seat(t);
@@ -446,7 +448,7 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
   isbrokehukum = false;
   if (DeckCardlist.size() < 4) {
     if (DeckCardlist.empty()) context_->Events().OnTrickStart(t);
-    Host().StartIndicate(t);
+    reports.turnAt(t);
     if (!seat.Automatic()) {
       Vibrate();
       G().PlaySFX(1);
@@ -514,22 +516,22 @@ void CardDistribution::SubscribeCardMove(CardCell* cell) {
     for (size_t i = 0; i < list.size(); ++i)
       if (CardCell* c = list[i].get()) {
         if (kept != i) list[kept] = std::move(list[i]);
-        c->moveSlot_ = kept++;
+        c->moveSlot = kept++;
       }
     list.resize(kept);
     moveHoles_ = 0;
   }
-  cell->moveSlot_ = list.size();
+  cell->moveSlot = list.size();
   list.emplace_back(cell);
-  cell->moveSubscription_ = this;
+  cell->moveList = &views_;
 }
 
 void CardDistribution::UnsubscribeCardMove(CardCell* cell) {
   // A view that never joined this list (a fresh one, most often) has nothing to take out.
-  if (cell->moveSubscription_ != this) return;
-  cell->moveSubscription_ = nullptr;
+  if (cell->moveList != &views_) return;
+  cell->moveList = nullptr;
   auto& list = cardMoveSubscribers_;
-  size_t slot = cell->moveSlot_;
+  size_t slot = cell->moveSlot;
   if (slot >= list.size() || list[slot].get() != cell) {
     // Not where it was put (a list of another match that happened to live at this address).
     auto it = std::find_if(list.begin(), list.end(), [cell](const Ref<CardCell>& r) { return r.get() == cell; });
@@ -543,7 +545,7 @@ void CardDistribution::UnsubscribeCardMove(CardCell* cell) {
 void CardDistribution::RobotThrowCard(int id) {
   id = Seat(id);
   if (context_->match.hand(id).empty()) {
-    Host().StartResult();
+    reports.matchOver();
     return;
   }
   const model::Card choice = context_->Seat(id).DecideCard(*context_, id);
@@ -648,10 +650,10 @@ void CardDistribution::DestroyFourDeckCardWithAnimation(int win_id) {
     Log::Error("a trick without a winner");
     return;
   }
-  Host().StartIndicate(-1);
+  reports.turnAt(-1);
   {
     const model::Trick& trick = context_->match.trick();
-    if (trick.full()) Host().NoteTrickTaken(win_id, model::TrickPoints(trick, context_->match.hand(0).empty()));
+    if (trick.full()) reports.trickTaken(win_id, model::TrickPoints(trick, context_->match.hand(0).empty()));
   }
   Vec3 target = backCardRef[static_cast<size_t>(win_id)]->position();
   for (CardCell* c : Live(DeckCARDCELLlist)) {
@@ -668,7 +670,7 @@ void CardDistribution::DestroyCards() {
     context_->Refused("collecting the trick", -1, r);
     return;
   }
-  Host().UpdateScore(First_Turn(), collected.last);
+  reports.scoreChanged(First_Turn(), collected.last);
   context_->Events().OnTrickCollected(collected.winner, collected.points);
   lastTrick = CollectedTrick{};
   lastTrick.cards.reserve(DeckCardlist.size());
@@ -681,7 +683,7 @@ void CardDistribution::DestroyCards() {
   if (!context_->match.hand(0).empty())
     StartCoroutine(NextCardThrow(First_Turn()));
   else
-    Host().StartResult();
+    reports.matchOver();
 }
 
 // ---- End of a match ----
@@ -705,7 +707,7 @@ void CardDistribution::Reset() {
   // Whatever is pressed or tapped until the next deal finds no match to move; the seat that
   // took the last trick opens the next one.
   context_->match.Clear();
-  Host().ClearSeats();
+  reports.seatsCleared();
 }
 
 

@@ -13,7 +13,28 @@
 
 class CardCell;
 
-class CardDistribution : public engine::Behaviour, public CardTable {
+// What the table tells whoever presents the rest of the match screen (the header, the seats'
+// views, the hidden-trump panel, the result). Filled in when the screen is put together; the
+// table reports through these and knows nothing of who listens.
+struct TableReports {
+  // The CARD records of a seat's hand, as the views show them.
+  std::function<std::vector<CardPtr>&(int seat)> seatCards;
+  std::function<void(int seat)> turnAt;          // the seat on turn; -1 for none
+  std::function<void(int seat, int bid)> bidAt;  // what a seat said in the bidding; -1 clears it
+  std::function<void(int bid)> highestBidNow;
+  std::function<void(int bidder)> biddingOver;   // the bidder lays its hidden trump now
+  std::function<bool()> choosingHiddenTrump;
+  std::function<void(CardCell* cell, int seat)> hiddenChosen;
+  // The face-down card's view, handed over as the trump is called (null when none lies).
+  std::function<CardCell*()> takeHidden;
+  std::function<void(CardType suit)> trumpShown;
+  std::function<void(int seat, int points)> trickTaken;
+  std::function<void(int seat, bool isLast)> scoreChanged;
+  std::function<void()> matchOver;
+  std::function<void()> seatsCleared;
+};
+
+class CardDistribution : public engine::Behaviour {
  public:
   static inline CardDistribution* Inst = nullptr;
   // Rearranges the shuffled deck before it is dealt: replays of a logged deal and scripted
@@ -76,8 +97,8 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   void StartFirstTurn();
   engine::Routine NextCardThrow(int id);
   // False, with nothing changed, when the rules refuse the card.
-  bool UserThrowCard(CardCell* cell, int id) override;
-  void CardMove(const CardPtr& card) override;
+  bool UserThrowCard(CardCell* cell, int id);
+  void CardMove(const CardPtr& card);
   // A computer player's turn: it gives its card (or calls for the trump first).
   void RobotThrowCard(int id);
   // The one way a card reaches the trick, whoever played it: `view` is the user's card view,
@@ -103,23 +124,24 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   static int32_t GetPartnerIndex(int32_t seat);
 
   // OnCardMove subscriptions of the card views.
-  void SubscribeCardMove(CardCell* cell) override;
-  void UnsubscribeCardMove(CardCell* cell) override;
+  void SubscribeCardMove(CardCell* cell);
+  void UnsubscribeCardMove(CardCell* cell);
 
   std::vector<CardPtr>& Hand(int seat);
   // The tint of a card in the user's hand or on the table: the trump tints once the trump is
   // known, and the dimmed ones for a card that may not be played now.
-  const std::string& TintOf(const CARD& card, bool playable = true) const override;
+  const std::string& TintOf(const CARD& card, bool playable = true) const;
   // Of the trump suit, once the revealed card lies face up.
   bool IsKnownTrump(const CARD& card) const { return IsHukamOpen() && card.card_type == hukamType(); }
   // The one answer to "may the user play now": the table waits for the user's card or hidden
   // trump, the rules would take a move from the user's seat, and no called card is in flight.
   bool UserMayPlay() const;
-  bool UserMayTouchCards() const override { return UserMayPlay(); }
-  bool ChoosingHiddenTrump() const override;
-  void HukamSelected(CardCell* cell, int id) override;
+  bool ChoosingHiddenTrump() const;
+  void HukamSelected(CardCell* cell, int id);
   // A card view from the template, lying on this table.
   CardCell* NewCardView(engine::Node& parent);
+  // Where the table reports; set once as the screen is put together.
+  TableReports reports;
   MatchContext& context() { return *context_; }
   const model::Match& match() const { return context_->match; }
   // A seat's records follow its hand in the rules.
@@ -144,8 +166,10 @@ class CardDistribution : public engine::Behaviour, public CardTable {
   std::vector<engine::Ref<CardCell>> cardMoveSubscribers_;  // in joining order, with holes
   size_t moveHoles_ = 0;
   static constexpr size_t kMoveHolesKept = 16;
-  TableHost& Host() const { return *context_->host; }
-  MatchContext* context_ = nullptr;
+  // The match this table deals and plays: its rules, its seats and where its reports go.
+  std::unique_ptr<MatchContext> context_ = std::make_unique<MatchContext>();
+  // What the card views of this table ask of it.
+  CardTable views_;
   bool awaitingUser_ = false;
   int robotWaitingForReveal_ = -1;
   int collectAfterReveal_ = -1;  // the turn-step seat to resume once the returned card is home

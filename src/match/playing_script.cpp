@@ -25,21 +25,29 @@ void SetText(const engine::Ref<engine::Node>& n, const std::string& s) {
 }
 }  // namespace
 
-void PlayingScript::Awake() {
-  Inst = this;
-  context = std::make_unique<MatchContext>();
-  context->host = this;
+void PlayingScript::Awake() { Inst = this; }
+
+void PlayingScript::BindTable(CardDistribution& table) {
+  table_ = &table;
+  TableReports& r = table.reports;
+  r.seatCards = [this](int seat) -> std::vector<CardPtr>& { return PlayersData[static_cast<size_t>(seat & 3)].player_cards; };
+  r.turnAt = [this](int seat) { StartIndicate(seat); };
+  r.bidAt = [this](int seat, int bid) { ShowSeatBid(seat, bid); };
+  r.highestBidNow = [this](int bid) { ShowAuctionHighBid(bid); };
+  r.biddingOver = [this](int bidder) { HukumSelecting(bidder); };
+  r.choosingHiddenTrump = [this] { return isSelectingMode; };
+  r.hiddenChosen = [this](CardCell* cell, int seat) { HukamSelected(cell, seat); };
+  r.takeHidden = [this] { return TakeHiddenCard(); };
+  r.trumpShown = [this](CardType suit) { ShowTrumpIndicator(suit); };
+  r.trickTaken = [this](int seat, int points) { NoteTrickTaken(seat, points); };
+  r.scoreChanged = [this](int seat, bool isLast) { UpdateScore(seat, isLast); };
+  r.matchOver = [this] { StartResult(); };
+  r.seatsCleared = [this] { ClearSeats(); };
 }
 
-// The screen adds the table right after its controller: it is there from the first frame on.
-CardDistribution& PlayingScript::Table() const {
-  if (!table_) table_ = node().GetComponent<CardDistribution>();
-  return *table_;
-}
+MatchContext& PlayingScript::Match() const { return Table().context(); }
 
 bool PlayingScript::isMyTurn() const { return Table().UserMayPlay(); }
-
-std::vector<CardPtr>& PlayingScript::SeatCards(int seat) { return PlayersData[static_cast<size_t>(seat & 3)].player_cards; }
 
 void PlayingScript::ShowSeatBid(int seat, int bid) {
   if (seat >= 0 && static_cast<size_t>(seat) < PlayerRendList.size() && PlayerRendList[static_cast<size_t>(seat)])
@@ -167,7 +175,7 @@ void PlayingScript::HideBanner() {
 void PlayingScript::StartGameTimer() {
   resultStarted_ = false;
   // A level changed in the menu or the settings takes its seats from this match on.
-  context->SeatRobots();
+  Match().SeatRobots();
   ResetGame();
   ShowBanner(table::kStarting);
   Invoke("collectBootValue", 1.0f, [this] { collectBootValue(); });
@@ -209,7 +217,7 @@ void PlayingScript::CollectBootAmountAndUpdateData() {
       robots.push_back(info);
     }
   }
-  context->Events().OnMatchStart(boot, before, Table().First_Turn());
+  Match().Events().OnMatchStart(boot, before, Table().First_Turn());
 }
 
 void PlayingScript::collectAniation() {
@@ -271,7 +279,7 @@ void PlayingScript::HukumSelecting(int id) {
   SetText(HighBidText, table::kHighBidLabel + std::to_string(Table().HighestBid()));
   ShowContract(Table().HighestBidderId(), Table().HighestBid());
   isSelectingMode = true;
-  if (context->Seat(id).Automatic())
+  if (Match().Seat(id).Automatic())
     LayRobotHiddenCard(id);
   else
     OfferHiddenTrumpChoice();
@@ -279,7 +287,7 @@ void PlayingScript::HukumSelecting(int id) {
 
 void PlayingScript::LayRobotHiddenCard(int id) {
   auto& cd = Table();
-  CardPtr card = context->Of(context->Seat(id).DecideHidden(*context, id));
+  CardPtr card = Match().Of(Match().Seat(id).DecideHidden(Match(), id));
   CardCell* cell = cd.NewCardView(*cd.AllUserCardParent[static_cast<size_t>(id)]);
   cell->_card = card;
   engine::Node& view = cell->node();
@@ -299,7 +307,7 @@ void PlayingScript::OfferHiddenTrumpChoice() {
     if (!c) continue;
     Tween::Move(c->node(), HukamCardsRef[i]->position(), 0.5f).Delay(0.05f * static_cast<float>(i));
   }
-  context->Events().OnUserPrompt();
+  Match().Events().OnUserPrompt();
 }
 
 void PlayingScript::onRoboCardAnimaCom(CardCell* cell, int id) { HukamSelected(cell, id); }
@@ -308,8 +316,8 @@ void PlayingScript::HukamSelected(CardCell* cell, int id) {
   if (!cell || !isSelectingMode) return;  // one hidden card per match
   auto& cd = Table();
   const model::Card laid = cell->_card->RulesCard();
-  if (auto r = context->match.HideTrump(id, laid); r != model::Refusal::None) {
-    context->Refused("hidden trump " + cell->_card->card_name, id, r);
+  if (auto r = Match().match.HideTrump(id, laid); r != model::Refusal::None) {
+    Match().Refused("hidden trump " + cell->_card->card_name, id, r);
     cell->isHideCard = false;
     return;
   }
@@ -323,7 +331,7 @@ void PlayingScript::HukamSelected(CardCell* cell, int id) {
   }
   cd.SyncHand(id);
   if (id == 0) cell->closeCard();
-  context->Events().OnHiddenTrump(context->match);
+  Match().Events().OnHiddenTrump(Match().match);
   engine::Node& view = cell->node();
   engine::Ref<engine::Node> rest = AllUserHideCardRef[static_cast<size_t>(id)];
   engine::Ref<CardCell> ref(cell);
@@ -345,10 +353,10 @@ void PlayingScript::HukamSelected(CardCell* cell, int id) {
 // the winner's team's new total.
 void PlayingScript::UpdateScore(int win_id, bool) {
   if (model::TeamOf(win_id) == 0) {
-    teamAScore = context->match.score(0);
+    teamAScore = Match().match.score(0);
     if (!ScoreTexts.empty()) SetText(ScoreTexts[0], table::kMyTeamLabel + std::to_string(teamAScore));
   } else {
-    teamBScore = context->match.score(1);
+    teamBScore = Match().match.score(1);
     if (ScoreTexts.size() > 1) SetText(ScoreTexts[1], table::kOppTeamLabel + std::to_string(teamBScore));
   }
 }
@@ -366,9 +374,9 @@ engine::Routine PlayingScript::ShowWinPopup() {
   }
   ShowBanner(table::kDeclaring);
   if (WinnerPopup) WinnerPopup->SetActive(true);
-  const bool won = context->match.UserTeamWon();
+  const bool won = Match().match.UserTeamWon();
   // What the result popup explains, taken before the reset clears the match.
-  const model::Match& m = context->match;
+  const model::Match& m = Match().match;
   const int bidder = m.bidder();
   const int bidderTeam = bidder >= 0 ? model::TeamOf(bidder) : 0;
   MatchSummary summary;
@@ -378,7 +386,7 @@ engine::Routine PlayingScript::ShowWinPopup() {
   summary.bidderPoints = m.score(bidderTeam);
   summary.otherPoints = m.score(1 - bidderTeam);
   if (won && sparkleObj && PlayingPrefebParent) tempSpark = sparkleObj(*PlayingPrefebParent);
-  context->Events().OnResult(context->match);
+  Match().Events().OnResult(Match().match);
   co_await engine::WaitForSecondsRealtime(engine::Random::Range(2.0f, 3.0f));
   if (resultSeam) {
     resultSeam(won);
@@ -392,7 +400,7 @@ engine::Routine PlayingScript::ShowWinPopup() {
   summary.net = summary.balance - chipsBeforeBoot_;
   if (WinnerPopupScript::Inst) WinnerPopupScript::Inst->ShowSummary(summary);
   ShowUserBalance();
-  context->Events().OnSettled(G().profileInfo().myInfo->chip);
+  Match().Events().OnSettled(G().profileInfo().myInfo->chip);
   Table().Reset();
   ResetGame();
 }

@@ -14,14 +14,12 @@ class CardCell;
 class CardDistribution;
 class PlayerRend;
 
-class PlayingScript : public engine::Behaviour, public TableHost {
+class PlayingScript : public engine::Behaviour {
  public:
   static inline PlayingScript* Inst = nullptr;
   // The result popup's part, until the popup takes it: called once per match with the result.
   static inline std::function<void(bool isWinner)> resultSeam;
 
-  // The match this screen plays: its rules, its seats and where its reports go.
-  std::unique_ptr<MatchContext> context;
   std::vector<TablePlayerInfo> PlayersData;
   engine::Ref<engine::Node> PlayingPrefebParent;
   std::vector<engine::Ref<engine::Node>> ScoreTexts;
@@ -63,47 +61,45 @@ class PlayingScript : public engine::Behaviour, public TableHost {
   void OnCompletedCoinAnim(bool isLast);
   void destoryCoin(int index);
   void hideLabel();
-  void StartIndicate(int index) override;
+  void StartIndicate(int index);
   void StartNextDealing();
 
-  void HukumSelecting(int id) override;
-  void HukamSelected(CardCell* cell, int id) override;
+  void HukumSelecting(int id);
+  void HukamSelected(CardCell* cell, int id);
   // The two ways a bidder lays its card: a robot's flies to the centre on its own, the user
   // picks one from the trump panel.
   void LayRobotHiddenCard(int id);
   void OfferHiddenTrumpChoice();
   void onRoboCardAnimaCom(CardCell* cell, int id);
 
-  void UpdateScore(int win_id, bool isLast) override;
+  void UpdateScore(int win_id, bool isLast);
   // "Priya takes 5" at the winner's seat as the trick is swept.
-  void NoteTrickTaken(int win_id, int points) override;
+  void NoteTrickTaken(int win_id, int points);
   // The header's highest bid while the seats bid: a dash until the first bid, never "00".
-  void ShowAuctionHighBid(int bid) override;
+  void ShowAuctionHighBid(int bid);
   // The user's chips at the user's seat.
   void ShowUserBalance();
   engine::Routine ShowWinPopup();
-  void StartResult() override;  // starts ShowWinPopup once per match
+  void StartResult();  // starts ShowWinPopup once per match
   void OnHeaderButtonClick(const std::string& str);
   engine::Routine ShareScreenShot();
   bool resultDeclared() const { return resultStarted_; }
 
   static int HukamSpriteIndex(CardType suit);
-  CardDistribution& Table() const;  // the table of this screen
-
-  // What the table reports.
-  MatchContext* TableContext() override { return context.get(); }
-  std::vector<CardPtr>& SeatCards(int seat) override;
-  void ShowSeatBid(int seat, int bid) override;
-  bool ChoosingHiddenTrump() const override { return isSelectingMode; }
-  CardCell* TakeHiddenCard() override;
-  void ShowTrumpIndicator(CardType suit) override;
-  void ClearSeats() override;
+  CardDistribution& Table() const { return *table_; }  // the table of this screen
+  // The screen's table, which deals and plays the match and reports here.
+  void BindTable(CardDistribution& table);
 
  private:
   void ShowBanner(const std::string& text);
   void HideBanner();
   void ShowContract(int bidder, int bid);
+  MatchContext& Match() const;
+  void ShowSeatBid(int seat, int bid);
+  CardCell* TakeHiddenCard();
+  void ShowTrumpIndicator(CardType suit);
+  void ClearSeats();
   bool resultStarted_ = false;
-  mutable CardDistribution* table_ = nullptr;
+  CardDistribution* table_ = nullptr;
   int64_t chipsBeforeBoot_ = 0;
 };

@@ -20,22 +20,22 @@ void CardCell::operator delete(void* p, std::size_t size) {
     ::operator delete(p);
 }
 
-void CardCell::SetTable(CardTable* table) {
-  if (table_ && table_ != table) table_->UnsubscribeCardMove(this);
+void CardCell::SetTable(const CardTable* table) {
+  if (table_ && table_ != table) table_->leave(this);
   table_ = table;
-  if (table_ && isActiveAndEnabled()) table_->SubscribeCardMove(this);
+  if (table_ && isActiveAndEnabled()) table_->join(this);
 }
 
 void CardCell::OnEnable() {
-  if (table_) table_->SubscribeCardMove(this);
+  if (table_) table_->join(this);
 }
 
 void CardCell::OnDisable() {
-  if (table_) table_->UnsubscribeCardMove(this);
+  if (table_) table_->leave(this);
 }
 
 bool CardCell::Eligible() const {
-  return Interactable() && table_ && table_->UserMayTouchCards() && _card->_deckindex == 0 && !isHideCard &&
+  return Interactable() && table_ && table_->userMayTouchCards() && _card->_deckindex == 0 && !isHideCard &&
          !isCardThrown;
 }
 
@@ -44,7 +44,7 @@ void CardCell::OnPointerClick(engine::PointerEventData& e) {
   // Kept in full: a 32-bit second count can no longer tell 0.4 s apart once the clock has
   // run for a few weeks, and a double tap would then stop playing the card.
   double stamp = e.clickTime;
-  if (table_->ChoosingHiddenTrump()) {
+  if (table_->choosingHiddenTrump()) {
     isHideCard = true;
     lastTimeClick = stamp;
     SelectHukamCard();
@@ -53,7 +53,7 @@ void CardCell::OnPointerClick(engine::PointerEventData& e) {
   // A mouse click is deliberate, however slow: on a card already raised it plays it. A finger
   // keeps the double tap, whose window tells a second tap from a change of mind.
   const bool raisedBefore = isUp;
-  table_->CardMove(_card);
+  table_->cardMove(_card);
   bool second = std::fabs(stamp - lastTimeClick) < 0.4;
   if (e.kind == engine::PointerKind::Mouse && raisedBefore && table::OneClickPlay()) second = true;
   lastTimeClick = stamp;
@@ -61,20 +61,20 @@ void CardCell::OnPointerClick(engine::PointerEventData& e) {
 }
 
 void CardCell::OnEndDrag(engine::PointerEventData&) {
-  if (!Eligible() || table_->ChoosingHiddenTrump()) return;
-  table_->CardMove(_card);
+  if (!Eligible() || table_->choosingHiddenTrump()) return;
+  table_->cardMove(_card);
   ThrowCard();
 }
 
 void CardCell::ThrowCard() {
   // A card the rules refuse stays in the hand, as it was.
-  if (!table_ || !table_->UserThrowCard(this, 0)) return;
+  if (!table_ || !table_->throwCard(this)) return;
   isUp = false;
   isCardThrown = true;
 }
 
 void CardCell::SelectHukamCard() {
-  if (table_) table_->HukamSelected(this, 0);
+  if (table_) table_->hideCard(this);
 }
 
 void CardCell::CardMove(const CardPtr& card) {
@@ -114,7 +114,7 @@ void CardCell::updateCardPosition(float value) { node().localPosition = {node().
 
 void CardCell::onCompleteCardAnim() {
   if (isUp || !TableServices::Inst) return;
-  SetTint(table_ ? table_->TintOf(*_card) : TableServices::Inst->cardColors().Normal);
+  SetTint(table_ ? table_->tintOf(*_card, true) : TableServices::Inst->cardColors().Normal);
 }
 
 void CardCell::closeCard() {

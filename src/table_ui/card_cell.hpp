@@ -3,6 +3,8 @@
 // hidden trump. Turns the user's touches into the two moves made with cards.
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <string>
 
 #include "engine/audio.hpp"
 #include "engine/behaviour.hpp"
@@ -14,19 +16,19 @@ class CardCell;
 class Rotate;
 
 // What a card view asks of the table it lies on: whether the user may touch cards now, and where
-// a touched card goes. The rules behind the answers are the table's, not the view's.
-class CardTable {
- public:
-  virtual ~CardTable() = default;
-  virtual bool UserMayTouchCards() const = 0;    // the user's turn
-  virtual bool ChoosingHiddenTrump() const = 0;  // a tap lays the card face down instead of raising it
-  virtual void CardMove(const CardPtr& card) = 0;
+// a touched card goes. The table that deals the view fills these in: the rules behind the
+// answers are the table's, and the view knows no table but this.
+struct CardTable {
+  std::function<bool()> userMayTouchCards;    // the user's turn
+  std::function<bool()> choosingHiddenTrump;  // a tap lays the card face down instead of raising it
+  std::function<void(const CardPtr& card)> cardMove;
   // False, with nothing changed, when the rules refuse the card.
-  virtual bool UserThrowCard(CardCell* cell, int id) = 0;
-  virtual void HukamSelected(CardCell* cell, int id) = 0;
-  virtual const std::string& TintOf(const CARD& card, bool playable = true) const = 0;
-  virtual void SubscribeCardMove(CardCell* cell) = 0;
-  virtual void UnsubscribeCardMove(CardCell* cell) = 0;
+  std::function<bool(CardCell* cell)> throwCard;
+  std::function<void(CardCell* cell)> hideCard;
+  std::function<const std::string&(const CARD& card, bool playable)> tintOf;
+  // A view hears of every card move while it is active.
+  std::function<void(CardCell* cell)> join;
+  std::function<void(CardCell* cell)> leave;
 };
 
 class CardCell : public engine::Behaviour,
@@ -62,7 +64,7 @@ class CardCell : public engine::Behaviour,
   void OnEnable() override;
   void OnDisable() override;
   // The table this view lies on; it hears of every card move while the view is active.
-  void SetTable(CardTable* table);
+  void SetTable(const CardTable* table);
 
   void OnPointerClick(engine::PointerEventData& e) override;
   void OnBeginDrag(engine::PointerEventData&) override {}
@@ -90,12 +92,12 @@ class CardCell : public engine::Behaviour,
   bool Taking() const;
   void PlayClip(int index);  // -1: the view's own (deal) sound
 
- private:
-  friend class CardDistribution;
-  bool Eligible() const;
-  CardTable* table_ = nullptr;
   // The table whose move list holds this view, if any, and where in it: leaving the list is
-  // then one step. Only ever the table it last joined.
-  const CardTable* moveSubscription_ = nullptr;
-  size_t moveSlot_ = 0;
+  // then one step. Only ever the table it last joined; kept by that table.
+  const CardTable* moveList = nullptr;
+  size_t moveSlot = 0;
+
+ private:
+  bool Eligible() const;
+  const CardTable* table_ = nullptr;
 };
