@@ -32,6 +32,13 @@ struct Fnv {
 };
 }  // namespace
 
+Hand Knowledge::LegalPlays() const {
+  Hand legal;
+  for (Card c : own_)
+    if (FollowRule(own_, trick_, called_, hiddenLaid_, c) == Refusal::None) legal.Add(c);
+  return legal;
+}
+
 Knowledge Knowledge::Of(const Match& m, int seat) {
   Knowledge k;
   seat &= 3;

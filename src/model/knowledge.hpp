@@ -52,6 +52,9 @@ class Knowledge {
   int score(int team) const { return score_[static_cast<size_t>(team & 1)]; }
   int tricksCollected() const { return tricks_; }
 
+  // The seat's own cards that the rules let it play on the trick as it lies (empty when it must
+  // call for the trump first), in hand order.
+  Hand LegalPlays() const;
   // The cards whose place this seat cannot know, by card.
   uint32_t Unseen() const;
   // How many of the unseen cards each seat holds, and whether one more lies face down unseen.

@@ -233,10 +233,14 @@ Refusal Match::CanPlay(int seat, Card card) const {
   if (seat != turn_) return Refusal::NotYourTurn;
   const Hand& hand = hands_[static_cast<size_t>(seat)];
   if (!hand.Contains(card)) return Refusal::NotInHand;
-  if (trick_.empty()) return Refusal::None;
-  const CardType led = trick_.LedSuit();
+  return FollowRule(hand, trick_, called_, hidden_ != kNoCard, card);
+}
+
+Refusal FollowRule(const Hand& hand, const Trick& trick, bool trumpCalled, bool hiddenLaid, Card card) {
+  if (trick.empty()) return Refusal::None;
+  const CardType led = trick.LedSuit();
   if (hand.HasSuit(led)) return SuitOf(card) == led ? Refusal::None : Refusal::MustFollowSuit;
-  if (!called_ && hidden_ != kNoCard) return Refusal::MustCallForTrump;
+  if (!trumpCalled && hiddenLaid) return Refusal::MustCallForTrump;
   return Refusal::None;
 }
 

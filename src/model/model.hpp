@@ -148,6 +148,11 @@ enum class Refusal : uint8_t {
 };
 const char* Explain(Refusal r);
 
+// The rule of following, for a seat holding `hand` on `trick`: the led suit while the hand holds
+// it, and with none of it any card once the trump is called (or no card lies face down);
+// before that the seat must call for the trump.
+Refusal FollowRule(const Hand& hand, const Trick& trick, bool trumpCalled, bool hiddenLaid, Card card);
+
 // One card on the table, in the order the match saw it played.
 struct PlayedCard {
   int8_t seat = -1;

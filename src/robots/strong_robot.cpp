@@ -94,9 +94,7 @@ Card StrongRobot::ChooseCard(const Knowledge& view) const {
   const CardType led = trick.LedSuit();
   // The call for the trump is the Classic robots' own: when the led suit cannot be followed.
   if (!trick.empty() && !hand.HasSuit(led) && !view.trumpCalled()) return kNoCard;
-  Hand legal;
-  for (Card c : hand)
-    if (trick.empty() || !hand.HasSuit(led) || model::SuitOf(c) == led) legal.Add(c);
+  const Hand legal = view.LegalPlays();
   const Card classic = RobotMove::ChooseFrom(hand, trick, view.trump(), view.trumpCalled(), seat);
   if (legal.size() == 1) return legal[0];
   int preferred = 0;

@@ -190,3 +190,17 @@ TEST(KnowledgeView, DiffersWhenTheSeatWouldKnowSomethingElse) {
 }
 
 }  // namespace
+
+// A seat deciding from its view is offered exactly the cards the rules would take from it.
+TEST(KnowledgeView, LegalPlaysAreTheRulesOwnForTheSeatOnTurn) {
+  int checked = 0;
+  for (uint64_t seed = 1; seed <= 200; ++seed)
+    robottest::ForEachMoment(seed, [&](const Match& m) {
+      if (m.phase() != model::Phase::Playing || m.trick().full() || m.revealPending() || m.hand(m.turn()).empty())
+        return;
+      const int seat = m.turn();
+      EXPECT_TRUE(Knowledge::Of(m, seat).LegalPlays() == m.LegalPlays(seat)) << "seed " << seed;
+      ++checked;
+    });
+  EXPECT_GT(checked, 1000);
+}
