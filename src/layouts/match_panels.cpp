@@ -118,16 +118,6 @@ BackToLobby* BuildBackToLobby(Node& playingRoot) {
   auto* menu = menuRoot->AddComponent<BackToLobby>();
   engine::Ref<BackToLobby> ref(menu);
 
-  // In the header strip, in the gap between the highest-bid label and the pot.
-  Node* button = Box(&playingRoot, "MenuButton", {-95, 330, 0}, {56, 44}, pal::Button, 13);
-  button->AddButton("menu").onClick = [ref] {
-    if (ref) ref->OpenBackToLobby();
-  };
-  for (int i = 0; i < 3; ++i) {
-    Node* bar = Box(button, "Bar" + std::to_string(i), {0, 10.0f - 10.0f * i, 0}, {30, 5}, pal::ButtonText, 2);
-    bar->image()->raycastTarget = false;
-  }
-
   Node* backdrop = Box(menuRoot, "Backdrop", {}, {1280, 720}, Color{0, 0, 0, 0.55f});
   backdrop->SetActive(false);
 

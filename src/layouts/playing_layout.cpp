@@ -1,5 +1,8 @@
 // The match screen: the table, the four seats, the deck, the hand, the trump panel, the bid
 // popup and the header.
+#include <functional>
+#include <string_view>
+
 #include "app/game_utility.hpp"
 #include "app/preloader.hpp"
 #include "assets/decks.hpp"
@@ -161,7 +164,50 @@ void BuildBidPopup(Node* root) {
   p->typedEcho = echo;
 }
 
-void BuildLastTrick(Node* root, Node* header) {
+// The match header's commands, left to right: the node's name, its caption, the command it
+// sends and its width. A command is one more row here; `LayHeader` places the row.
+struct HeaderCommand {
+  const char* name;
+  const char* caption;  // empty: the menu's three bars are drawn instead
+  const char* command;
+  float width;
+  // Reachable over the screen's popups (the bid popup, the result), as the menu is.
+  bool overPopups = false;
+};
+constexpr HeaderCommand kHeaderCommands[] = {
+    {"MenuButton", "", "menu", 56, true},
+    {"Last", "Last", "last", 88},
+    {"Share", "Share", "share", 88},
+    {"Rate", "Rate", "rateUs", 88},
+    {"Settings", "Settings", "settings", 88},
+    {"Exit", "Exit", "exit", 88},
+};
+constexpr float kHeaderRight = 634;  // the row's right edge, clear of the header's end
+constexpr float kHeaderGap = 7;
+constexpr float kHeaderButtonHeight = 42;
+
+// Right-aligned against the header's end, in list order, each sending its command to `handler`.
+// A command kept over the popups lies at its place in the row, on the screen above them.
+void LayHeader(Node* screen, Node* header, const std::function<void(const std::string&)>& handler) {
+  float width = 0;
+  for (const HeaderCommand& c : kHeaderCommands) width += c.width + kHeaderGap;
+  float left = kHeaderRight - (width - kHeaderGap);
+  for (const HeaderCommand& c : kHeaderCommands) {
+    const bool leave = std::string_view(c.command) == "exit";
+    Vec3 at{left + c.width / 2, 0, 0};
+    if (c.overPopups) at = at + header->localPosition;
+    Node* b = CommandButton(c.overPopups ? screen : header, c.name, c.caption, c.command, at,
+                            {c.width, kHeaderButtonHeight}, handler, leave ? engine::Color::Rgba8(200, 90, 70) : pal::Button);
+    if (!*c.caption)
+      for (int i = 0; i < 3; ++i) {
+        Node* bar = Box(b, "Bar" + std::to_string(i), {0, 10.0f - 10.0f * i, 0}, {30, 5}, pal::ButtonText, 2);
+        bar->image()->raycastTarget = false;
+      }
+    left += c.width + kHeaderGap;
+  }
+}
+
+LastTrickView* BuildLastTrick(Node* root) {
   Node* overlay = root->AddChild("LastTrick");
   overlay->size = {1280, 720};
   Node* shade = Box(overlay, "Shade", {}, {1280, 720}, engine::Color{0, 0, 0, 0.5f});
@@ -181,7 +227,7 @@ void BuildLastTrick(Node* root, Node* header) {
   dismiss.onClick = [view] { view->Hide(); };
   auto& dismissPanel = panel->AddButton("close");
   dismissPanel.onClick = [view] { view->Hide(); };
-  CommandButton(header, "Last", "Last", "last", {205, 0, 0}, {88, 42}, [view](const std::string&) { view->Show(); });
+  return view;
 }
 
 void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
@@ -203,16 +249,10 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
                                     engine::ui::TextAlign::Left, true));
   ps->HighBidText = Label(header, "HighBid", "Highest Bid  : 00", 22, {-250, 0, 0}, {240, 28}, pal::Gold,
                           engine::ui::TextAlign::Left, true);
-  Node* pot = Box(header, "Pot", {40, 0, 0}, {200, 44}, engine::Color{0, 0, 0, 0.35f}, 22);
+  Node* pot = Box(header, "Pot", {-20, 0, 0}, {200, 44}, engine::Color{0, 0, 0, 0.35f}, 22);
   ps->_collectRef = Anchor(pot, "CoinTarget", {-75, 0, 0});
   Picture(pot, "Coin", g.coin, {-75, 0, 0}, {34, 34});
   ps->BootAmountText = Label(pot, "Amount", "0", 24, {18, 0, 0}, {140, 40}, pal::Gold, engine::ui::TextAlign::Center, true);
-  auto header_click = [ps](const std::string& c) { ps->OnHeaderButtonClick(c); };
-  const char* commands[] = {"share", "rateUs", "settings", "exit"};
-  const char* captions[] = {"Share", "Rate", "Settings", "Exit"};
-  for (int i = 0; i < 4; ++i)
-    CommandButton(header, captions[i], captions[i], commands[i], {305.0f + 95.0f * i, 0, 0}, {88, 42}, header_click,
-                  i == 3 ? engine::Color::Rgba8(200, 90, 70) : pal::Button);
 
   // Seats.
   Node* seats = root->AddChild("Seats");
@@ -270,7 +310,7 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   banner->localScale = {0, 0, 0};
 
   BuildBidPopup(root);
-  BuildLastTrick(root, header);
+  LastTrickView* lastTrick = BuildLastTrick(root);
   root->AddComponent<KeyboardPlay>();
   // Dialogs and coins: drawn above everything the screen holds or adds later (the result popup,
   // the menu, the last trick, the busy indicator), so a dialog is never hidden under what it
@@ -280,7 +320,19 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   layer->KeepOnTop();
   ps->PlayingPrefebParent = layer;
   ps->WinnerPopup = &BuildWinnerPopup(*root)->node();
-  BuildBackToLobby(*root)->dialogLayer = layer;
+  BackToLobby* menu = BuildBackToLobby(*root);
+  menu->dialogLayer = layer;
+  engine::Ref<LastTrickView> lastRef(lastTrick);
+  engine::Ref<BackToLobby> menuRef(menu);
+  LayHeader(root, header, [ps, lastRef, menuRef](const std::string& c) {
+    if (c == "last") {
+      if (lastRef) lastRef->Show();
+    } else if (c == "menu") {
+      if (menuRef) menuRef->OpenBackToLobby();
+    } else {
+      ps->OnHeaderButtonClick(c);
+    }
+  });
   BuildPreloader(root);
 }
 }  // namespace

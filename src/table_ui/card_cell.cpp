@@ -79,16 +79,16 @@ void CardCell::SelectHukamCard() {
 
 void CardCell::CardMove(const CardPtr& card) {
   if (_card->_deckindex != 0) return;
-  if (card == _card) {
-    if (isUp)
-      OnCardDown();
-    else
-      OnCardUp();
-    isUp = !isUp;
-  } else {
-    if (isUp) OnCardDown();
-    isUp = false;
-  }
+  SetRaised(card == _card ? !isUp : false);
+}
+
+void CardCell::SetRaised(bool up) {
+  if (up == isUp) return;
+  if (up)
+    OnCardUp();
+  else
+    OnCardDown();
+  isUp = up;
 }
 
 void CardCell::OnCardUp() {

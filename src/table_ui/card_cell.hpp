@@ -71,7 +71,10 @@ class CardCell : public engine::Behaviour,
   void OnDrag(engine::PointerEventData&) override {}
   void OnEndDrag(engine::PointerEventData& e) override;
 
+  // The touched card goes up (or down again when it was up), every other card of the hand down.
   void CardMove(const CardPtr& card);
+  // Up out of the hand, or back down; nothing moves when it is already there.
+  void SetRaised(bool up);
   void OnCardUp();
   void OnCardDown();
   void updateCardPosition(float value);

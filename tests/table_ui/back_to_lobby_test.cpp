@@ -203,16 +203,30 @@ void CollectButtons(const engine::Node& n, const engine::Node* skip, std::vector
   for (auto& c : n.children()) CollectButtons(*c, skip, out);
 }
 
-TEST_F(BackToLobbyTest, MenuButtonSitsInTheHeaderOverNoOtherButton) {
-  const engine::Node* menuButton = engine::Engine::Find("Playing/MenuButton");
-  ASSERT_NE(menuButton, nullptr);
-  const Rect mine = WorldRect(*menuButton);
-  EXPECT_TRUE(mine.Overlaps(WorldRect(*engine::Engine::Find("Playing/Header"))));
-  EXPECT_TRUE(mine.x0 >= -640 && mine.x1 <= 640 && mine.y0 >= -360 && mine.y1 <= 360) << "on the canvas";
-  std::vector<const engine::Node*> others;
-  CollectButtons(*engine::Engine::Find("Playing"), menuButton, others);
-  ASSERT_FALSE(others.empty());
-  for (const engine::Node* other : others) EXPECT_FALSE(mine.Overlaps(WorldRect(*other))) << other->Path();
+// Every command of the header lies in the header strip, on the canvas, clear of every other
+// button and of the header's labels; the menu's stays above the screen's popups.
+TEST_F(BackToLobbyTest, HeaderCommandsSitInTheHeaderOverNothingElse) {
+  const engine::Node* header = engine::Engine::Find("Playing/Header");
+  ASSERT_NE(header, nullptr);
+  std::vector<const engine::Node*> commands{engine::Engine::Find("Playing/MenuButton")};
+  for (auto& c : header->children())
+    if (c->button()) commands.push_back(c.get());
+  std::vector<std::string> names;
+  for (const engine::Node* c : commands) names.push_back(c ? c->name : "?");
+  ASSERT_EQ(names, (std::vector<std::string>{"MenuButton", "Last", "Share", "Rate", "Settings", "Exit"}));
+  const Rect strip = WorldRect(*header);
+  for (const engine::Node* mine : commands) {
+    SCOPED_TRACE(mine->Path());
+    const Rect r = WorldRect(*mine);
+    EXPECT_TRUE(r.x0 >= strip.x0 && r.x1 <= strip.x1 && r.y0 >= strip.y0 && r.y1 <= strip.y1) << "in the strip";
+    EXPECT_TRUE(r.x0 >= -640 && r.x1 <= 640) << "on the canvas";
+    std::vector<const engine::Node*> others;
+    CollectButtons(*engine::Engine::Find("Playing"), mine, others);
+    ASSERT_FALSE(others.empty());
+    for (const engine::Node* other : others) EXPECT_FALSE(r.Overlaps(WorldRect(*other))) << other->Path();
+    for (const char* label : {"TeamA", "TeamB", "HighBid", "Pot"})
+      EXPECT_FALSE(r.Overlaps(WorldRect(*header->Find(label)))) << label;
+  }
 }
 
 TEST_F(BackToLobbyTest, PanelBouncesInToItsOpenPlaceAndBacksOffBeforeSlidingOut) {
