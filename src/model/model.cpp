@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "engine/random.hpp"
 
 CardType SuitOfName(std::string_view name) {
   if (name.find('F') != std::string_view::npos) return CardType::F;
@@ -327,11 +326,6 @@ std::array<Card, kDeckSize> StandardDeck() {
   std::array<Card, kDeckSize> deck{};
   for (int i = 0; i < kDeckSize; ++i) deck[static_cast<size_t>(i)] = static_cast<Card>(i);
   return deck;
-}
-
-uint32_t ShuffleSlot(engine::Pcg32& draws, uint32_t remaining) {
-  // 24 bits of a draw scaled to the slots left: exactly floor(fraction * remaining).
-  return static_cast<uint32_t>((static_cast<uint64_t>(draws.Next() >> 8) * remaining) >> 24);
 }
 
 }  // namespace model

@@ -10,10 +10,6 @@
 
 #include "model/card_type.hpp"
 
-namespace engine {
-class Pcg32;
-}
-
 namespace model {
 
 // A card is one byte: suit * 8 + value - 1, so byte order is the hand order (suits S, F, L, K,
@@ -266,10 +262,15 @@ class Match {
 // The deck in the order the faces are made: S, F, L, K, each from 1 to 8.
 std::array<Card, kDeckSize> StandardDeck();
 // Fisher-Yates from the front, one draw of 24 bits a card: the deal's own stream of draws,
-// so the table and the rules-only simulation shuffle alike.
-uint32_t ShuffleSlot(engine::Pcg32& draws, uint32_t remaining);
-template <class T, size_t N>
-void Shuffle(std::array<T, N>& a, engine::Pcg32& draws) {
+// so the table and the rules-only simulation shuffle alike. `draws.Next()` gives 32 random
+// bits; the rules take any source of them and hold none of their own.
+template <class Draws>
+uint32_t ShuffleSlot(Draws& draws, uint32_t remaining) {
+  // 24 bits of a draw scaled to the slots left: exactly floor(fraction * remaining).
+  return static_cast<uint32_t>((static_cast<uint64_t>(draws.Next() >> 8) * remaining) >> 24);
+}
+template <class T, size_t N, class Draws>
+void Shuffle(std::array<T, N>& a, Draws& draws) {
   for (uint32_t i = 0; i < N; ++i) {
     uint32_t j = i + ShuffleSlot(draws, static_cast<uint32_t>(N - i));
     std::swap(a[i], a[j]);
