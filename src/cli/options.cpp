@@ -422,10 +422,12 @@ std::string Help() {
          "\n"
          "exit status:\n"
          "  0  done\n"
-         "  1  the run failed: a file could not be written, a font is missing, a simulation stalled\n"
+         "  1  the run failed: a log, script, screenshot or standard output could not be written or\n"
+         "     read, a font is missing, a simulation stalled\n"
          "  2  the command line cannot be used as given\n"
          "  3  there is no display to open the window on (use tarnwick automate or simulate)\n"
-         "  4  the data folder is in use by another copy, unreadable or unwritable\n";
+         "  4  the data folder is in use by another copy, unreadable or unwritable (also when the\n"
+         "     run's last save of the profile failed)\n";
 }
 
 }  // namespace cli
