@@ -75,6 +75,23 @@ void GameUtility::Start() {
   if (seams.sendPromotionRequest) seams.sendPromotionRequest();
 }
 
+void GameUtility::Update() {
+  platform::Current().http->Poll();
+  TellUnsavedProgress();
+}
+
+void GameUtility::TellUnsavedProgress() {
+  if (engine::PlayerPrefs::SaveError().empty()) {
+    unsavedTold_ = false;
+    return;
+  }
+  if (unsavedTold_ || !saveOnEveryChange) return;
+  unsavedTold_ = true;
+  ShowAlert(*ScreenRoot(), AlertRequest{"Not saved",
+                                        "Your progress could not be saved: the game's data folder cannot be "
+                                        "written. It is tried again at the next change."});
+}
+
 void GameUtility::OnDestroy() {
   if (Inst == this) Inst = nullptr;
   if (TableServices::Inst == this) TableServices::Inst = nullptr;
@@ -320,13 +337,16 @@ void GameUtility::OpenMoreGames(engine::Node& parent) {
     moreGameprefeb(parent);
 }
 
+engine::Node* GameUtility::ScreenRoot() const {
+  engine::Node* root = seams.lobbyScreenRoot ? seams.lobbyScreenRoot() : engine::Engine::Find("Dashboard");
+  if (!root) root = seams.matchScreenRoot ? seams.matchScreenRoot() : engine::Engine::Find("Playing");
+  return root ? root : &engine::Engine::SceneRoot();
+}
+
 engine::Routine GameUtility::OutOfChipsAlert() {
   co_await engine::WaitForSeconds(4.0);
-  engine::Node* parent = seams.lobbyScreenRoot ? seams.lobbyScreenRoot() : engine::Engine::Find("Dashboard");
-  if (!parent) parent = seams.matchScreenRoot ? seams.matchScreenRoot() : engine::Engine::Find("Playing");
-  if (!parent) parent = &engine::Engine::SceneRoot();
   if (seams.showAlert)
-    seams.showAlert(*parent, AlertRequest{"Alert", "You don't have enough chips"});
+    seams.showAlert(*ScreenRoot(), AlertRequest{"Alert", "You don't have enough chips"});
   else
     Log::Info("alert: Alert / You don't have enough chips");
 }

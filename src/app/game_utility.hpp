@@ -92,8 +92,9 @@ class GameUtility : public engine::Behaviour, public TableServices {
 
   void Awake() override;
   void Start() override;
-  // Every frame: answers of outside services (HTTP) reach the game here, on the main thread.
-  void Update() override { platform::Current().http->Poll(); }
+  // Every frame: answers of outside services (HTTP) reach the game here, on the main thread,
+  // and a save that failed is told on screen.
+  void Update() override;
   void OnDestroy() override;
 
   void LoadData();
@@ -150,6 +151,12 @@ class GameUtility : public engine::Behaviour, public TableServices {
  private:
   void LoadPictures();
   void LoadProfilePicture();
+  // The root of the screen shown now, where a dialog of the controller's own goes.
+  engine::Node* ScreenRoot() const;
+  // Once for each run of failed saves, until one succeeds again: an alert says the progress is
+  // not kept. Not in a run that saves on its own clock, which reports a failed save itself.
+  void TellUnsavedProgress();
+  bool unsavedTold_ = false;
   bool SeatRobots();
   static engine::Routine LaunchAfterDelay(GameUtility* self);
   engine::Routine OutOfChipsAlert();

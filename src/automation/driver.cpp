@@ -339,7 +339,7 @@ std::string Driver::Run(const std::string& raw) {
     return Answer(Ok());
   }
   if (cmd == "type") {
-    // `type PATH TEXT` fills the field at PATH as clearing it and typing TEXT would, through its
+    // `type PATH TEXT` fills the field at PATH as clearing it and pasting TEXT would, through its
     // limit and filter; `type TEXT` types into whichever field has the focus.
     if (engine::Node* n = args.empty() ? nullptr : engine::Engine::Find(args[0])) {
       engine::ui::InputField* field = n->inputField();

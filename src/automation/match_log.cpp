@@ -1,7 +1,13 @@
 #include "automation/match_log.hpp"
 
-#include "robots/robot_level.hpp"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "robots/robot_level.hpp"
 
 namespace automation {
 
@@ -97,6 +103,64 @@ void MatchLog::OnSettled(int64_t chipsAfter) {
   current_["chips"][1] = chipsAfter;
   ++count_;
   if (onMatch) onMatch(current_);
+}
+
+namespace {
+// Lines are gathered and written a block at a time: a million matches a run would otherwise be
+// a million system calls.
+constexpr size_t kLogBlockBytes = size_t{64} << 10;
+}  // namespace
+
+MatchLogFile::~MatchLogFile() {
+  if (fd_ >= 0) Close();
+}
+
+bool MatchLogFile::Open(const std::string& path) {
+  path_ = path;
+  pending_.clear();
+  error_.clear();
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd_ < 0) Fail(errno);
+  return ok();
+}
+
+void MatchLogFile::Fail(int err) {
+  // The first failure is the one to tell: whatever follows comes of it.
+  if (ok()) error_ = "cannot write the log " + path_ + ": " + std::strerror(err);
+}
+
+bool MatchLogFile::Flush() {
+  size_t done = 0;
+  while (ok() && done < pending_.size()) {
+    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Fail(n < 0 ? errno : EIO);
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  pending_.clear();
+  return ok();
+}
+
+bool MatchLogFile::WriteLine(std::string_view line) {
+  if (fd_ < 0 || !ok()) return false;
+  pending_.append(line);
+  pending_ += '\n';
+  return pending_.size() < kLogBlockBytes || Flush();
+}
+
+bool MatchLogFile::Close() {
+  if (fd_ < 0) return ok();
+  Flush();
+  // Only a regular file can be synced: a pipe or a terminal has no disk behind it to reach.
+  struct stat st {};
+  if (ok() && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd_) != 0) Fail(errno);
+  // Linux releases the descriptor even when close() is interrupted: that is no lost line.
+  if (::close(fd_) != 0 && errno != EINTR) Fail(errno);
+  fd_ = -1;
+  return ok();
 }
 
 }  // namespace automation

@@ -5,6 +5,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "model/match_events.hpp"
 
@@ -35,6 +36,36 @@ class MatchLog : public MatchObserver {
   int count_ = 0;
   nlohmann::ordered_json current_;
   bool trickOpen_ = false;
+};
+
+// The file the match lines go to. Every step that can lose a line is checked (each write, the
+// last flush, the sync to the disk, the close): a log that is short of a line is no record of
+// the run. After the first failure nothing more is written, and error() says what failed.
+class MatchLogFile {
+ public:
+  MatchLogFile() = default;
+  MatchLogFile(const MatchLogFile&) = delete;
+  MatchLogFile& operator=(const MatchLogFile&) = delete;
+  ~MatchLogFile();
+
+  // Creates or empties `path` for writing.
+  bool Open(const std::string& path);
+  bool isOpen() const { return fd_ >= 0; }
+  // One line; false once anything has failed.
+  bool WriteLine(std::string_view line);
+  // Writes what is held, syncs a regular file to the disk and closes; false if any of it failed.
+  bool Close();
+  bool ok() const { return error_.empty(); }
+  // "cannot write the log FILE: reason", or empty.
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Flush();
+  void Fail(int err);
+  int fd_ = -1;
+  std::string path_;
+  std::string pending_;
+  std::string error_;
 };
 
 }  // namespace automation

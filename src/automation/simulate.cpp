@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -175,11 +174,19 @@ void StoppedForChips(std::ostream& out, int64_t chips, int64_t boot, int played)
       << played << " matches.\n";
 }
 
-bool OpenLog(const SimulateOptions& o, std::ofstream& log, std::ostream& err) {
-  if (o.logPath.empty()) return true;
-  log.open(o.logPath, std::ios::trunc);
-  if (!log) err << "simulate: cannot write the log " << o.logPath << "\n";
-  return static_cast<bool>(log);
+bool OpenLog(const SimulateOptions& o, MatchLogFile& log, SimulateResult& result, std::ostream& err) {
+  if (o.logPath.empty() || log.Open(o.logPath)) return true;
+  err << "simulate: " << log.error() << "\n";
+  result.logFailed = true;
+  return false;
+}
+
+// The log's last lines reach the file, and the disk, before the run counts as done; a line lost
+// on the way, at any write, makes the run a failure.
+void CloseLog(MatchLogFile& log, SimulateResult& result, std::ostream& err) {
+  if (!log.isOpen() || log.Close()) return;
+  err << "simulate: " << log.error() << "\n";
+  result.logFailed = true;
 }
 
 SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
@@ -190,19 +197,20 @@ SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, st
     result.stoppedForChips = true;
     return result;
   }
-  std::ofstream log;
-  if (!OpenLog(o, log, err)) return result;
+  MatchLogFile log;
+  if (!OpenLog(o, log, result, err)) return result;
   Summary summary;
   ObserverList events;
   events.Add(&summary);
   // The log's records cost more than the matches: they are made only when written.
   MatchLog matchLog(o.seed);
-  matchLog.onMatch = [&](const nlohmann::ordered_json& m) { log << m.dump() << '\n'; };
-  if (log.is_open()) events.Add(&matchLog);
+  matchLog.onMatch = [&](const nlohmann::ordered_json& m) { log.WriteLine(m.dump()); };
+  if (log.isOpen()) events.Add(&matchLog);
   auto started = std::chrono::steady_clock::now();
   RulesOnlyTable table(o.seed, o.boot, chips, &events);
   if (o.robots == "strong") table.UseStrongRobots(robots::SearchSeed());
-  while (result.matches < o.matches && !(o.stopRequested && o.stopRequested())) {
+  // A log that lost a line ends the run: the matches after it would be played for nobody.
+  while (result.matches < o.matches && !(o.stopRequested && o.stopRequested()) && log.ok()) {
     if (!table.PlayMatch()) {
       StoppedForChips(out, table.chips(), o.boot, result.matches);
       result.stoppedForChips = true;
@@ -211,6 +219,7 @@ SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, st
     ++result.matches;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  CloseLog(log, result, err);
   result.userTeamWins = summary.wins;
   summary.Print(out, result, seconds);
   return result;
@@ -275,15 +284,15 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
     return result;
   }
 
-  std::ofstream log;
-  if (!OpenLog(o, log, err)) return result;
+  MatchLogFile log;
+  if (!OpenLog(o, log, result, err)) return result;
   // Counted before anyone who asks how many matches are done hears of a settlement.
   Summary summary;
   g.matchEvents.Add(&summary);
   // The log's records cost more than the matches: they are made only when written.
   MatchLog matchLog(o.seed);
-  matchLog.onMatch = [&](const nlohmann::ordered_json& m) { log << m.dump() << '\n'; };
-  if (log.is_open()) g.matchEvents.Add(&matchLog);
+  matchLog.onMatch = [&](const nlohmann::ordered_json& m) { log.WriteLine(m.dump()); };
+  if (log.isOpen()) g.matchEvents.Add(&matchLog);
   engine::Node* seat = engine::Engine::PersistentRoot().AddChild("Autoplayer");
   seat->size = {0, 0};
   auto* autoplayer = seat->AddComponent<Autoplayer>();
@@ -298,7 +307,7 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   // The autoplayer takes the result popup's next match while more are wanted and affordable.
   const auto stopping = [&] { return o.stopRequested && o.stopRequested(); };
   autoplayer->playAgain = [&] {
-    return summary.settled < o.matches && g._profileInfo.myInfo->chip >= o.boot && !stopping();
+    return summary.settled < o.matches && g._profileInfo.myInfo->chip >= o.boot && !stopping() && log.ok();
   };
 
   auto started = std::chrono::steady_clock::now();
@@ -331,7 +340,7 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
       g.SaveData();
       lastSave = now;
     }
-    if (lastSeen >= o.matches) break;
+    if (lastSeen >= o.matches || !log.ok()) break;
     // A stop ends the run between matches; a match whose boot is already taken is played out.
     if (stopping() && summary.started == lastSeen) break;
     if (g._profileInfo.myInfo->chip < o.boot) {
@@ -350,6 +359,7 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   // another - goes down with the game, not with the process.
   app::Shutdown();
   engine::Audio::SetDevice(nullptr);
+  CloseLog(log, result, err);
   result.userTeamWins = summary.wins;
   if (careless) out << "careless gestures: " << gestures << "\n";
   summary.Print(out, result, seconds);

@@ -40,6 +40,7 @@ struct SimulateResult {
   bool stoppedForChips = false;
   bool stalled = false;
   bool folderInUse = false;  // another copy holds the data folder; nothing was played
+  bool logFailed = false;    // the match log could not be written in full: the run failed
 };
 
 // Runs the matches and prints a summary to `out`; problems go to `err`.

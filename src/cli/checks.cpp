@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
+
+#include "engine/prefs.hpp"
 
 namespace cli {
 
@@ -46,6 +51,28 @@ bool CanWriteFolder(const std::string& dir, std::string& why) {
     return false;
   }
   return true;
+}
+
+int OutputWritten(int status) {
+  errno = 0;
+  const bool written = static_cast<bool>(std::cout.flush()) && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (written) return status;
+  const int err = errno;
+  // Where standard output goes, when it is a file with a name (/dev/full, a file on a full disk).
+  std::string where;
+  std::array<char, 4096> target{};
+  const ssize_t n = ::readlink("/proc/self/fd/1", target.data(), target.size() - 1);
+  if (n > 0 && target[0] == '/') where = " (" + std::string(target.data(), static_cast<size_t>(n)) + ")";
+  std::cerr << "tarnwick: cannot write to standard output" << where << ": "
+            << (err ? std::strerror(err) : "a write failed") << "\n";
+  return status == kExitOk ? kExitFailed : status;
+}
+
+int SessionSaved(int status) {
+  const std::string& error = engine::PlayerPrefs::SaveError();
+  if (error.empty()) return status;
+  std::cerr << "tarnwick: " << error << "; the changes of this session are lost\n";
+  return status == kExitOk ? kExitDataFolder : status;
 }
 
 std::optional<engine::LogLevel> LogLevelFor(const Options& o, const char* env, std::string& problem) {

@@ -16,6 +16,16 @@ bool CanWriteFile(const std::string& path, std::string& why);
 // the missing ones would be made. Creates nothing.
 bool CanWriteFolder(const std::string& dir, std::string& why);
 
+// `status`, unless what was written to standard output did not all reach it: then one sentence
+// on standard error names where it went, and the run failed (kExitFailed, or `status` if that
+// already says a failure).
+int OutputWritten(int status);
+
+// `status`, unless the session's last save of the stored preferences failed: its changes are
+// lost, one sentence on standard error names the file, and the status is the data folder's
+// (kExitDataFolder, or `status` if that already says a failure).
+int SessionSaved(int status);
+
 // The least serious log lines to show: Info for --verbose, else TARNWICK_LOG ("info",
 // "warning", "error"; `env` may be null). Nothing when neither says; `problem` tells of a
 // TARNWICK_LOG that names no level.

@@ -1,7 +1,9 @@
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <iostream>
@@ -35,6 +37,12 @@ int RunAutomate(const cli::Options& o) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (!o.script.empty() && o.script != "-") {
+    // A folder opens for reading like a file, and then reads as nothing at all.
+    std::error_code ec;
+    if (std::filesystem::is_directory(o.script, ec)) {
+      std::cerr << "tarnwick: cannot read the script " << o.script << ": it is a folder\n";
+      return cli::kExitFailed;
+    }
     file.open(o.script);
     if (!file) {
       std::cerr << "tarnwick: cannot read the script " << o.script << ": " << std::strerror(errno) << "\n";
@@ -73,10 +81,18 @@ int RunAutomate(const cli::Options& o) {
     std::string answer = driver.Execute(line);
     if (!answer.empty()) std::cout << answer << std::endl;
   }
+  // A read that failed is no end of the script: whatever came after it was never run. (Standard
+  // input reads through stdio, which keeps the error; a stop signal interrupting it is none.)
+  const bool readFailed = in->bad() || (in == &std::cin && std::ferror(stdin) && !cli::StopRequested());
   // The end of the script, or a stop signal, is the end of the session: quit as the
   // application quits, which saves.
   app::Shutdown();
-  return 0;
+  if (readFailed) {
+    std::cerr << "tarnwick: cannot read the script " << (in == &file ? o.script : std::string("on standard input"))
+              << " to its end: a read failed\n";
+    return cli::kExitFailed;
+  }
+  return cli::kExitOk;
 }
 
 }  // namespace
@@ -91,15 +107,15 @@ int main(int argc, char** argv) {
   }
   if (o.help) {
     std::cout << cli::Help();
-    return cli::kExitOk;
+    return cli::OutputWritten(cli::kExitOk);
   }
   if (o.version) {
     std::cout << "tarnwick " << TARNWICK_VERSION << "\n";
-    return cli::kExitOk;
+    return cli::OutputWritten(cli::kExitOk);
   }
   if (o.listDecks) {
     for (const assets::DeckInfo& d : assets::ListDecks()) std::cout << d.name << "\t" << d.folder << "\n";
-    return cli::kExitOk;
+    return cli::OutputWritten(cli::kExitOk);
   }
   if (!o.deck.empty()) {
     if (!assets::FindDeck(o.deck)) {
@@ -123,7 +139,7 @@ int main(int argc, char** argv) {
   if (level) engine::Log::SetEchoLevel(*level);
   // `tarnwick notify [--data-dir DIR]`: what a user timer runs.
   if (o.command == "notify") return cli::DeliverDueReminders(o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir);
-  if (o.command == "automate") return RunAutomate(o);
+  if (o.command == "automate") return cli::OutputWritten(cli::SessionSaved(RunAutomate(o)));
   if (o.command == "simulate") {
     automation::SimulateOptions s;
     s.matches = o.matches;
@@ -153,7 +169,7 @@ int main(int argc, char** argv) {
     engine::Log::SetEchoLevel(level.value_or(engine::LogLevel::Error));
     auto r = automation::Simulate(s, std::cout, std::cerr);
     if (r.folderInUse) return cli::kExitDataFolder;
-    return r.stalled ? cli::kExitFailed : cli::kExitOk;
+    return cli::OutputWritten(cli::SessionSaved(r.stalled || r.logFailed ? cli::kExitFailed : cli::kExitOk));
   }
   // The window's process draws its art on a few short-lived threads: without a limit each
   // would keep an arena of its own. Freed pictures are given back once a megabyte lies free at
@@ -164,5 +180,5 @@ int main(int argc, char** argv) {
   mallopt(M_ARENA_MAX, 2);
   mallopt(M_TRIM_THRESHOLD, 1 << 20);
   mallopt(M_TOP_PAD, 1 << 20);
-  return cli::RunGameWindow(o);
+  return cli::SessionSaved(cli::RunGameWindow(o));
 }

@@ -110,6 +110,8 @@ const std::vector<OptionRule>& Known() {
        [](Options& o, const std::string& v) -> std::string {
          auto t = engine::ParseDateTime(v);
          if (!t) return "--now needs a local date and time as \"YYYY-MM-DD HH:MM:SS\" (got \"" + v + "\")";
+         if (!engine::ExistsInLocalTime(*t))
+           return "--now " + v + " is a local time that does not exist: the clocks skip it when they go forward";
          o.now = *t;
          return {};
        }},
@@ -381,7 +383,8 @@ std::string Help() {
          "options:\n"
          "  --data-dir DIR     keep the profile in DIR instead of $XDG_DATA_HOME/tarnwick\n"
          "  --seed N           make every shuffle and random delay repeatable\n"
-         "  --now TIME         start the game's clock at this local date and time (window, automate)\n"
+         "  --now TIME         start the game's clock at this local date and time (window, automate);\n"
+         "                     a time the clocks skip when they go forward does not exist\n"
          "  --screenshot FILE  render the frame SECONDS in (--after, default 3) to a PNG and exit\n"
          "  --deck NAME        the card deck for this run (window, automate): builtin, builtin-4colour or\n"
          "                     an installed deck's folder; the settings screen's choice is kept otherwise\n"
@@ -419,10 +422,12 @@ std::string Help() {
          "\n"
          "exit status:\n"
          "  0  done\n"
-         "  1  the run failed: a file could not be written, a font is missing, a simulation stalled\n"
+         "  1  the run failed: a log, script, screenshot or standard output could not be written or\n"
+         "     read, a font is missing, a simulation stalled\n"
          "  2  the command line cannot be used as given\n"
          "  3  there is no display to open the window on (use tarnwick automate or simulate)\n"
-         "  4  the data folder is in use by another copy, unreadable or unwritable\n";
+         "  4  the data folder is in use by another copy, unreadable or unwritable (also when the\n"
+         "     run's last save of the profile failed)\n";
 }
 
 }  // namespace cli

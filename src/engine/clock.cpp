@@ -115,6 +115,23 @@ bool IsValid(const LocalDateTime& t) {
   return t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60;
 }
 
+bool ExistsInLocalTime(const LocalDateTime& t) {
+  // mktime moves a skipped time by the size of the gap; a time that exists comes back as it went.
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;
+  const std::time_t at = std::mktime(&tm);
+  std::tm back{};
+  if (!localtime_r(&at, &back)) return false;
+  return back.tm_year == t.year - 1900 && back.tm_mon == t.month - 1 && back.tm_mday == t.day &&
+         back.tm_hour == t.hour && back.tm_min == t.minute && back.tm_sec == t.second;
+}
+
 std::string FormatDateTime(const LocalDateTime& t) {
   std::string out;
   out.reserve(19);

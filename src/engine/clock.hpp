@@ -30,6 +30,9 @@ std::string FormatDateTime(const LocalDateTime& t);
 // Strict: exactly that form, fields in range, a real calendar date; anything else is nullopt.
 std::optional<LocalDateTime> ParseDateTime(std::string_view text);
 bool IsValid(const LocalDateTime& t);
+// Whether the local time zone (TZ) has this wall-clock time: false for one the clocks skip
+// when they go forward. A time they go back over, which comes twice, exists.
+bool ExistsInLocalTime(const LocalDateTime& t);
 // Whole calendar days from `from`'s midnight to `to`'s midnight; negative when `from` is later.
 int64_t DaysBetween(const LocalDateTime& from, const LocalDateTime& to);
 int64_t SecondsSinceMidnight(const LocalDateTime& t);

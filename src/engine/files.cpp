@@ -247,7 +247,7 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
   return ok;
 }
 
-bool WriteAtomic(const std::string& path, const std::string& bytes) {
+bool WriteAtomic(const std::string& path, const std::string& bytes, std::string* why) {
   // O_EXCL: the temporary is always a file this call made, never an entry someone left at the
   // name (a link there would otherwise be written through). The first number is free unless
   // something was put in the way: the last save renamed its temporary.
@@ -259,7 +259,9 @@ bool WriteAtomic(const std::string& path, const std::string& bytes) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    Log::Error("cannot save " + path + ": " + std::strerror(errno));
+    const std::string reason = std::strerror(errno);
+    Log::Error("cannot save " + path + ": " + reason);
+    if (why) *why = reason;
     return false;
   }
   Step("open");
@@ -274,7 +276,9 @@ bool WriteAtomic(const std::string& path, const std::string& bytes) {
   Step("synced");
   ok = (::close(fd) == 0) && ok;
   if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    Log::Error("cannot save " + path + ": " + std::strerror(errno));
+    const std::string reason = std::strerror(errno);
+    Log::Error("cannot save " + path + ": " + reason);
+    if (why) *why = reason;
     ::unlink(tmp.c_str());
     return false;
   }

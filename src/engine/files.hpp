@@ -44,8 +44,9 @@ bool Exists(const std::string& path);
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes);
 // Temporary file in the same folder, write loop, fsync, rename, fsync of the folder. The
 // temporary is "<name>.tmp-<pid>-<n>", made fresh (never an entry already there); the rename
-// replaces whatever held the name, a link included, and never writes through it.
-bool WriteAtomic(const std::string& path, const std::string& bytes);
+// replaces whatever held the name, a link included, and never writes through it. On failure
+// `why` (when given) receives the system's reason.
+bool WriteAtomic(const std::string& path, const std::string& bytes, std::string* why = nullptr);
 // Appends to a regular file, creating it; refused (false, with a log line) for whatever Write
 // refuses and once the file would grow past `maxBytes`.
 bool Append(const std::string& path, const std::string& bytes, size_t maxBytes);

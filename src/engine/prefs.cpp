@@ -21,6 +21,11 @@ Store& S() {
   static Store s;
   return s;
 }
+// Apart from the store: a session's end outlives the store it closes.
+std::string& LastSaveError() {
+  static std::string error;
+  return error;
+}
 Store& Opened() {
   auto& s = S();
   if (s.open) return s;
@@ -76,6 +81,7 @@ void Open(const std::string& filePath) {
   s.path = filePath;
   s.values = Json::object();
   s.readError.clear();
+  LastSaveError().clear();
   Files::RemoveStaleTemporaries(filePath);
   Files::ReadResult read = Files::Read(filePath, kMaxFileBytes);
   if (read.status == Files::ReadStatus::Missing) return;  // a first launch
@@ -141,19 +147,30 @@ void DeleteAll() { Opened().values = Json::object(); }
 
 bool Save() {
   auto& s = Opened();
+  std::string& error = LastSaveError();
   if (!s.readError.empty()) {
-    Log::Error("not saving over " + s.path + ", which could not be read");
+    error = s.path.empty() ? s.readError : "not saving over " + s.path + ", which could not be read";
+    Log::Error(error);
     return false;
   }
   std::string text = Text(s.values, 2) + "\n";
   if (text.size() > kMaxFileBytes) {
     // The next start would refuse such a file: the last one it can read stays instead.
-    Log::Error("not saving " + s.path + ": " + std::to_string(text.size()) + " bytes, more than the " +
-               std::to_string(kMaxFileBytes) + " a store may hold");
+    error = "not saving " + s.path + ": " + std::to_string(text.size()) + " bytes, more than the " +
+            std::to_string(kMaxFileBytes) + " a store may hold";
+    Log::Error(error);
     return false;
   }
-  return Files::WriteAtomic(s.path, text);
+  std::string why;
+  if (!Files::WriteAtomic(s.path, text, &why)) {
+    error = "cannot save " + s.path + ": " + why;
+    return false;
+  }
+  error.clear();
+  return true;
 }
+
+const std::string& SaveError() { return LastSaveError(); }
 
 std::string OpenError() { return Opened().readError; }
 

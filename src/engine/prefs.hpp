@@ -18,7 +18,12 @@ std::string GetString(const std::string& key, const std::string& defaultValue = 
 void SetString(const std::string& key, const std::string& value);
 void DeleteKey(const std::string& key);
 void DeleteAll();
+// Writes the store to its file; false (with a log line) when it could not.
 bool Save();
+// Why the last Save() failed, in words naming the file ("cannot save FILE: reason"), or empty
+// when it succeeded (or nothing was saved since Open()). Close() keeps it, so a host can still tell once the game is
+// down whether the session's last changes reached the disk.
+const std::string& SaveError();
 
 // The stored value as JSON text (what the file holds for the key), or nullopt.
 std::optional<std::string> RawJson(const std::string& key);

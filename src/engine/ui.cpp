@@ -40,6 +40,7 @@ size_t CountChars(const std::string& s) {
 
 void InputField::Append(const std::string& utf8) {
   if (!interactable) return;
+  if (acceptsEntry && !acceptsEntry(text, utf8)) return;
   std::string add;
   // Control characters never reach a field; a name or a number has no use for them.
   for (unsigned char c : utf8)

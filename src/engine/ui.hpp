@@ -84,6 +84,10 @@ struct InputField {
   bool focused = false;
   std::function<void(const std::string&)> onValueChanged;
   std::function<void(const std::string&)> onEndEdit;
+  // Whether an entry (a key's text, a paste, a typed line) may join `text`. One it refuses is
+  // refused whole: the field stays as it was rather than keep part of what was entered. Unset,
+  // every entry is taken, up to the limit.
+  std::function<bool(const std::string& text, const std::string& entry)> acceptsEntry;
   void Append(const std::string& utf8);
   void Backspace();
 };

@@ -30,16 +30,13 @@ void HiLoGameScript::Awake() {
   ButtonInteractable(false);
   cardCount = 0;
   CardList.clear();
+  // Only digits reach the field, and an entry with anything else is refused whole; the stake
+  // is still read strictly when it is played, whatever put the text there.
   if (BetInputText)
-    if (auto* field = BetInputText->inputField()) {
-      // Only digits reach the field; the stake is still read strictly when it is played.
-      engine::Ref<engine::Node> ref = BetInputText;
-      field->onValueChanged = [ref](const std::string& typed) {
-        if (!ref || !ref->inputField()) return;
-        std::string digits = hilo::DigitsOnly(typed);
-        if (digits != typed) ref->inputField()->text = std::move(digits);
+    if (auto* field = BetInputText->inputField())
+      field->acceptsEntry = [](const std::string& held, const std::string& entry) {
+        return hilo::TakesStakeEntry(held, entry);
       };
-    }
 }
 
 void HiLoGameScript::OnDestroy() {

@@ -14,12 +14,9 @@ bool IsDigit(char c) {
 }  // namespace
 
 std::optional<int64_t> ParseStake(std::string_view typed) {
-  const size_t first = typed.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  const size_t last = typed.find_last_not_of(' ');
-  const std::string_view digits = typed.substr(first, last - first + 1);
+  if (typed.empty()) return std::nullopt;
   int64_t value = 0;
-  for (char c : digits) {
+  for (char c : typed) {
     if (!IsDigit(c)) return std::nullopt;
     const int d = c - '0';
     if (value > (kMaxChips - d) / 10) return std::nullopt;
@@ -29,11 +26,9 @@ std::optional<int64_t> ParseStake(std::string_view typed) {
   return value;
 }
 
-std::string DigitsOnly(std::string_view typed) {
-  std::string out;
-  for (char c : typed)
-    if (IsDigit(c)) out += c;
-  return out;
+bool TakesStakeEntry(std::string_view held, std::string_view entry) {
+  return !entry.empty() && held.size() + entry.size() <= kStakeDigits &&
+         std::all_of(entry.begin(), entry.end(), IsDigit);
 }
 
 bool CanAfford(int64_t chips, int64_t stake) {

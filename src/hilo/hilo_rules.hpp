@@ -12,14 +12,19 @@
 
 namespace hilo {
 
-// A stake as typed. Accepted: ASCII digits alone, with any spaces before and after, worth 1 to
-// the largest 64-bit amount. Everything else is no stake: empty, zero, a sign (even '+'), a
-// space inside, a decimal point, an exponent ("1e3"), a hexadecimal prefix ("0x10"), digits of
-// other scripts, or a number beyond 64 bits.
+// A stake as typed. Accepted: ASCII digits alone, worth 1 to the largest 64-bit amount.
+// Everything else is no stake: empty, zero, a sign (even '+'), a space before, inside or after,
+// a decimal point, an exponent ("1e3"), a hexadecimal prefix ("0x10"), digits of other scripts,
+// or a number beyond 64 bits.
 std::optional<int64_t> ParseStake(std::string_view typed);
 
-// What the stake field keeps of typed text: its ASCII digits, in order.
-std::string DigitsOnly(std::string_view typed);
+// The most digits the stake field holds: every 18-digit amount fits in 64 bits.
+inline constexpr size_t kStakeDigits = 18;
+
+// Whether the stake field takes `entry` (a key's text, a paste) after the `held` text: ASCII
+// digits alone, kStakeDigits at most in all. An entry is taken whole or not at all, so the
+// field never shows a stake nobody entered: "-5" is not kept as 5, nor "1e3" as 13.
+bool TakesStakeEntry(std::string_view held, std::string_view entry);
 
 // A stake of the whole balance plays; one chip more does not.
 bool CanAfford(int64_t chips, int64_t stake);

@@ -32,7 +32,6 @@ constexpr Vec2 kCard{150, 210};
 constexpr Vec3 kWest{-150, 66, 0};
 constexpr Vec3 kStock{150, 66, 0};
 constexpr float kColumnX = 385;   // the running game's figures, either side of the table
-constexpr int kStakeDigits = 18;  // every 18-digit amount fits in 64 bits
 constexpr Color kBackdrop{0, 0, 0, 0.68f};
 constexpr Color kInset{0, 0, 0, 0.22f};
 constexpr Color kSlot = Color::Rgba8(8, 40, 24, 230);
@@ -240,7 +239,7 @@ Node* BuildHiLoScreen(Node& parent) {
   Node* field = Box(bet, "BetInputText", {-120, -206, 0}, {320, 62}, kFieldFill, 18);
   auto& input = field->AddInputField();
   input.placeholder = "Tap to enter a stake";
-  input.characterLimit = kStakeDigits;
+  input.characterLimit = static_cast<int>(hilo::kStakeDigits);
   Picture(field, "Coin", g ? g->coin : nullptr, {-132, 0, 0}, {40, 40})->image()->raycastTarget = false;
   auto* view = field->AddComponent<StakeFieldView>();
   view->value = Label(field, "Value", "", 24, {18, 0, 0}, {260, 50}, kFieldText, TextAlign::Center, false);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/profile.hpp"
+#include "screens/alert_ui.hpp"
 #include "support/app_fixture.hpp"
 
 using testsupport::AppTest;
@@ -228,6 +230,69 @@ TEST(StoredProfile, NumbersOutOfRangeAreBroughtToTheirBoundsWithALogLine) {
   EXPECT_TRUE(engine::Log::Contains("robot roster entry 0 has \"chip\" -5"));
   EXPECT_TRUE(engine::Log::Contains("robot roster entry 1"));
   EXPECT_FALSE(engine::Log::Contains("robot roster entry 2"));
+}
+
+// The dialogs on screen that say the progress was not saved.
+int NotSavedAlerts() {
+  int n = 0;
+  std::function<void(const engine::Node&)> walk = [&](const engine::Node& node) {
+    if (const AlertUI* a = node.GetComponent<AlertUI>(); a && a->title && a->title->text() &&
+                                                        a->title->text()->text == "Not saved" && !node.IsDestroying())
+      ++n;
+    for (const auto& c : node.children()) walk(*c);
+  };
+  walk(engine::Engine::SceneRoot());
+  return n;
+}
+
+// A profile that cannot be saved is said on screen, not only in the log: once for each run of
+// failed saves, again after a save has succeeded in between; and the failure, naming the file,
+// outlives the game for the program's end.
+TEST_F(ProfileTest, AProfileThatCannotBeSavedIsToldOnScreen) {
+  Boot(LibraryWithRoster(kSmallRoster));
+  RunUntilLobby();
+  ASSERT_EQ(NotSavedAlerts(), 0);
+  // A folder in the file's place once the game is running: no rename can replace it, as root too.
+  std::filesystem::remove(Path("prefs.json"));
+  std::filesystem::create_directory(Path("prefs.json"));
+
+  // The Hi-Lo stake is saved the moment it is taken.
+  ASSERT_TRUE(nlohmann::json::parse(driver.Execute("tap Dashboard/Modes/hiloGame"))["ok"].get<bool>());
+  engine::Engine::FastForward(1.0);
+  const std::string stake = "Dashboard/ScreenRoot/HiLo/Popup/BetSelection/";
+  ASSERT_EQ(nlohmann::json::parse(driver.Execute("type " + stake + "BetInputText 100"))["text"], "100");
+  ASSERT_TRUE(nlohmann::json::parse(driver.Execute("tap " + stake + "playnow"))["ok"].get<bool>());
+  ASSERT_EQ(G()._profileInfo.myInfo->chip, 150000 - 100);
+  engine::Engine::FastForward(0.5);
+  ASSERT_EQ(NotSavedAlerts(), 1);
+  ASSERT_NE(AlertUI::Inst, nullptr);
+  EXPECT_EQ(AlertUI::Inst->msg->text()->text,
+            "Your progress could not be saved: the game's data folder cannot be written. It is tried again at "
+            "the next change.");
+  EXPECT_TRUE(AlertUI::Inst->OkBtn->activeSelf());
+  // Dismissed, it does not come back while the saves go on failing.
+  ASSERT_TRUE(nlohmann::json::parse(driver.Execute("back"))["ok"].get<bool>());
+  engine::Engine::FastForward(1.0);
+  EXPECT_EQ(NotSavedAlerts(), 0);
+  G().SaveData();
+  engine::Engine::FastForward(0.5);
+  EXPECT_EQ(NotSavedAlerts(), 0) << "one dialog for one run of failures";
+
+  // The folder writable again: the next save goes through, and a later failure is told anew.
+  std::filesystem::remove(Path("prefs.json"));
+  G().SaveData();
+  engine::Engine::FastForward(0.5);
+  EXPECT_EQ(engine::PlayerPrefs::SaveError(), "");
+  EXPECT_EQ(StoredProfile()["myInfo"]["chip"], 150000 - 100);
+  EXPECT_EQ(NotSavedAlerts(), 0);
+  std::filesystem::remove(Path("prefs.json"));
+  std::filesystem::create_directory(Path("prefs.json"));
+  G().SaveData();
+  engine::Engine::FastForward(0.5);
+  EXPECT_EQ(NotSavedAlerts(), 1);
+
+  app::Shutdown();
+  EXPECT_EQ(engine::PlayerPrefs::SaveError(), "cannot save " + Path("prefs.json") + ": Is a directory");
 }
 
 TEST(StoredProfile, TextNestedTooDeepIsNotRead) {

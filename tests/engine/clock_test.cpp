@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 
 #include "support/dates.hpp"
@@ -79,6 +81,44 @@ TEST(DateText, AnythingButTheExactFormIsNotADate) {
   for (const char* text : refused) EXPECT_FALSE(engine::ParseDateTime(text).has_value()) << '"' << text << '"';
   // A NUL inside is part of the text, not its end.
   EXPECT_FALSE(engine::ParseDateTime(std::string("2025-01-01 10:00:0\0", 19)).has_value());
+}
+
+// Wall-clock times as a zone with summer time has them: the hour the clocks skip in spring does
+// not exist; the hour they go back over in autumn comes twice and exists. Any date exists in UTC.
+TEST(LocalTimeZone, ATimeTheClocksSkipDoesNotExist) {
+  ASSERT_TRUE(std::ifstream("/usr/share/zoneinfo/Europe/Berlin").good()) << "the zone data (tzdata) is missing";
+  struct Case {
+    const char* zone;
+    const char* text;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", "2030-03-31 01:59:59", true},
+      {"Europe/Berlin", "2030-03-31 02:00:00", false},  // the clocks go from 02:00 to 03:00
+      {"Europe/Berlin", "2030-03-31 02:30:00", false},
+      {"Europe/Berlin", "2030-03-31 02:59:59", false},
+      {"Europe/Berlin", "2030-03-31 03:00:00", true},
+      {"Europe/Berlin", "2030-03-31 03:30:00", true},
+      {"Europe/Berlin", "2030-10-27 02:30:00", true},  // comes twice: from 03:00 back to 02:00
+      {"Europe/Berlin", "2030-10-27 01:30:00", true},
+      {"Europe/Berlin", "2030-06-15 12:00:00", true},
+      {"UTC", "2030-03-31 02:30:00", true},
+      {"UTC", "0001-01-01 00:00:00", true},
+      {"UTC", "9999-12-31 23:59:59", true},
+  };
+  const char* before = std::getenv("TZ");
+  const std::string saved = before ? before : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.text);
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(engine::ExistsInLocalTime(At(c.text)), c.exists);
+  }
+  if (before)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 TEST(CalendarDays, CountMidnightToMidnight) {

@@ -242,6 +242,37 @@ TEST_F(PrefsTest, AStoreThatCannotBeReadIsNeverSavedOver) {
   EXPECT_TRUE(PlayerPrefs::Save());
 }
 
+// A save that fails is remembered, naming the file, until one succeeds; the session's end still
+// knows it after the store is closed, and the next session starts without it.
+TEST_F(PrefsTest, AFailedSaveIsKeptNamingTheFileUntilASaveSucceeds) {
+  PlayerPrefs::Open(path);
+  PlayerPrefs::SetInt("chips", 1);
+  ASSERT_TRUE(PlayerPrefs::Save());
+  EXPECT_EQ(PlayerPrefs::SaveError(), "");
+  // Something put in the file's place after it was read: as root too, a rename cannot replace
+  // a folder with a file.
+  fs::remove(path);
+  fs::create_directory(path);
+  PlayerPrefs::SetInt("chips", 2);
+  EXPECT_FALSE(PlayerPrefs::Save());
+  EXPECT_EQ(PlayerPrefs::SaveError(), "cannot save " + path + ": " + std::strerror(EISDIR));
+  EXPECT_TRUE(NamesStartingWith(dir, "prefs.json.tmp").empty()) << "the temporary is gone";
+  PlayerPrefs::Close();
+  EXPECT_EQ(PlayerPrefs::SaveError(), "cannot save " + path + ": " + std::strerror(EISDIR)) << "kept past Close()";
+
+  fs::remove(path);
+  PlayerPrefs::Open(path);
+  EXPECT_EQ(PlayerPrefs::SaveError(), "") << "a new session";
+  PlayerPrefs::SetInt("chips", 3);
+  fs::create_directory(path);
+  EXPECT_FALSE(PlayerPrefs::Save());
+  EXPECT_NE(PlayerPrefs::SaveError(), "");
+  fs::remove(path);
+  EXPECT_TRUE(PlayerPrefs::Save());
+  EXPECT_EQ(PlayerPrefs::SaveError(), "") << "the last save reached the disk";
+  EXPECT_EQ(ReadBack(path)["chips"], 3);
+}
+
 TEST_F(PrefsTest, OpenRemovesStaleTemporariesOnly) {
   for (const char* name : {"prefs.json.tmp-123", "prefs.json.tmp-99999", "other.json.tmp-5", "prefs.json.bak"})
     ASSERT_TRUE(Files::Write(dir + "/" + name, {'{', '}'}));

@@ -27,8 +27,10 @@ TEST(HiLoRules, StakeIsAPlainRunOfDigits) {
       {"1", 1},
       {"500", 500},
       {"007", 7},
-      {"  250  ", 250},
-      {" 9223372036854775807", kMax},  // the largest 64-bit amount
+      {"9223372036854775807", kMax},  // the largest 64-bit amount
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"  250  ", std::nullopt},
       {"", std::nullopt},
       {"   ", std::nullopt},
       {"abc", std::nullopt},
@@ -59,11 +61,34 @@ TEST(HiLoRules, StakeIsAPlainRunOfDigits) {
   EXPECT_EQ(hilo::ParseStake(std::string_view("5\0", 2)), std::nullopt);
 }
 
-TEST(HiLoRules, TheFieldKeepsOnlyAsciiDigits) {
-  EXPECT_EQ(hilo::DigitsOnly("1a2-3 4+"), "1234");
-  EXPECT_EQ(hilo::DigitsOnly("0x10"), "010");
-  EXPECT_EQ(hilo::DigitsOnly("\xef\xbc\x95 5"), "5");  // a fullwidth five is not an ASCII digit
-  EXPECT_EQ(hilo::DigitsOnly(""), "");
+TEST(HiLoRules, TheFieldTakesAnEntryWholeOrNotAtAll) {
+  struct Case {
+    const char* held;
+    const char* entry;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"", "5", true},
+      {"12", "3", true},
+      {"", "007", true},
+      {"", "123456789012345678", true},   // eighteen digits
+      {"12345678901234567", "8", true},
+      {"", "1234567890123456789", false},  // nineteen: refused, not cut to eighteen
+      {"123456789012345678", "9", false},
+      {"", "-5", false},
+      {"", "1e3", false},
+      {"", "+5", false},
+      {"", " 5", false},
+      {"", "5 ", false},
+      {"1", "-", false},
+      {"", "", false},
+      {"", "\xd9\xa1\xd9\xa2", false},  // ARABIC-INDIC DIGITS ONE TWO
+      {"", "\xef\xbc\x95", false},       // FULLWIDTH DIGIT FIVE
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.held << "\" + \"" << c.entry << '"');
+    EXPECT_EQ(hilo::TakesStakeEntry(c.held, c.entry), c.taken);
+  }
 }
 
 TEST(HiLoRules, AStakeOfTheWholeBalancePlays) {

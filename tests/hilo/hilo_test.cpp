@@ -311,7 +311,7 @@ TEST_F(HiLoTest, BadStakesDoNothing) {
   const int64_t stored = StoredChips();
   // What could reach the field some other way than its keyboard filter.
   for (const char* typed :
-       {"", "   ", "abc", "0", "-5", "+5", "1e3", "0x10", "12.5", "99999999999999999999"}) {
+       {"", "   ", "abc", "0", "-5", "+5", " 5", "5 ", "1e3", "0x10", "12.5", "99999999999999999999"}) {
     SCOPED_TRACE(typed);
     At("Popup/BetSelection/BetInputText")->inputField()->text = typed;
     const int sounds = TapSounds();
@@ -324,9 +324,79 @@ TEST_F(HiLoTest, BadStakesDoNothing) {
     EXPECT_EQ(Alert(), nullptr);
   }
   EXPECT_EQ(StoredChips(), stored);
-  // Typed keys keep digits only.
-  EXPECT_EQ(Ask("type " + hilo + "/Popup/BetSelection/BetInputText -5a0")["text"], "50");
-  EXPECT_EQ(Ask("type " + hilo + "/Popup/BetSelection/BetInputText abc")["text"], "");
+}
+
+// A stake as it reaches the field in one piece (a paste, a typed line) and then Play Now: the
+// field takes the entry whole or not at all, never a part of it, and only a stake of plain
+// digits is taken.
+TEST_F(HiLoTest, AStakeEntryIsTakenWholeOrRefusedAndOnlyDigitsPlay) {
+  Open();
+  Node* field = At("Popup/BetSelection/BetInputText");
+  struct Case {
+    std::string entry;
+    bool taken;     // the field holds the entry
+    int64_t stake;  // 0: nothing is taken
+  };
+  const Case cases[] = {
+      {"12", true, 12},
+      {"007", true, 7},
+      {"-5", false, 0},
+      {"1e3", false, 0},
+      {"+5", false, 0},
+      {" 5", false, 0},
+      {"5 ", false, 0},
+      {"0", true, 0},
+      {"00", true, 0},
+      {"", false, 0},
+      {"99999999999999999999", false, 0},  // past the field's eighteen digits, and past 64 bits
+      {"12 34", false, 0},
+      {"0x10", false, 0},
+      {"1,000", false, 0},
+      {"\xd9\xa1\xd9\xa2", false, 0},  // ARABIC-INDIC DIGITS ONE TWO
+      {"\xef\xbc\x95", false, 0},       // FULLWIDTH DIGIT FIVE
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.entry));
+    ASSERT_EQ(Ask("type " + hilo + "/Popup/BetSelection/BetInputText")["text"], "");
+    Tap("Popup/BetSelection/BetInputText");
+    ASSERT_TRUE(field->inputField()->focused);
+    engine::Input::QueueText(c.entry);
+    Engine::Step(0);
+    EXPECT_EQ(field->inputField()->text, c.taken ? c.entry : "") << "the entry is taken whole or not at all";
+    if (c.stake) Draws({"S_1"});
+    Tap("Popup/BetSelection/playnow");
+    EXPECT_EQ(Chips(), chipsBefore - c.stake);
+    EXPECT_EQ(StoredChips(), chipsBefore - c.stake);
+    EXPECT_EQ(Shown("Popup/GameInfoObj"), c.stake != 0);
+    EXPECT_EQ(Alert(), nullptr);
+    if (!c.stake) continue;
+    EXPECT_EQ(Text("Popup/GameInfoObj/BetAmountTextPlate/BetAmountText"), std::to_string(c.stake));
+    // A 7 is never the higher card: the game is lost, and the next case starts from the same chips.
+    Draws({"F_5"});
+    Tap("Popup/GameInfoObj/high");
+    Engine::FastForward(1.0);
+    Tap("Popup/GameInfoObj/reset");
+    chipsBefore = Chips();
+  }
+}
+
+// Key by key, a key that is not a digit is refused as it is pressed: the field shows only the
+// digits it took, and Play Now stakes what it shows.
+TEST_F(HiLoTest, KeysThatAreNotDigitsAreRefusedAsTheyArePressed) {
+  Open();
+  Node* field = At("Popup/BetSelection/BetInputText");
+  Tap("Popup/BetSelection/BetInputText");
+  for (const char* key : {"-", "1", "e", "3", " ", "+", "\xd9\xa5", "0"}) {
+    engine::Input::QueueText(key);
+    Engine::Step(0);
+    const std::string& shown = field->inputField()->text;
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        << "after " << testing::PrintToString(std::string(key)) << " the field shows " << shown;
+  }
+  EXPECT_EQ(field->inputField()->text, "130");
+  Draws({"S_1"});
+  Tap("Popup/BetSelection/playnow");
+  EXPECT_EQ(Chips(), chipsBefore - 130);
 }
 
 TEST_F(HiLoTest, AStakeAboveTheBalanceAlertsAndMovesNothingButTheWholeBalancePlays) {
@@ -393,10 +463,12 @@ TEST_F(HiLoTest, TheDriverFillsAFieldByItsPath) {
   const Case cases[] = {
       {"type " + field + " 1200", true, "1200"},
       {"type " + field + " 7", true, "7"},  // the field is emptied first
-      {"type " + field + " 12 34", true, "1234"},
+      {"type " + field + " 12 34", true, ""},  // refused whole, not read as 1234
+      {"type " + field + " 123456789012345678", true, "123456789012345678"},  // eighteen digits at most
+      {"type " + field + " 1234567890123456789012", true, ""},            // refused whole, not cut
+      {"type " + field + " 42", true, "42"},
+      {"type " + hilo + "/Popup/BetSelection/playnow 5", false, "42"},
       {"type " + field, true, ""},
-      {"type " + field + " 1234567890123456789012", true, "123456789012345678"},  // eighteen digits at most
-      {"type " + hilo + "/Popup/BetSelection/playnow 5", false, "123456789012345678"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
