@@ -91,7 +91,7 @@ void Dashboard::SetDashBoardData() {
     PlayNowStakeText->text()->text =
         "Stake " + GameUtility::FormatNumber(g->betOptions[static_cast<size_t>(fetchAutoassignChipToPlay())]);
   if (BonusLineText && BonusLineText->text() && TimerController::Inst)
-    BonusLineText->text()->text = TimerController::Inst->isAbleToCollect() ? "Free spin ready" : "Spin for chips";
+    BonusLineText->text()->text = TimerController::Inst->isAbleToCollect() ? "Free spin ready" : "Watch a video for chips";
   platform::Current().games->AuthenticateANDReport(me.chip);
 }
 

@@ -72,6 +72,7 @@ class GameUtility : public engine::Behaviour, public TableServices {
   // listens here; it outlives the screens that report to it.
   ObserverList matchEvents;
   ProfileData _profileInfo;
+  economy::Wallet chips{[this]() -> PlayerDetail& { return *_profileInfo.myInfo; }, [this] { SaveProfile(); }};
   engine::SpritePtr profile_pic;
   bool isSound = true;
   bool isVibrate = true;
@@ -129,6 +130,7 @@ class GameUtility : public engine::Behaviour, public TableServices {
   TableInfo& tableInfo() override { return _tableInfo; }
   std::vector<TablePlayerUIInfo>& playersUIInfo() override { return _playersUIInfo; }
   ProfileData& profileInfo() override { return _profileInfo; }
+  economy::Wallet& wallet() override { return chips; }
   int32_t playerCount() const override { return numOfPlayer; }
   std::vector<engine::SpritePtr>& deckFaces() override { return OneDeckCard; }
   const CardColor& cardColors() const override { return Card_Color; }

@@ -9,6 +9,7 @@
 
 #include "app/card_color.hpp"
 #include "app/profile.hpp"
+#include "app/wallet.hpp"
 #include "engine/image.hpp"
 #include "engine/node.hpp"
 #include "engine/random.hpp"
@@ -36,6 +37,8 @@ class TableServices {
   virtual TableInfo& tableInfo() = 0;
   virtual std::vector<TablePlayerUIInfo>& playersUIInfo() = 0;  // seat 0 is the user
   virtual ProfileData& profileInfo() = 0;
+  // The user's chips: every credit and debit goes through here and is saved at once.
+  virtual economy::Wallet& wallet() = 0;
   virtual int32_t playerCount() const = 0;
   virtual std::vector<engine::SpritePtr>& deckFaces() = 0;
   virtual const CardColor& cardColors() const = 0;

@@ -8,8 +8,9 @@ RulesOnlyTable::RulesOnlyTable(uint64_t seed, int64_t boot, int64_t chips, Match
     : draws_(engine::Random::GameStreamFor(seed)),
       deck_(model::StandardDeck()),
       events_(events ? events : &silent_),
-      boot_(boot),
-      chips_(chips) {}
+      boot_(boot) {
+  wallet_.Restore(chips, economy::ChipReason::StartingChips);
+}
 
 void RulesOnlyTable::Call(int seat) {
   match_.Reveal(seat);
@@ -24,9 +25,9 @@ void RulesOnlyTable::PlayCard(int seat, model::Card card) {
 }
 
 bool RulesOnlyTable::PlayMatch() {
-  if (chips_ < boot_) return false;
-  events_->OnMatchStart(boot_, chips_, firstTurn_);
-  chips_ -= boot_;
+  const int64_t before = wallet_.balance();
+  if (!wallet_.Debit(boot_, economy::ChipReason::Boot)) return false;
+  events_->OnMatchStart(boot_, before, firstTurn_);
   // The deck stays in the order the last deal left it, as the table's face list does.
   model::Shuffle(deck_, draws_);
   match_.Deal(deck_, firstTurn_);
@@ -76,8 +77,8 @@ bool RulesOnlyTable::PlayMatch() {
     PlayCard(seat, choice);
   }
   events_->OnResult(match_);
-  chips_ += model::Settle(boot_, match_.UserTeamWon()).chipsAdded;
-  events_->OnSettled(chips_);
+  wallet_.Credit(model::Settle(boot_, match_.UserTeamWon()).chipsAdded, economy::ChipReason::MatchWin);
+  events_->OnSettled(wallet_.balance());
   firstTurn_ = match_.firstTurn();
   return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/wallet.hpp"
 #include "engine/random.hpp"
 #include "model/match_events.hpp"
 #include "model/model.hpp"
@@ -23,7 +24,9 @@ class RulesOnlyTable {
   void UseStrongRobots(uint64_t seed) { strong_.emplace(seed); }
   // Plays one match; false, playing nothing, when the user cannot pay the boot.
   bool PlayMatch();
-  int64_t chips() const { return chips_; }
+  int64_t chips() const { return wallet_.balance(); }
+  RulesOnlyTable(const RulesOnlyTable&) = delete;
+  RulesOnlyTable& operator=(const RulesOnlyTable&) = delete;
   const model::Match& match() const { return match_; }
 
  private:
@@ -38,7 +41,9 @@ class RulesOnlyTable {
   MatchObserver* events_;
   MatchObserver silent_;
   int64_t boot_;
-  int64_t chips_;
+  // The user's balance, in memory only: the same rule as the profile's, unlogged and unsaved.
+  PlayerDetail me_;
+  economy::Wallet wallet_{[this]() -> PlayerDetail& { return me_; }, nullptr, false};
   int firstTurn_ = 0;
 };
 

@@ -276,7 +276,7 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
     return result;
   }
   GameUtility& g = *GameUtility::Inst;
-  if (o.chips) g._profileInfo.myInfo->chip = *o.chips;
+  if (o.chips) g.wallet().Restore(*o.chips, economy::ChipReason::StartingChips);
   if (g._profileInfo.myInfo->chip < o.boot) {
     NoMatchForChips(out, g._profileInfo.myInfo->chip, o.boot);
     result.stoppedForChips = true;

@@ -254,12 +254,10 @@ void SpinnerScript::CoinAnimations(float first, float last, std::vector<Vec3> pa
     credited_ = true;
     // Free as the spin began: the popup may have opened in video mode before midnight.
     if (SpinWheel::Inst && SpinWheel::Inst->isFree && TimerController::Inst) TimerController::Inst->RecordBonusDay();
-    if (GameUtility::Inst) {
-      auto& me = *GameUtility::Inst->_profileInfo.myInfo;
-      // Never past the most a balance may hold, so no later sum can wrap.
-      me.chip = std::clamp<int64_t>(me.chip + WholeChips(last), 0, profile_limits::kMaxChips);
-      // One file holds the profile and the day: one atomic write keeps both or neither.
-      GameUtility::Inst->SaveProfile();
+    if (GameUtility* g = GameUtility::Inst) {
+      // One file holds the profile and the day: the credit's one atomic write keeps both or
+      // neither. A prize of nothing still uses up the day.
+      if (g->wallet().Credit(WholeChips(last), economy::ChipReason::WheelPrize) == 0) g->SaveProfile();
     }
     SetCollectEnabled(true);
   }

@@ -145,6 +145,11 @@ void SetString(const std::string& key, const std::string& value) { Opened().valu
 void DeleteKey(const std::string& key) { Opened().values.erase(key); }
 void DeleteAll() { Opened().values = Json::object(); }
 
+static uint64_t& Writes() {
+  static uint64_t writes = 0;
+  return writes;
+}
+
 bool Save() {
   auto& s = Opened();
   std::string& error = LastSaveError();
@@ -167,10 +172,12 @@ bool Save() {
     return false;
   }
   error.clear();
+  ++Writes();
   return true;
 }
 
 const std::string& SaveError() { return LastSaveError(); }
+uint64_t WritesMade() { return Writes(); }
 
 std::string OpenError() { return Opened().readError; }
 

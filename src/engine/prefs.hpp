@@ -2,6 +2,7 @@
 // Stored preferences: one JSON object in "prefs.json" of the data folder. Changes live in
 // memory until Save(), which replaces the file atomically.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ bool Save();
 // when it succeeded (or nothing was saved since Open()). Close() keeps it, so a host can still tell once the game is
 // down whether the session's last changes reached the disk.
 const std::string& SaveError();
+// How many times the store has reached its file in this process: a change that should cost one
+// write can be counted.
+uint64_t WritesMade();
 
 // The stored value as JSON text (what the file holds for the key), or nullopt.
 std::optional<std::string> RawJson(const std::string& key);

@@ -81,8 +81,7 @@ void HiLoGameScript::onPlayNow() {
   const std::optional<int64_t> stake = hilo::ParseStake(typed);
   if (!stake) return;
   betAmount = *stake;
-  auto& me = *g->_profileInfo.myInfo;
-  if (!hilo::CanAfford(me.chip, betAmount)) {
+  if (!hilo::CanAfford(g->wallet().balance(), betAmount)) {
     if (engine::Node* parent = AlertParent())
       g->ShowAlert(*parent, AlertRequest{"Alert", "You don't have enough chips"});
     return;
@@ -90,14 +89,13 @@ void HiLoGameScript::onPlayNow() {
   // Drawn before anything moves: a deck that cannot give a card must not take the stake.
   const CARD first = GetRandomizeCard(true, CARD{});
   if (first.IsPlaceholder()) return;
+  // The stake is gone from here on, whatever happens to the game or the screen.
+  if (!g->wallet().Debit(betAmount, economy::ChipReason::HiLoStake)) return;
   resetGame();
   const int32_t x = Multiplier();
   SetText(BetAmountText, GameUtility::FormatNumber(betAmount));
   SetText(WinAmountText, GameUtility::FormatNumber(hilo::Payout(betAmount, x)));
   SetText(AvailableCountText, std::to_string(x - cardCount) + "X");
-  // The stake is gone from here on, whatever happens to the game or the screen.
-  me.chip -= betAmount;
-  g->SaveProfile();
   RefreshLobby();
   ButtonInteractable(true);
 
@@ -238,9 +236,7 @@ void HiLoGameScript::PayPrize(bool tellTheUser) {
   const int64_t prize = std::exchange(prizeOwed_, 0);
   GameUtility* g = GameUtility::Inst;
   if (!g) return;
-  auto& me = *g->_profileInfo.myInfo;
-  me.chip = hilo::AddChips(me.chip, prize);
-  g->SaveProfile();
+  g->wallet().Credit(prize, economy::ChipReason::HiLoPrize);
   RefreshLobby();
   if (!tellTheUser) return;
   if (engine::Node* parent = AlertParent())

@@ -45,12 +45,6 @@ int64_t Payout(int64_t stake, int32_t multiplier) {
   return stake * multiplier;
 }
 
-int64_t AddChips(int64_t chips, int64_t amount) {
-  if (amount <= 0) return chips;
-  if (chips > kMaxChips - amount) return kMaxChips;
-  return chips + amount;
-}
-
 std::optional<size_t> DrawCard(std::span<const int32_t> values, int32_t avoid, const IndexPick& pick) {
   const size_t n = values.size();
   if (n == 0) return std::nullopt;

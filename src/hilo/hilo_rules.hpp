@@ -35,8 +35,6 @@ bool GuessIsRight(bool lastCardIsHigh, int32_t referenceValue, int32_t nextValue
 
 // stake x multiplier, held at the largest 64-bit amount rather than wrapping; never below 0.
 int64_t Payout(int64_t stake, int32_t multiplier);
-// chips + amount for a non-negative amount, held at the largest 64-bit amount.
-int64_t AddChips(int64_t chips, int64_t amount);
 
 // A uniform index in [0, bound); bound is never 0.
 using IndexPick = std::function<size_t(size_t bound)>;

@@ -190,8 +190,6 @@ void PlayingScript::collectBootValue() {
     return;
   }
   CollectBootAmountAndUpdateData();
-  G().profileInfo().userStatistic.totalGamePlay += 1;
-  G().SaveProfile();  // the boot is gone for good: so it is in the store
   ShowUserBalance();
   collectAniation();
 }
@@ -204,19 +202,20 @@ void PlayingScript::CollectBootAmountAndUpdateData() {
   const int64_t before = profile.myInfo->chip;
   chipsBeforeBoot_ = before;
   if (LevelManager::Inst) LevelManager::Inst->UpdateLevel(true);
-  for (size_t i = 0; i < seats.size(); ++i) {
+  for (size_t i = 1; i < seats.size(); ++i) {
     auto& info = seats[i].info;
-    info->chip -= boot;
-    if (i == 0) {
-      profile.myInfo = info;
-      if (info->highChip < info->chip) info->highChip = info->chip;
-    } else {
-      auto& robots = profile.RoboPlayerDetails;
-      auto it = std::find(robots.begin(), robots.end(), info);
-      if (it != robots.end()) robots.erase(it);
-      robots.push_back(info);
-    }
+    economy::Wallet::DebitSeat(*info, boot);
+    auto& robots = profile.RoboPlayerDetails;
+    auto it = std::find(robots.begin(), robots.end(), info);
+    if (it != robots.end()) robots.erase(it);
+    robots.push_back(info);
   }
+  if (!seats.empty()) profile.myInfo = seats[0].info;
+  if (profile.myInfo->highChip < before - boot) profile.myInfo->highChip = before - boot;
+  profile.userStatistic.totalGamePlay += 1;
+  // The boot is gone for good: the debit puts it, the seats' and the statistics in the store.
+  if (!g.wallet().Debit(boot, economy::ChipReason::Boot))
+    engine::Log::Error("the boot was taken from a balance that cannot pay it");
   Match().Events().OnMatchStart(boot, before, Table().First_Turn());
 }
 
@@ -395,7 +394,6 @@ engine::Routine PlayingScript::ShowWinPopup() {
   } else {
     ApplyMatchSettlement(G(), won);
   }
-  G().SaveProfile();
   summary.balance = G().profileInfo().myInfo->chip;
   summary.net = summary.balance - chipsBeforeBoot_;
   if (WinnerPopupScript::Inst) WinnerPopupScript::Inst->ShowSummary(summary);

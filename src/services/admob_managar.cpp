@@ -117,15 +117,12 @@ void AdmobManagar::HandleRewardBasedVideoRewarded(double amount) {
 void AdmobManagar::AddReward() {
   GameUtility* g = GameUtility::Inst;
   if (!g) return;
-  // An amount beyond any balance cannot wrap the balance round.
-  int64_t& chip = g->_profileInfo.myInfo->chip;
+  // On the disk at once, by the credit: a crash after the toast must not take the chips back.
   if (std::optional<int64_t> add = RewardChips(rewardAmount)) {
-    chip = chip > std::numeric_limits<int64_t>::max() - *add ? std::numeric_limits<int64_t>::max() : chip + *add;
+    g->wallet().Credit(*add, economy::ChipReason::RewardedVideo);
   } else if (const double whole = std::trunc(rewardAmount); whole < 0 || !std::isfinite(whole)) {
     Log::Warning("rewarded video reported an unusable amount; nothing credited");
   }
-  // On the disk at once: a crash after the toast must not take the chips back.
-  g->SaveProfile();
   g->ShowToastMsg(RewardToast(rewardAmount), 2);
   if (Dashboard::Inst) Dashboard::Inst->SetDashBoardData();
 }

@@ -141,14 +141,18 @@ void LeaderboardManager::OnSavedGameDataRead(SavedGameStatus status, const std::
     savedCloudDetail = savedata::DeserializeObject(data);
     if (device.userStatistic.totalGamePlay < savedCloudDetail.myStatistic.totalGamePlay) {
       // The seats share this record: its contents change, not the record. The picture's path
-      // names a file on this device and stays.
-      std::string picture = device.myInfo->profileUrl;
-      *device.myInfo = savedCloudDetail.myInfo;
-      device.myInfo->profileUrl = picture;
+      // names a file on this device and stays; the chips come through the wallet.
+      PlayerDetail& me = *device.myInfo;
+      const PlayerDetail& cloud = savedCloudDetail.myInfo;
+      me.id = cloud.id;
+      me.username = cloud.username;
+      me.highChip = cloud.highChip;
+      me.isFBLogin = cloud.isFBLogin;
+      me.FBUrl = cloud.FBUrl;
       device.userStatistic = savedCloudDetail.myStatistic;
       if (LevelManager::Inst) LevelManager::Inst->SetLevelData();
-      // The restored chips are on the disk before anyone is told of them.
-      g->SaveProfile();
+      // The restored chips are on the disk, with the rest, before anyone is told of them.
+      g->wallet().Restore(savedCloudDetail.myInfo.chip, economy::ChipReason::CloudRestore);
       UpdateDetails();
     }
   } catch (const std::exception& e) {

@@ -147,10 +147,6 @@ TEST(HiLoRules, PayoutIsStakeTimesTheMultiplierAndNeverWraps) {
     SCOPED_TRACE(testing::Message() << c.stake << " x " << c.x);
     EXPECT_EQ(hilo::Payout(c.stake, c.x), c.paid);
   }
-  EXPECT_EQ(hilo::AddChips(1000, 500), 1500);
-  EXPECT_EQ(hilo::AddChips(kMax - 10, 500), kMax);
-  EXPECT_EQ(hilo::AddChips(kMax, kMax), kMax);
-  EXPECT_EQ(hilo::AddChips(1000, -5), 1000);
 }
 
 // The 32 values of a deck: four suits of 1 to 8.
