@@ -100,19 +100,25 @@ def saved(data, case):
     fail(case, "the profile was not saved")
 
 
-def stderr_of(p):
-    return p.stderr.read() if p.stderr else ""
+def start(case, args, repeat=None):
+    """Starts the program on a data folder of the case's own (with two reminders due, unless
+    `repeat` is None); its standard input and error are pipes. Returns the process, the folder
+    and the bus's count of connections before it."""
+    data = os.path.join(work, case.replace(" ", "-"))
+    if repeat is not None:
+        due_reminders(data, repeat)
+    before = len(bus.connections)
+    p = subprocess.Popen([binary] + args + ["--data-dir", data], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, text=True, env=env)
+    return p, data, before
 
 
 # notify: two reminders due, one repeating. The bus holds the first for its deadline and is not
 # asked for the second; the reminders move on as when they are shown; status 0.
 case = "notify"
-data = os.path.join(work, case)
-due_reminders(data, 86400)
-before = len(bus.connections)
-p = subprocess.Popen([binary, "notify", "--data-dir", data], stderr=subprocess.PIPE, text=True, env=env)
+p, data, before = start(case, ["notify"], repeat=86400)
 code = ended(p, 10, case)
-err = stderr_of(p)
+err = p.stderr.read()
 if code is not None:
     if code != 0:
         fail(case, f"exited {code}")
@@ -126,73 +132,49 @@ if code is not None:
         fail(case, f"the reminders did not move on: {pending}")
     folder_free(data, case)
 
-# A stop signal while notify waits on the bus ends the wait at once (not at its deadline).
-for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
-    case = f"notify {sig.name}"
-    data = os.path.join(work, case.replace(" ", "-"))
-    due_reminders(data, 0)
-    before = len(bus.connections)
-    p = subprocess.Popen([binary, "notify", "--data-dir", data, "--verbose"], stderr=subprocess.PIPE, text=True,
-                         env=env)
-    if not wait_for_connection(before, p, case):
-        p.kill()
-        continue
-    p.send_signal(sig)
-    code = ended(p, 5, case)
-    err = stderr_of(p)
-    if code is not None:
-        if code != 0:
-            fail(case, f"exited {code}")
-        if "reminder not shown on the desktop: stopping" not in err:
-            fail(case, f"the wait did not end on the signal: {err!r}")
-        folder_free(data, case)
-
 # The window: its screenshot is taken, the bus given up after its deadline and said so.
 case = "screenshot"
-data = os.path.join(work, case)
 shot = os.path.join(work, "shot.png")
-p = subprocess.Popen([binary, "--data-dir", data, "--screenshot", shot, "--after", "0.5"], stderr=subprocess.PIPE,
-                     text=True, env=env)
+p, data, before = start(case, ["--screenshot", shot, "--after", "0.5"])
 code = ended(p, 30, case)
-err = stderr_of(p)
+err = p.stderr.read()
 if code is not None:
     if code != 0 or not os.path.exists(shot):
         fail(case, f"exited {code} without its screenshot: {err!r}")
     if "does not answer: this run goes without it" not in err:
         fail(case, f"no word of the silent bus: {err!r}")
 
-# The window caught in its first look at the bus, and automate in a reminder's: each stop signal
-# ends them promptly; they save and let go of the folder.
-for mode in ("window", "automate"):
+# A stop signal ends a process caught waiting on the bus, promptly: notify in a reminder's wait
+# (which ends on the signal, not at its deadline), the window in its first look at the bus,
+# automate in a reminder's. Each exits 0 and lets go of the folder; the game saves.
+modes = {"notify": ["notify", "--verbose"], "window": [], "automate": ["automate"]}
+for mode, args in modes.items():
     for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
         case = f"{mode} {sig.name}"
-        data = os.path.join(work, case.replace(" ", "-"))
-        due_reminders(data, 86400)
-        before = len(bus.connections)
-        args = [binary, "--data-dir", data] if mode == "window" else [binary, "automate", "--data-dir", data]
-        p = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                             text=True, env=env)
+        p, data, before = start(case, args, repeat=86400)
         if mode == "automate":
             p.stdin.write("wait 3\nwait 100\n")
             p.stdin.flush()
         if not wait_for_connection(before, p, case):
             p.kill()
+            p.wait()
             continue
         p.send_signal(sig)
         code = ended(p, 5, case)
-        stderr_of(p)
-        if code is not None:
-            if code != 0:
-                fail(case, f"exited {code}")
+        err = p.stderr.read()
+        if code is None:
+            continue
+        if code != 0:
+            fail(case, f"exited {code}")
+        if mode == "notify" and "reminder not shown on the desktop: stopping" not in err:
+            fail(case, f"the wait did not end on the signal: {err!r}")
+        if mode != "notify":
             saved(data, case)
-            folder_free(data, case)
+        folder_free(data, case)
 
 # automate with a reminder due: the session goes on (the bus costs one deadline) to its end.
 case = "automate script"
-data = os.path.join(work, "automate-script")
-due_reminders(data, 86400)
-p = subprocess.Popen([binary, "automate", "--data-dir", data], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                     stderr=subprocess.PIPE, text=True, env=env)
+p, data, before = start(case, ["automate"], repeat=86400)
 try:
     out, err = p.communicate("wait 3\ntap Dashboard/PlayNow\nwait 5\nquit\n", timeout=30)
 except subprocess.TimeoutExpired:
