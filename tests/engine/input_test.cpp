@@ -194,6 +194,7 @@ TEST_F(InputTest, TopmostLiveNodeTakesTheHit) {
       {"moved below", [](Node&, Node& p, Node&) { p.SetAsFirstSibling(); }, false},
       {"bottom moved up", [](Node&, Node&, Node& b) { b.SetAsLastSibling(); }, false},
       {"invisible but live", [](Node& t, Node&, Node&) { t.opacity = 0; }, true},
+      {"drawn smaller for a look", [](Node& t, Node&, Node&) { t.drawScale = 0.1f; }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
