@@ -176,6 +176,7 @@ void BuildPreloader(Node* root) {
   Node* pre = root->AddChild("Preloader");
   pre->size = {1280, 720};
   Node* child = Box(pre, "Indicator", {}, {1280, 720}, engine::Color{0, 0, 0, 0.45f});
+  child->takesAllInput = true;  // a screen on its way out takes no key
   Node* ring = Box(child, "Ring", {}, {72, 72}, palette::Gold, 36);
   Box(ring, "Notch", {0, 24, 0}, {16, 22}, palette::FeltDark, 6);
   ring->AddComponent<Spin>();

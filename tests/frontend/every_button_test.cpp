@@ -3,10 +3,8 @@
 // what is drawn. The buttons are taken from the live node tree, so a button a screen gains is
 // covered without a list to keep.
 #include <gtest/gtest.h>
-#include <SDL.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "engine/node.hpp"
 #include "frontend/sdl/input_mapper.hpp"
 #include "layouts/leaderboard_layout.hpp"
+#include "sdl_events.hpp"
 #include "support/match_harness.hpp"
 #include "table_ui/back_to_lobby.hpp"
 #include "table_ui/winner_popup_script.hpp"
@@ -33,25 +32,6 @@ struct WindowSize {
 // The window a 1600 x 900 screen opens with (two thirds of it), the canvas's own size, and a
 // large one.
 constexpr WindowSize kSizes[] = {{1066, 599}, {1280, 720}, {2560, 1440}};
-
-SDL_Event Mouse(Uint32 type, int x, int y, Uint32 ms) {
-  SDL_Event e;
-  std::memset(&e, 0, sizeof e);
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.timestamp = ms;
-    e.motion.x = x;
-    e.motion.y = y;
-  } else {
-    e.button.timestamp = ms;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-  }
-  return e;
-}
 
 // Pressable, drawn and on the canvas: a button a user can see and click.
 bool Clickable(const Node& n) {
@@ -123,10 +103,10 @@ class EveryButton : public testsupport::MatchTest {
     button.button()->onClick = [&reached, self] { reached = self.get(); };
     geometry_ = g;
     const int x = static_cast<int>(std::floor(at.x)), y = static_cast<int>(std::floor(at.y));
-    Send(Mouse(SDL_MOUSEMOTION, x, y, time_ += 40));
-    Send(Mouse(SDL_MOUSEBUTTONDOWN, x, y, time_ += 40));
+    Send(fetest::MouseMove(x, y, time_ += 40));
+    Send(fetest::MouseButton(SDL_MOUSEBUTTONDOWN, x, y, time_ += 40));
     engine::Engine::Step(1.0 / 60);
-    Send(Mouse(SDL_MOUSEBUTTONUP, x, y, time_ += 60));
+    Send(fetest::MouseButton(SDL_MOUSEBUTTONUP, x, y, time_ += 60));
     if (self) self->button()->onClick = own;
     return reached;
   }
