@@ -176,10 +176,10 @@ TEST_F(EveryButton, OfTheMatchItsMenuAndTheResult) {
   engine::Engine::FastForward(0.5);  // the popup has opened
   ClickAll("bid popup", Find("Playing/BidPopup"));
   Tap("Playing/BidPopup/Panel/Bid28");
-  ASSERT_TRUE(RunUntil([&] { return PS().isSelectingMode && PS().isMyTurn; }, 10));
+  ASSERT_TRUE(RunUntil([&] { return PS().isSelectingMode && PS().isMyTurn(); }, 10));
   engine::Engine::FastForward(0.6);  // the four cards reach the trump panel
   engine::Input::QueueKey(engine::KeyCode::Alpha1);
-  ASSERT_TRUE(RunUntil([&] { return PS().isMyTurn && !PS().isSelectingMode; }, 15));
+  ASSERT_TRUE(RunUntil([&] { return PS().isMyTurn() && !PS().isSelectingMode; }, 15));
   engine::Engine::FastForward(0.5);
   ClickAll("table", Find("Playing"));
   BackToLobby::Inst->OpenBackToLobby();

@@ -123,7 +123,7 @@ class MatchTest : public AppTest {
     Restart();
     OpenTable(100, false);
     return RunUntil([] { return BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking(); }, 60) &&
-           CD().HighestBidderId == -1;
+           CD().HighestBidderId() == -1;
   }
   CardDistribution& CD() { return *CardDistribution::Inst; }
   PlayingScript& PS() { return *PlayingScript::Inst; }
