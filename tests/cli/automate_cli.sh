@@ -27,7 +27,7 @@ msg="$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$bin" --data-dir "
 code=$?
 set -e
 [ "$code" -ne 0 ] && [ "$code" -lt 128 ] || { echo "game without display exited $code"; exit 1; }
-printf '%s\n' "$msg" | grep -q "automate" || { echo "no headless hint in: $msg"; exit 1; }
+grep -q "automate" <<<"$msg" || { echo "no headless hint in: $msg"; exit 1; }
 # Simulate's seat and table take only the words they know, and refuse the one pair that cannot
 # go together, each with a usage error (exit 2) and nothing played.
 for args in "--user someone" "--table half" "--table none --user careless"; do
@@ -37,7 +37,7 @@ for args in "--user someone" "--table half" "--table none --user careless"; do
   code=$?
   set -e
   [ "$code" -eq 2 ] || { echo "simulate $args exited $code: $msg"; exit 1; }
-  printf '%s\n' "$msg" | grep -q "matches:" && { echo "simulate $args played: $msg"; exit 1; }
+  grep -q "matches:" <<<"$msg" && { echo "simulate $args played: $msg"; exit 1; }
 done
 # Numbers and folders from the command line are refused with a usage error naming the flag
 # (exit 2, nothing played) unless finite and in range: a boot near 2^63 would wrap in chip sums.
@@ -49,8 +49,8 @@ while IFS='|' read -r args flag; do
   code=$?
   set -e
   [ "$code" -eq 2 ] || { echo "$args exited $code: $msg"; exit 1; }
-  printf '%s\n' "$msg" | grep -q -- "$flag" || { echo "$args: no word of $flag in: $msg"; exit 1; }
-  printf '%s\n' "$msg" | grep -q "matches:" && { echo "$args played: $msg"; exit 1; }
+  grep -q -- "$flag" <<<"$msg" || { echo "$args: no word of $flag in: $msg"; exit 1; }
+  grep -q "matches:" <<<"$msg" && { echo "$args played: $msg"; exit 1; }
 done <<'CASES'
 simulate --matches 0 --table none --chips 0|--matches
 simulate --matches 100000001 --table none --chips 0|--matches
@@ -73,7 +73,7 @@ automate --data-dir '' /dev/null|--data-dir
 CASES
 # The largest values allowed are taken and played with.
 out="$("$bin" simulate --matches 1 --table none --boot 1000000000000000 --chips 100000000000000000 --data-dir "$dir")"
-printf '%s\n' "$out" | grep -q "^matches: 1$" || { echo "the largest boot and chips did not play: $out"; exit 1; }
+grep -q "^matches: 1$" <<<"$out" || { echo "the largest boot and chips did not play: $out"; exit 1; }
 set +e
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$bin" --data-dir "$dir" --screenshot "$dir/x.png" --after 86400 \
   >/dev/null 2>&1
@@ -89,7 +89,7 @@ msg="$(printf 'wait 1\nquit\n' | "$bin" automate --data-dir "$locked" 2>&1)"
 code=$?
 set -e
 [ "$code" -ne 0 ] || { echo "automate ran over an unreadable store"; rm -rf "$locked"; exit 1; }
-printf '%s\n' "$msg" | grep -q "cannot be read" || { echo "no clear message: $msg"; rm -rf "$locked"; exit 1; }
+grep -q "cannot be read" <<<"$msg" || { echo "no clear message: $msg"; rm -rf "$locked"; exit 1; }
 [ -d "$locked/prefs.json" ] && [ -z "$(ls "$locked/prefs.json")" ] || { echo "the store was touched"; rm -rf "$locked"; exit 1; }
 rm -rf "$locked"
 # The shared icon (icon.png in the data folder) is written when missing or not the game's icon,

@@ -25,9 +25,9 @@ while IFS='|' read -r args code fragment; do
   run "$args"
   [ "$CODE" -eq "$code" ] || bad "[$args] exited $CODE, not $code: $ERR"
   said="$ERR$OUT"
-  printf '%s\n' "$said" | grep -qF -- "$fragment" || bad "[$args] does not say \"$fragment\": $said"
+  grep -qF -- "$fragment" <<<"$said" || bad "[$args] does not say \"$fragment\": $said"
   if [ "$code" -ne 0 ]; then
-    printf '%s\n' "$OUT" | grep -q "^matches:" && bad "[$args] played matches: $OUT"
+    grep -q "^matches:" <<<"$OUT" && bad "[$args] played matches: $OUT"
   fi
 done <<CASES
 simulate --screenshot x.png --matches 1|2|--screenshot is an option of the game window
@@ -81,9 +81,9 @@ grep -q '"quit":true' "$dir/odd.out" || bad "the script after -- was not read: $
 
 # No display: one sentence naming the headless commands, and nothing else.
 run "--data-dir $dir/w"
-[ "$(printf '%s\n' "$ERR" | grep -c .)" -eq 1 ] || bad "more than one line without a display: $ERR"
+[ "$(grep -c . <<<"$ERR")" -eq 1 ] || bad "more than one line without a display: $ERR"
 for word in "tarnwick automate" "tarnwick simulate"; do
-  printf '%s\n' "$ERR" | grep -qF "$word" || bad "the no-display sentence does not name $word: $ERR"
+  grep -qF "$word" <<<"$ERR" || bad "the no-display sentence does not name $word: $ERR"
 done
 # A screenshot needs no display.
 run "--data-dir $dir/w --screenshot $dir/shot.png --after 0.5"
@@ -95,7 +95,7 @@ run "--data-dir $dir/w --screenshot $dir/none/shot.png --after 0"
 # --help lists the keys, the environment and the statuses.
 help="$("$bin" --help)"
 for word in Ctrl+Q F11 Escape TARNWICK_LOG XDG_DATA_HOME SDL_VIDEODRIVER "  3  " "  4  " --verbose; do
-  printf '%s\n' "$help" | grep -qF -- "$word" || bad "--help does not mention $word"
+  grep -qF -- "$word" <<<"$help" || bad "--help does not mention $word"
 done
 
 # Information lines show with --verbose or TARNWICK_LOG=info, and not by default.
@@ -104,10 +104,10 @@ quiet="$(printf "$script" | "$bin" automate --data-dir "$dir/v1" 2>&1 >/dev/null
 loud="$(printf "$script" | "$bin" automate --verbose --data-dir "$dir/v2" 2>&1 >/dev/null)"
 env_loud="$(printf "$script" | TARNWICK_LOG=info "$bin" automate --data-dir "$dir/v3" 2>&1 >/dev/null)"
 env_bad="$(printf "$script" | TARNWICK_LOG=chatty "$bin" automate --data-dir "$dir/v4" 2>&1 >/dev/null)"
-printf '%s\n' "$quiet" | grep -q '^\[info\]' && bad "information lines by default: $quiet"
-printf '%s\n' "$loud" | grep -q '^\[info\]' || bad "no information line with --verbose: $loud"
-printf '%s\n' "$env_loud" | grep -q '^\[info\]' || bad "no information line with TARNWICK_LOG=info: $env_loud"
-printf '%s\n' "$env_bad" | grep -q 'TARNWICK_LOG is info, warning or error' || bad "a wrong TARNWICK_LOG passes silently"
+grep -q '^\[info\]' <<<"$quiet" && bad "information lines by default: $quiet"
+grep -q '^\[info\]' <<<"$loud" || bad "no information line with --verbose: $loud"
+grep -q '^\[info\]' <<<"$env_loud" || bad "no information line with TARNWICK_LOG=info: $env_loud"
+grep -q 'TARNWICK_LOG is info, warning or error' <<<"$env_bad" || bad "a wrong TARNWICK_LOG passes silently"
 
 [ "$fail" -eq 0 ] && echo "command line: ok"
 exit "$fail"

@@ -26,7 +26,7 @@ while IFS='|' read -r args out code fragment; do
   run "$args" "$out"
   [ "$CODE" -eq "$code" ] || bad "[$args >$out] exited $CODE, not $code: $ERR"
   [ "$(said | wc -l)" -eq 1 ] || bad "[$args >$out] says more or less than one sentence: $ERR"
-  said | grep -qF -- "$fragment" || bad "[$args >$out] does not name \"$fragment\": $ERR"
+  grep -qF -- "$fragment" <<<"$(said)" || bad "[$args >$out] does not name \"$fragment\": $ERR"
 done <<CASES
 simulate --table none --matches 3 --log /dev/full|$dir/out|1|cannot write the log /dev/full
 simulate --matches 2 --log /dev/full|$dir/out|1|cannot write the log /dev/full
@@ -81,7 +81,7 @@ for end in quit TERM; do
   ERR="$(cat "$dir/err-$end")"
   [ "$code" -eq 4 ] || bad "$end: a profile that could not be saved exited $code: $ERR"
   [ "$(said | wc -l)" -eq 1 ] || bad "$end: says more or less than one sentence: $ERR"
-  said | grep -qF "cannot save $data/prefs.json" || bad "$end: the sentence does not name the file: $ERR"
+  grep -qF "cannot save $data/prefs.json" <<<"$(said)" || bad "$end: the sentence does not name the file: $ERR"
   sed -n 7p "$dir/out-$end" | python3 -c '
 import json, sys
 dump = json.loads(sys.stdin.read())
@@ -106,7 +106,7 @@ while IFS='|' read -r zone now code; do
   ERR="$(cat "$dir/err")"
   [ "$got" -eq "$code" ] || bad "TZ=$zone --now \"$now\" exited $got, not $code: $ERR"
   if [ "$code" -eq 2 ]; then
-    printf '%s\n' "$ERR" | grep -qF -- "--now $now" || printf '%s\n' "$ERR" | grep -qF -- "\"$now\"" ||
+    grep -qF -- "--now $now" <<<"$ERR" || grep -qF -- "\"$now\"" <<<"$ERR" ||
       bad "TZ=$zone --now \"$now\": the refusal does not name the time: $ERR"
     [ -e "$data" ] && bad "TZ=$zone --now \"$now\": refused, yet the data folder was opened"
   else

@@ -47,7 +47,7 @@ for kind in fifo zero link big; do
   [ "$code" -ne 0 ] || fail "store $kind: automate started over it"
   grep -q "cannot read $data/prefs.json" "$dir/err" || fail "store $kind: no clear refusal: $(cat "$dir/err")"
   [ "$(state "$data/prefs.json")" = "$before" ] || fail "store $kind: the store was changed"
-  ! ls "$data" | grep -q 'prefs.json\.' || fail "store $kind: something was kept or written beside it: $(ls "$data")"
+  ! grep -q 'prefs.json\.' <<<"$(ls "$data")" || fail "store $kind: something was kept or written beside it: $(ls "$data")"
   untouched "store $kind"
 done
 
@@ -119,7 +119,7 @@ for env in "-u HOME -u XDG_DATA_HOME" "-u XDG_DATA_HOME HOME=home" "-u HOME XDG_
     code=$?
     set -e
     [ "$code" -ne 0 ] && [ "$code" -ne 124 ] || fail "env $env, '$command': exited $code"
-    printf '%s\n' "$msg" | grep -q -- "--data-dir" || fail "env $env, '$command': no clear message: $msg"
+    grep -q -- "--data-dir" <<<"$msg" || fail "env $env, '$command': no clear message: $msg"
     [ -z "$(ls -A "$dir/cwd")" ] || fail "env $env, '$command': made $(ls -A "$dir/cwd")"
   done
 done

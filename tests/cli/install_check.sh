@@ -14,7 +14,7 @@ cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefi
 rm -f "$prefix.log"
 id=org.tarnwick.Tarnwick
 [ -x "$prefix/bin/tarnwick" ] || bad "no bin/tarnwick"
-"$prefix/bin/tarnwick" --version | grep -q '^tarnwick ' || bad "the installed program does not run"
+grep -q '^tarnwick ' <<<"$("$prefix/bin/tarnwick" --version)" || bad "the installed program does not run"
 desktop="$prefix/share/applications/$id.desktop"
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 [ -f "$desktop" ] || bad "no desktop entry"

@@ -52,7 +52,7 @@ msg2="$("$bin" simulate --matches 1 --data-dir "$data" 2>&1)"
 code2=$?
 set -e
 [ "$code" -ne 0 ] && [ "$code2" -ne 0 ] || { echo "a second copy ran: $code / $code2"; exit 1; }
-printf '%s\n%s\n' "$msg" "$msg2" | grep -q "in use by another copy" || { echo "no clear refusal: $msg / $msg2"; exit 1; }
+grep -q "in use by another copy" <<<"$msg"$'\n'"$msg2" || { echo "no clear refusal: $msg / $msg2"; exit 1; }
 [ "$(md5sum < "$data/prefs.json")" = "$before" ] || { echo "the second copy wrote the store"; exit 1; }
 [ "$(ls -la --time-style=full-iso "$data")" = "$listing" ] || { echo "the second copy touched the folder"; exit 1; }
 echo quit >&4
