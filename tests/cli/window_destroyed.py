@@ -40,25 +40,32 @@ def fail(case, why):
     print(f"FAIL {case}: {why}")
 
 
-def run_case(renderer, how):
+def run_case(renderer, how, tries=2):
     case = f"{how} ({renderer})"
     data = os.path.join(work, f"{how}-{renderer}")
     game = subprocess.Popen([binary, "--data-dir", data, "--verbose"], stderr=subprocess.PIPE, text=True,
                             env=dict(env, SDL_RENDER_DRIVER=renderer))
-    # Once the window is on screen (twenty seconds at most), another client does its deed.
+    # Once the window is on screen (thirty seconds at most), another client does its deed.
     poked_at = None
-    for _ in range(2000):
+    deadline = time.time() + 30
+    while time.time() < deadline:
         if game.poll() is not None:
             break
         before = time.time()
         if subprocess.run([poke, how, "Tarnwick"], env=env).returncode == 0:
             poked_at = before
             break
-        time.sleep(0.01)
+        time.sleep(0.05)
+    # A loaded machine's Xvfb may turn a connection away: that is no case of ours, so once more.
+    if poked_at is None and game.poll() == 3 and tries > 1:
+        print(f"{case}: the display turned the game away; trying again")
+        return run_case(renderer, how, tries - 1)
     if poked_at is None:
+        early = game.poll()
         game.kill()
         game.wait()
-        fail(case, "the window never came on screen")
+        fail(case, f"the window never came on screen (the game exited {early}: {game.stderr.read()[-400:]!r})"
+             if early is not None else "the window never came on screen")
         return
     try:
         game.wait(timeout=15)

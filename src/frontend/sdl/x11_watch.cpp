@@ -26,8 +26,10 @@ struct Watched {
   XIOErrorHandler previousIO = nullptr;
   std::function<void()> lastWords;
   bool gone = false;
-  // What BadWindow and BadDrawable errors named before the window was known, kept rather than
-  // fatal: the window may be destroyed while it is being made, and its id is known only after.
+  bool earlyErrors = false;
+  // What the errors named before the window was known, kept rather than fatal: the window may
+  // be destroyed while it is being made (its drawable, or the GL context made on it, fails),
+  // and its id is known only after.
   std::vector<XID> early;
 };
 Watched watched;
@@ -45,8 +47,12 @@ int OnError(Display* d, XErrorEvent* e) {
     WindowGone();
     return 0;
   }
-  if (!watched.display && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
+  if (!watched.display) {
+    char text[160] = {};
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    engine::Log::Warning(std::string("X error while the window was made: ") + text);
     watched.early.push_back(e->resourceid);
+    watched.earlyErrors = true;
     return 0;
   }
   return watched.previous ? watched.previous(d, e) : 0;
@@ -91,7 +97,10 @@ void X11Watch::Watch(SDL_Window* window) {
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   watched.display = info.info.x11.display;
   watched.window = info.info.x11.window;
-  if (std::find(watched.early.begin(), watched.early.end(), watched.window) != watched.early.end()) WindowGone();
+  // An error while the window was being made, about it or about what was made on it, means
+  // another client took it away in the meantime: nothing made on it can be trusted.
+  if (watched.earlyErrors || std::find(watched.early.begin(), watched.early.end(), watched.window) != watched.early.end())
+    WindowGone();
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
