@@ -7,7 +7,7 @@
 #include "assets/library.hpp"
 #include "engine/behaviour.hpp"
 #include "layouts/widgets.hpp"
-#include "screens/rotate_effect.hpp"
+#include "effects/rotate_effect.hpp"
 
 namespace layouts {
 
