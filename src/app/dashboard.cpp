@@ -25,16 +25,9 @@ void Dashboard::OnDestroy() {
 void Dashboard::Start() { Arrive(); }
 
 void Dashboard::Update() {
-  if (!engine::Input::AnyKeyDown() || !engine::Input::GetKeyDown(engine::KeyCode::Return)) return;
-  // Enter belongs to whatever is open over the lobby: a popup, a dialog, the wheel, a text
-  // field, or a launch already under way.
-  if (engine::Input::FocusedField()) return;
-  if (dailyBonusObj && dailyBonusObj->activeSelf()) return;
-  if (dashboardPrefebUI)
-    for (auto& child : dashboardPrefebUI->children())
-      if (child->activeSelf()) return;
-  if (Preloader::Inst && Preloader::Inst->child && Preloader::Inst->child->activeSelf()) return;
-  OnPlayNow();
+  // Enter belongs to whatever covers the lobby (a popup, a dialog, the wheel, an advert, the
+  // busy indicator of a launch under way) and to a text field being typed in.
+  if (engine::Input::GetKeyDown(engine::KeyCode::Return, node())) OnPlayNow();
 }
 
 void Dashboard::Arrive() {

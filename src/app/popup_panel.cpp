@@ -25,6 +25,8 @@ std::vector<engine::Tween> StartClosingFades(engine::Behaviour& owner, std::func
 }  // namespace popup
 
 void PopupPanel::Start() {
+  // Over the whole screen, up to its removal: what lies beneath takes no key meanwhile.
+  node().takesAllInput = true;
   if (closing_) return;  // closed before its first frame: opening now would undo the closing
   // The first frame must already show the starting values, not the template's.
   ValueUpdatePopupAlpha(1);
@@ -44,7 +46,7 @@ void PopupPanel::Start() {
 }
 
 void PopupPanel::Update() {
-  if (values.backKey == BackKey::NotHandled || !engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+  if (values.backKey == BackKey::NotHandled || !engine::Input::GetKeyDown(engine::KeyCode::Escape, node())) return;
   if (values.backKey == BackKey::RunsCommand && commandHandler)
     commandHandler(std::string(values.backCommand));
   else

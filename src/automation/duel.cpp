@@ -97,19 +97,26 @@ DuelMatch PlayDuelMatch(uint64_t seed, int deal, int strongTeam, const StrongBud
   return r;
 }
 
-std::vector<DuelPair> RunDuel(uint64_t seed, int deals, int jobs, const StrongBudget& budget) {
+std::vector<DuelPair> RunDuel(uint64_t seed, int deals, int jobs, const StrongBudget& budget,
+                              const std::function<bool()>& stop) {
   std::vector<DuelPair> pairs(static_cast<size_t>(std::max(0, deals)));
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   jobs = std::min(jobs, std::max(1, deals));
+  // Deals are taken in order and every one taken is played out, so those done when a stop
+  // comes are always the first ones.
   std::atomic<int> next{0};
   const auto work = [&] {
-    for (int d = next++; d < deals; d = next++)
+    while (!(stop && stop())) {
+      const int d = next++;
+      if (d >= deals) return;
       pairs[static_cast<size_t>(d)] = {PlayDuelMatch(seed, d, 0, budget), PlayDuelMatch(seed, d, 1, budget)};
+    }
   };
   std::vector<std::thread> threads;
   for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
   work();
   for (auto& t : threads) t.join();
+  pairs.resize(static_cast<size_t>(std::clamp(next.load(), 0, std::max(0, deals))));
   return pairs;
 }
 

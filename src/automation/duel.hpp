@@ -3,6 +3,7 @@
 // cards in the same seats, the Strong team in seats 0 and 2 and then in seats 1 and 3, so the
 // luck of the cards falls on both sides alike and the difference is the play.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <vector>
 
@@ -28,8 +29,12 @@ struct DuelPair {
 // and 2). The cards, the first seat and the Classic robots' draws come from the seed and the
 // deal's number alone.
 DuelMatch PlayDuelMatch(uint64_t seed, int deal, int strongTeam, const StrongBudget& budget = {});
-// Deals 0 .. deals-1 on `jobs` threads; the result does not depend on how many.
-std::vector<DuelPair> RunDuel(uint64_t seed, int deals, int jobs, const StrongBudget& budget = {});
+// Deals 0 .. deals-1 on `jobs` threads; the result does not depend on how many. Once `stop`
+// says so (it is asked on every thread, before each deal) no deal is begun and those under way
+// are played out: what comes back is then the first deals only, fewer than asked, and the same
+// as a run asked for that many.
+std::vector<DuelPair> RunDuel(uint64_t seed, int deals, int jobs, const StrongBudget& budget = {},
+                              const std::function<bool()>& stop = {});
 
 struct DuelSummary {
   int pairs = 0;

@@ -231,8 +231,14 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   robots::SetSearchSeed(o.seed);
   if (o.duel) {
     auto started = std::chrono::steady_clock::now();
-    const DuelSummary summary = Summarize(RunDuel(o.seed, o.deals, o.jobs));
+    const std::vector<DuelPair> pairs = RunDuel(o.seed, o.deals, o.jobs, {}, o.stopRequested);
+    const DuelSummary summary = Summarize(pairs);
     PrintDuel(summary, out);
+    // A stop signal ends the duel with the deals played so far: figures of fewer deals than
+    // asked must not pass for the whole run's.
+    if (summary.pairs < o.deals)
+      out << "partial: the figures cover " << summary.pairs << " of " << o.deals
+          << " paired deals (the run was stopped)\n";
     out << "seconds: " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << "\n";
     SimulateResult result;
     result.matches = summary.matches;

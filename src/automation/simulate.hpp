@@ -30,7 +30,8 @@ struct SimulateOptions {
   int jobs = 0;
   // The host's outside services, installed once the data folder is open (see app::BootOptions).
   std::function<void()> installServices;
-  // Asked between matches: true ends the run once the match under way is settled.
+  // Asked between matches: true ends the run once the match under way is settled. A duel asks
+  // it from each of its threads, before each deal.
   std::function<bool()> stopRequested;
 };
 

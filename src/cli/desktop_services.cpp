@@ -5,11 +5,13 @@
 #include <string>
 
 #include "app/game_utility.hpp"
+#include "cli/signals.hpp"
 #include "engine/files.hpp"
 #include "engine/folder_lock.hpp"
 #include "engine/log.hpp"
 #include "platform/desktop/analytics_log.hpp"
 #include "platform/desktop/curl_http.hpp"
+#include "platform/desktop/dbus.hpp"
 #include "platform/desktop/desktop_notify.hpp"
 #include "platform/desktop/games_store.hpp"
 #include "platform/desktop/house_ads.hpp"
@@ -30,6 +32,9 @@
 namespace cli {
 
 namespace {
+// A local bus answers in a millisecond or two; one silent for this long is not going to.
+constexpr double kBusSeconds = 1;
+
 std::string PlayerName() {
   const char* user = std::getenv("USER");
   return user && *user ? user : "You";
@@ -37,7 +42,12 @@ std::string PlayerName() {
 
 std::shared_ptr<platform::desktop::NotificationStore> Reminders(bool toasts) {
   std::vector<platform::desktop::NotificationStore::Deliver> deliver;
-  deliver.push_back([](const platform::desktop::Reminder& r) { platform::desktop::SendDesktopNotification(r); });
+  // One notifier for the run: a bus that holds one reminder up is not asked for the next.
+  platform::desktop::NotifierOptions bus;
+  bus.writeSeconds = kBusSeconds;
+  bus.stop = StopRequested;
+  auto notifier = std::make_shared<platform::desktop::DesktopNotifier>(bus);
+  deliver.push_back([notifier](const platform::desktop::Reminder& r) { notifier->Send(r); });
   // While the game runs the reminder shows in it as well.
   if (toasts)
     deliver.push_back([](const platform::desktop::Reminder& r) {
@@ -122,6 +132,19 @@ void InstallDesktopServices() {
   GameUtility::seams.sendPromotionRequest = [feed] {
     if (GameUtility::Inst) promotion::moreGameURL(*GameUtility::Inst, feed);
   };
+}
+
+void HideStuckSessionBus() {
+  namespace dbus = platform::desktop::dbus;
+  const std::string address = dbus::SessionBusAddress();
+  // No bus there, or one that refuses us: SDL finds that out at once too.
+  auto bus = dbus::Connection::Open(address, dbus::SteadySeconds);
+  if (!bus || bus->AwaitHello(kBusSeconds, StopRequested) || bus->Broken()) return;
+  // A stop cut the wait short: the run is ending, and SDL must not wait where this did not.
+  if (!StopRequested())
+    engine::Log::Warning("the session bus at " + address +
+                         " does not answer: this run goes without it (no desktop notifications or file chooser)");
+  dbus::HideSessionBus();
 }
 
 int DeliverDueReminders(const std::string& dataDir) {

@@ -15,4 +15,10 @@ void InstallSimulationServices();
 // `tarnwick notify`: raises the reminders of the data folder that are due, then ends.
 int DeliverDueReminders(const std::string& dataDir);
 
+// Asks the session bus for a Hello, for a second at most, and hides it from the run (SDL, the
+// game, programs it starts) when it takes the connection but does not answer: SDL says Hello as
+// its video starts and waits for the answer without a limit, and no stop signal ends that wait.
+// Before any thread is started.
+void HideStuckSessionBus();
+
 }  // namespace cli

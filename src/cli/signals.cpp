@@ -3,16 +3,19 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <initializer_list>
 
 namespace cli {
 
 namespace {
-volatile sig_atomic_t stop = 0;
+// Read from worker threads too (a duel's): an atomic that needs no lock is safe in the handler.
+std::atomic<bool> stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void OnStop(int sig) {
   if (sig == SIGINT && stop) _exit(130);  // asked twice: the user wants out now
-  stop = 1;
+  stop = true;
 }
 }  // namespace
 
@@ -24,6 +27,6 @@ void InstallStopSignals() {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
 }
 
-bool StopRequested() { return stop != 0; }
+bool StopRequested() { return stop; }
 
 }  // namespace cli

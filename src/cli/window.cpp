@@ -36,6 +36,8 @@ int RunGameWindow(const Options& o) {
     return kExitFailed;
   }
   assets::SetFontDirectory(fonts.directory());
+  // Before SDL, and before the boot starts any thread.
+  HideStuckSessionBus();
   app::BootOptions boot;
   boot.dataDir = o.dataDir;
   boot.seed = o.seed;

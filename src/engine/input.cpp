@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/behaviour.hpp"
 #include "engine/engine.hpp"
@@ -28,12 +30,31 @@ struct TextEvent {
 };
 using Event = std::variant<PointerEvent, KeyEvent, TextEvent>;
 
+// Where a key or some typed text went: to `owner` and what it holds, or, not covered, anywhere.
+struct Route {
+  Ref<Node> owner;
+  bool covered = false;
+};
+struct KeyPress {
+  KeyCode key;
+  Route route;
+};
+struct Typed {
+  std::string text;
+  Route route;
+};
+
 struct State {
   std::deque<Event> queue;
   uint64_t queued = 0;  // every event ever queued
   bool down = false, up = false, held = false;
   Vec2 mouse;
-  uint64_t keysDown = 0;  // one bit per KeyCode, which all fit
+  uint64_t keysDown = 0;  // one bit per KeyCode, which all fit: a quick no for most frames
+  std::vector<KeyPress> presses;  // this frame's, in order
+  std::vector<Typed> typed;       // this frame's
+  // Where the characters typed by the keys delivered since the last other event begin in
+  // `typed`, or -1: a text event next stands for them.
+  long typingFrom = -1;
   // The press in progress.
   Ref<Node> pressHit, clickTarget, dragTarget;
   Vec2 pressPos, lastPos;
@@ -261,18 +282,75 @@ void OnUp(const PointerEvent& e, bool hitCurrent = false) {
   SetLook(s.hovered, e.source == PointerKind::Mouse ? FindClickTarget(Input::Raycast(e.pos)) : nullptr);
 }
 
+// The last drawn active cover in n's subtree: children are drawn above their parent, later
+// siblings above earlier ones.
+Node* TopCoverIn(Node& n) {
+  if (!n.activeSelf() || n.IsDestroying()) return nullptr;
+  auto& children = n.children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if (Node* c = TopCoverIn(**it)) return c;
+  return n.takesAllInput ? &n : nullptr;
+}
+
+Route RouteNow() {
+  // What is kept across loads is drawn after the scene, so it lies on top.
+  Node* top = TopCoverIn(Engine::PersistentRoot());
+  if (!top) top = TopCoverIn(Engine::SceneRoot());
+  return {Ref<Node>(top), top != nullptr};
+}
+
+bool Reaches(const Route& r, const Node* reader) {
+  if (!r.covered) return true;
+  for (const Node* n = reader; n; n = n->parent())
+    if (n == r.owner.get()) return true;
+  return false;  // beneath the cover, or the cover has gone since
+}
+
+// The focused field, when it lies where the route goes: it takes what is typed.
+Node* FieldFor(const Route& r) {
+  Node* f = S().focused.get();
+  return f && f->inputField() && f->activeInHierarchy() && Reaches(r, f) ? f : nullptr;
+}
+
+char TypedBy(KeyCode k) {
+  const int i = static_cast<int>(k);
+  if (k >= KeyCode::Alpha0 && k <= KeyCode::Alpha9) return static_cast<char>('0' + (i - static_cast<int>(KeyCode::Alpha0)));
+  if (k >= KeyCode::A && k <= KeyCode::Z) return static_cast<char>('a' + (i - static_cast<int>(KeyCode::A)));
+  return k == KeyCode::Space ? ' ' : '\0';
+}
+
 void OnKey(KeyCode k) {
   auto& s = S();
   s.keysDown |= KeyBit(k);
-  Node* f = s.focused.get();
-  if (!f || !f->inputField() || !f->activeInHierarchy()) return;
+  Route route = RouteNow();
+  const char typed = TypedBy(k);
+  Node* f = FieldFor(route);
+  // A field being typed in takes the keys that edit it: they are not shortcuts meanwhile.
+  if (f && (typed || k == KeyCode::Backspace || k == KeyCode::Return)) route = {Ref<Node>(f), true};
+  s.presses.push_back({k, route});
+  if (typed) {
+    if (s.typingFrom < 0) s.typingFrom = static_cast<long>(s.typed.size());
+    s.typed.push_back({std::string(1, typed), route});
+  } else {
+    s.typingFrom = -1;
+  }
+  if (!f) return;
   if (k == KeyCode::Backspace) f->inputField()->Backspace();
   if (k == KeyCode::Return) Focus(nullptr);
 }
 
 void OnText(const std::string& t) {
-  Node* f = S().focused.get();
-  if (f && f->inputField() && f->activeInHierarchy()) f->inputField()->Append(t);
+  auto& s = S();
+  Route route = RouteNow();
+  if (Node* f = FieldFor(route)) {
+    f->inputField()->Append(t);
+    route = {Ref<Node>(f), true};
+  }
+  // A desktop sends a key that types and then its text: the text is what the keys typed (the
+  // layout's own character, a shifted one), not more of it.
+  if (s.typingFrom >= 0) s.typed.resize(static_cast<size_t>(s.typingFrom));
+  s.typingFrom = -1;
+  s.typed.push_back({t, route});
 }
 
 struct KeyNameEntry {
@@ -319,8 +397,27 @@ bool GetMouseButtonDown(int button) { return button == 0 && S().down; }
 bool GetMouseButtonUp(int button) { return button == 0 && S().up; }
 bool GetMouseButton(int button) { return button == 0 && S().held; }
 Vec2 mousePosition() { return S().mouse; }
-bool GetKeyDown(KeyCode key) { return (S().keysDown & KeyBit(key)) != 0; }
-bool AnyKeyDown() { return S().keysDown != 0; }
+bool GetKeyDown(KeyCode key, const Node& reader) {
+  auto& s = S();
+  if ((s.keysDown & KeyBit(key)) == 0) return false;
+  for (const KeyPress& p : s.presses)
+    if (p.key == key && Reaches(p.route, &reader)) return true;
+  return false;
+}
+bool GetKeyDown(KeyCode key) {
+  auto& s = S();
+  if ((s.keysDown & KeyBit(key)) == 0) return false;
+  for (const KeyPress& p : s.presses)
+    if (p.key == key && !p.route.covered) return true;
+  return false;
+}
+std::string TypedText(const Node& reader) {
+  std::string out;
+  for (const Typed& t : S().typed)
+    if (Reaches(t.route, &reader)) out += t.text;
+  return out;
+}
+bool AnyKeyDown() { return S().keysDown != 0 || !S().typed.empty(); }
 
 Node* Hovered() {
   Node* n = S().hovered.get();
@@ -369,6 +466,9 @@ void DeliverQueued() {
   auto& s = S();
   s.down = s.up = false;
   s.keysDown = 0;
+  s.presses.clear();
+  s.typed.clear();
+  s.typingFrom = -1;
   s.pressHitCurrent = false;  // a press from an earlier frame: the game has run since
   while (!s.queue.empty()) {
     // A scene loaded since the last frame, or what the events before this one built or woke,
@@ -379,6 +479,7 @@ void DeliverQueued() {
     const bool afterQuietPress = s.pressHitCurrent;
     s.pressHitCurrent = false;
     if (auto* p = std::get_if<PointerEvent>(&e)) {
+      s.typingFrom = -1;
       if (p->kind == PointerEvent::Down) {
         if (s.held) OnUp({PointerEvent::Up, s.lastPos, p->time, p->source});  // a lost release
         OnDown(*p);

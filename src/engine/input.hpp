@@ -125,8 +125,22 @@ bool GetMouseButtonDown(int button);
 bool GetMouseButtonUp(int button);
 bool GetMouseButton(int button);
 Vec2 mousePosition();
+// Keys and typed text go where the user sees them going, decided as each is delivered: to the
+// topmost cover up at that moment (the last drawn active node that takes all input), and to a
+// text field in focus under it for the keys that type (Backspace and Return too); with neither,
+// to the whole screen. A reader asks for itself: the key is its own when it is the node the key
+// went to or lies inside it. So one Return answers the dialog on top, never the lobby or the
+// popup beneath, and a key pressed while an advert is up is the advert's alone.
+bool GetKeyDown(KeyCode key, const Node& reader);
+// The same for a reader beneath every cover: the key went down and nothing took it.
 bool GetKeyDown(KeyCode key);
-bool AnyKeyDown();  // lets a per-frame check skip its keys on the many frames without one
+// The characters typed this frame that are the reader's, in the order typed: from text events
+// (a word typed or pasted at once, a layout's own digits) and from keys that type (digits,
+// letters, space). A key's own text event, just after it, stands for what the key typed.
+std::string TypedText(const Node& reader);
+// Any key or typed text this frame, whoever it is for: lets a per-frame check skip its keys on
+// the many frames without one.
+bool AnyKeyDown();
 inline bool multiTouchEnabled = false;
 inline float dragThreshold = 10.0f;  // canvas units before a press becomes a drag
 

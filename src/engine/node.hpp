@@ -53,6 +53,14 @@ class Node : public Object {
   Vec2 size{100, 100};
   Vec2 pivot{0.5f, 0.5f};
   float opacity = 1.0f;  // group opacity: multiplies into every descendant
+  // Drawn this much larger or smaller about the pivot, children included, for a look (a button
+  // under the mouse or pushed in). Only the picture changes: pointer input hits the node's own
+  // rectangle, so the button a press found is the one its release finds.
+  float drawScale = 1.0f;
+  // A cover (an advert, a dialog, a popup, the busy indicator): while it is active, every key
+  // and every typed character belongs to it and to what it holds, whatever lies beneath (see
+  // Input::GetKeyDown). The taps it takes by lying on top.
+  bool takesAllInput = false;
 
   // Hierarchy. Sibling order is drawing order: later siblings draw above earlier ones.
   Node* parent() const { return parent_; }

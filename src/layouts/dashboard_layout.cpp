@@ -516,6 +516,7 @@ void BuildLobby(Node& sceneRoot) {
   // The wheel's container: over the room, under the popups and dialogs.
   Node* bonus = root->AddChild("DailyBonus");
   bonus->size = {1280, 720};
+  bonus->takesAllInput = true;
   bonus->SetActive(false);
   lobby->dailyBonusObj = bonus;
   Node* wheel = BuildBonusWheel(*bonus);

@@ -210,6 +210,7 @@ void LayHeader(Node* screen, Node* header, const std::function<void(const std::s
 LastTrickView* BuildLastTrick(Node* root) {
   Node* overlay = root->AddChild("LastTrick");
   overlay->size = {1280, 720};
+  overlay->takesAllInput = true;
   Node* shade = Box(overlay, "Shade", {}, {1280, 720}, engine::Color{0, 0, 0, 0.5f});
   Node* panel = Box(overlay, "Panel", {0, 30, 0}, {560, 380}, engine::Color::Rgba8(12, 34, 24, 240), 26);
   Label(panel, "Title", "Last trick", 30, {0, 155, 0}, {500, 40}, pal::Gold, engine::ui::TextAlign::Center, true);

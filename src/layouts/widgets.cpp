@@ -83,7 +83,7 @@ struct Lighting {
   engine::Ref<Node> node;
   Look look = Look::None;
   engine::Color baseColor, setColor;
-  engine::Vec3 baseScale, setScale;
+  float setScale = 1;
   bool tinted = false, scaled = false;
 
   void Apply(Node* n, Look l) {
@@ -103,12 +103,11 @@ struct Lighting {
       img->color = setColor;
       tinted = true;
     }
-    // Only a button at rest changes size; one that is being animated keeps its tween's scale.
-    if (n->localScale.x == 1 && n->localScale.y == 1) {
-      baseScale = n->localScale;
-      const float k = l == Look::Pressed ? 0.95f : 1.04f;
-      setScale = {k, k, baseScale.z};
-      n->localScale = setScale;
+    // Only a button at rest changes size; one that is being animated keeps to its tween's. The
+    // size is the picture's alone: the button takes clicks where it lies at rest.
+    if (n->localScale.x == 1 && n->localScale.y == 1 && n->drawScale == 1) {
+      setScale = l == Look::Pressed ? 0.95f : 1.04f;
+      n->drawScale = setScale;
       scaled = true;
     }
   }
@@ -122,7 +121,7 @@ struct Lighting {
       return;
     }
     if (auto* img = n->image(); img && tinted && img->color == setColor) img->color = baseColor;
-    if (scaled && n->localScale == setScale) n->localScale = baseScale;
+    if (scaled && n->drawScale == setScale) n->drawScale = 1;
   }
 };
 
@@ -177,6 +176,7 @@ void BuildPreloader(Node* root) {
   Node* pre = root->AddChild("Preloader");
   pre->size = {1280, 720};
   Node* child = Box(pre, "Indicator", {}, {1280, 720}, engine::Color{0, 0, 0, 0.45f});
+  child->takesAllInput = true;  // a screen on its way out takes no key
   Node* ring = Box(child, "Ring", {}, {72, 72}, palette::Gold, 36);
   Box(ring, "Notch", {0, 24, 0}, {16, 22}, palette::FeltDark, 6);
   ring->AddComponent<Spin>();

@@ -5,16 +5,18 @@
 #include "match/bid_select_popup.hpp"
 #include "match/card_distribution.hpp"
 #include "match/playing_script.hpp"
-#include "screens/alert_ui.hpp"
 #include "table_ui/card_cell.hpp"
 
 using engine::Input::GetKeyDown;
 using engine::KeyCode;
 
 namespace {
-int DigitDown() {
+// Digits typed less than this apart make one bid; a longer pause starts a new one.
+constexpr double kDigitGap = 1.0;
+
+int DigitDown(const engine::Node& reader) {
   for (int d = 0; d <= 9; ++d)
-    if (GetKeyDown(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + d))) return d;
+    if (GetKeyDown(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + d), reader)) return d;
   return -1;
 }
 bool Pressable(const engine::Ref<engine::Node>& n) { return n && n->AcceptsPress(); }
@@ -32,14 +34,13 @@ void KeyboardPlay::Update() {
   const bool asking = BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking();
   if (!asking) typed_.clear();
   // A digit typed and left too long starts over: the echo goes with it.
-  if (asking && !typed_.empty() && engine::Time::realtimeSinceStartup - typedAt_ > 1.5) {
+  if (asking && !typed_.empty() && engine::Time::realtimeSinceStartup - typedAt_ > kDigitGap) {
     typed_.clear();
     BidSelectPopup::Inst->ShowTyped(typed_);
   }
   // Runs every frame, and nearly every frame carries no key: neither path acts without one.
+  // Whatever covers the table (a dialog, the menu, the result, an advert) takes the keys itself.
   if (!engine::Input::AnyKeyDown()) return;
-  // A dialog over the table takes every key the table would have read.
-  if (AlertUI::AnyOpen()) return;
   if (asking)
     Bid();
   else
@@ -48,18 +49,26 @@ void KeyboardPlay::Update() {
 
 void KeyboardPlay::Bid() {
   auto* popup = BidSelectPopup::Inst;
-  if (GetKeyDown(KeyCode::P)) {
+  if (GetKeyDown(KeyCode::P, node())) {
     typed_.clear();
     popup->ShowTyped(typed_);
     Press(popup->btnPass);
     return;
   }
-  int d = DigitDown();
-  if (d < 0) return;
-  // Two digits make a bid; a pause longer than a second and a half starts a new one.
-  if (engine::Time::realtimeSinceStartup - typedAt_ > 1.5) typed_.clear();
+  // Every digit typed this frame, in order: two typed at once ("16" as one word, or two keys
+  // within a frame) are one bid.
+  for (char c : engine::Input::TypedText(node())) {
+    if (c < '0' || c > '9') continue;
+    if (!popup->IsAsking()) return;  // the bid went in: what follows is not for this popup
+    Digit(c);
+  }
+}
+
+void KeyboardPlay::Digit(char d) {
+  auto* popup = BidSelectPopup::Inst;
+  if (engine::Time::realtimeSinceStartup - typedAt_ > kDigitGap) typed_.clear();
   typedAt_ = engine::Time::realtimeSinceStartup;
-  typed_ += static_cast<char>('0' + d);
+  typed_ += d;
   popup->ShowTyped(typed_);
   if (typed_.size() < 2) return;
   int bid = std::stoi(typed_);
@@ -69,9 +78,7 @@ void KeyboardPlay::Bid() {
     popup->ShowTyped(typed_);
     Press(popup->btnList[static_cast<size_t>(bid - 16)]);
   } else {
-    typed_ = std::to_string(bid) + "?";
-    popup->ShowTyped(typed_);
-    typed_.clear();
+    popup->ShowTyped(std::to_string(bid) + "?");
   }
 }
 
@@ -79,15 +86,16 @@ void KeyboardPlay::Cards() {
   auto* cd = CardDistribution::Inst;
   auto* ps = PlayingScript::Inst;
   if (!cd || !ps || !cd->UserMayPlay()) return;
+  const engine::Node& me = node();
   // Most frames carry no key: leave the hand alone until one arrives.
-  const bool arrow = GetKeyDown(KeyCode::Left) || GetKeyDown(KeyCode::Right);
-  const bool play = GetKeyDown(KeyCode::Return) || GetKeyDown(KeyCode::Space);
-  if (!arrow && !play && DigitDown() < 0) return;
+  const bool arrow = GetKeyDown(KeyCode::Left, me) || GetKeyDown(KeyCode::Right, me);
+  const bool play = GetKeyDown(KeyCode::Return, me) || GetKeyDown(KeyCode::Space, me);
+  if (!arrow && !play && DigitDown(me) < 0) return;
   std::vector<CardCell*> hand;
   for (auto& r : cd->UserCards)
     if (r) hand.push_back(r.get());
   if (ps->isSelectingMode) {
-    int d = DigitDown();
+    int d = DigitDown(me);
     if (d >= 1 && d <= static_cast<int>(hand.size())) {
       auto e = Now();
       hand[static_cast<size_t>(d - 1)]->OnPointerClick(e);
@@ -102,13 +110,13 @@ void KeyboardPlay::Cards() {
   for (size_t i = 0; i < playable.size(); ++i)
     if (playable[i]->isUp) raised = static_cast<int>(i);
   const int n = static_cast<int>(playable.size());
-  if (GetKeyDown(KeyCode::Right) || GetKeyDown(KeyCode::Left)) {
-    int step = GetKeyDown(KeyCode::Right) ? 1 : -1;
+  if (GetKeyDown(KeyCode::Right, me) || GetKeyDown(KeyCode::Left, me)) {
+    int step = GetKeyDown(KeyCode::Right, me) ? 1 : -1;
     int next = raised < 0 ? (step > 0 ? 0 : n - 1) : ((raised + step) % n + n) % n;
     cd->CardMove(playable[static_cast<size_t>(next)]->_card);
     return;
   }
-  if ((GetKeyDown(KeyCode::Return) || GetKeyDown(KeyCode::Space)) && raised >= 0) {
+  if ((GetKeyDown(KeyCode::Return, me) || GetKeyDown(KeyCode::Space, me)) && raised >= 0) {
     auto e = Now();
     playable[static_cast<size_t>(raised)]->OnEndDrag(e);  // a completed drag plays the card
   }

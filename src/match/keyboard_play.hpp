@@ -1,7 +1,7 @@
 #pragma once
 // Playing from the keyboard, through the same entry points as touch: Left and Right raise the
 // next playable card, Enter or Space plays the raised card, digits pick the hidden trump (1-4)
-// or a bid (two digits, 16-28), P passes.
+// or a bid (two digits typed within a second, 16-28), P passes.
 #include <string>
 
 #include "engine/behaviour.hpp"
@@ -12,6 +12,7 @@ class KeyboardPlay : public engine::Behaviour {
 
  private:
   void Bid();
+  void Digit(char d);
   void Cards();
   std::string typed_;
   double typedAt_ = 0;

@@ -1,5 +1,7 @@
 #include "screens/alert_ui.hpp"
 
+#include <vector>
+
 #include "app/game_utility.hpp"
 #include "app/preloader.hpp"
 #include "engine/input.hpp"
@@ -8,8 +10,8 @@
 
 void AlertUI::Awake() {
   Inst = this;
-  ++open_;
-  counted_ = true;
+  present_.push_back(this);
+  node().takesAllInput = true;
   auto fade = engine::Tween::Value(node(), 0, 1, 0.3f);
   fade.Ease(engine::Ease::OutExpo).OnUpdate([this](float v) { ValueUpdateAlpha(v); });
   ValueUpdateAlpha(0);
@@ -21,9 +23,13 @@ void AlertUI::Awake() {
 
 void AlertUI::Update() {
   if (!engine::Input::AnyKeyDown()) return;
-  if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
-    OnAlertButtonClick("cancel");
-  } else if (engine::Input::GetKeyDown(engine::KeyCode::Return)) {
+  if (engine::Input::GetKeyDown(engine::KeyCode::Escape, node())) {
+    // The key reaches the dialog on top; a back press is for every dialog present.
+    std::vector<engine::Ref<AlertUI>> all;
+    for (AlertUI* a : present_) all.emplace_back(a);
+    for (auto& a : all)
+      if (a) a->OnAlertButtonClick("cancel");
+  } else if (engine::Input::GetKeyDown(engine::KeyCode::Return, node())) {
     if (const char* command = DefaultCommand()) OnAlertButtonClick(command);
   }
 }
@@ -37,8 +43,7 @@ const char* AlertUI::DefaultCommand() const {
 }
 
 void AlertUI::OnDestroy() {
-  if (counted_) --open_;
-  counted_ = false;
+  std::erase(present_, this);
   if (Inst == this) Inst = nullptr;
 }
 

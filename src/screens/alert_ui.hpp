@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
@@ -24,8 +25,8 @@ class AlertUI : public engine::Behaviour {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
-  // Whether any dialog is up: while one is, nothing beneath it takes input.
-  static bool AnyOpen() { return open_ > 0; }
+  // Whether any dialog is up.
+  static bool AnyOpen() { return !present_.empty(); }
 
   void OnAlertButtonClick(const std::string& str);
   void LoadDashboard();
@@ -37,8 +38,7 @@ class AlertUI : public engine::Behaviour {
   const char* DefaultCommand() const;
 
  private:
-  static inline int open_ = 0;
-  bool counted_ = false;
+  static inline std::vector<AlertUI*> present_;
   std::optional<engine::Tween> scaleIn_;
   bool leaving_ = false;  // "yes" was chosen; the scene change is under way
 };

@@ -78,7 +78,10 @@ std::vector<std::string> PictureChooser::ListPictures(const std::string& folder,
   return out;
 }
 
-void PictureChooser::Awake() { Inst = this; }
+void PictureChooser::Awake() {
+  Inst = this;
+  node().takesAllInput = true;
+}
 
 void PictureChooser::OnDestroy() {
   if (Inst == this) Inst = nullptr;
@@ -87,7 +90,7 @@ void PictureChooser::OnDestroy() {
 }
 
 void PictureChooser::Update() {
-  if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) OnChooserClick("cancel");
+  if (engine::Input::GetKeyDown(engine::KeyCode::Escape, node())) OnChooserClick("cancel");
 }
 
 void PictureChooser::OnChooserClick(const std::string& str) {

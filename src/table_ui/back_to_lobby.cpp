@@ -16,7 +16,7 @@ void BackToLobby::OnDestroy() {
 }
 
 void BackToLobby::Update() {
-  if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) OnLobbyBtnClick("back");
+  if (engine::Input::GetKeyDown(engine::KeyCode::Escape, node())) OnLobbyBtnClick("back");
 }
 
 void BackToLobby::ShowSwitch(const engine::Ref<engine::Node>& image, bool on) const {
@@ -45,6 +45,8 @@ void BackToLobby::OpenBackToLobby() {
   if (paceText && paceText->text()) paceText->text()->text = table::PaceCaption(table::StoredPace());
   if (robotsText && robotsText->text()) robotsText->text()->text = robots::LevelCaption(robots::StoredLevel());
   if (_blurBG) _blurBG->SetActive(true);
+  // Open, the menu covers the table: the keys are its own.
+  node().takesAllInput = true;
   Slide(kOpenX, 0.4f, engine::Ease::OutBack, nullptr);
 }
 
@@ -57,6 +59,7 @@ void BackToLobby::onCloseScreen() {
 
 void BackToLobby::CloseScreen() {
   if (_blurBG) _blurBG->SetActive(false);
+  node().takesAllInput = false;
 }
 
 void BackToLobby::OnLobbyBtnClick(const std::string& str) {

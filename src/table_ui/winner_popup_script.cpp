@@ -11,7 +11,6 @@
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
 #include "platform/services.hpp"
-#include "screens/alert_ui.hpp"
 
 using engine::Tween;
 
@@ -50,9 +49,8 @@ std::string ChipsLine(const MatchSummary& s) {
 }
 
 void WinnerPopupScript::Update() {
-  // A dialog over the popup answers the key itself.
-  if (awaitingChoice_ && engine::Input::GetKeyDown(engine::KeyCode::Return) && !AlertUI::AnyOpen())
-    SelectGameOption(0);
+  // Not when something covers the popup (an advert, a dialog): the key is that one's.
+  if (awaitingChoice_ && engine::Input::GetKeyDown(engine::KeyCode::Return, node())) SelectGameOption(0);
 }
 
 void WinnerPopupScript::ShowSummary(const MatchSummary& summary) {
@@ -62,6 +60,7 @@ void WinnerPopupScript::ShowSummary(const MatchSummary& summary) {
 
 void WinnerPopupScript::Awake() {
   Inst = this;
+  node().takesAllInput = true;  // while it shows, the finished table beneath takes no key
   node().SetActive(false);
   ValueUpdatePopupAlpha(0);
 }

@@ -83,4 +83,51 @@ assert chip == last["chips"][1], (chip, last["chips"])
 played = int([l for l in open(sys.argv[3]) if l.startswith("matches: ")][0].split()[1])
 assert played == len(lines) and played < 1000000, (played, len(lines))
 PY
+# A duel stopped by each signal ends promptly, threads and all: it prints the figures of the deals
+# it finished, marked as partial, and exits 0. A second SIGINT ends it at once with status 130.
+start_duel() {
+  "$bin" simulate --duel classic:strong --deals 100000 --seed 3 --jobs 4 > "$dir/duel.out" &
+  pid=$!
+  # Its worker threads are up only once the run is under way, its handlers long in place.
+  for _ in $(seq 200); do
+    [ "$(awk '/^Threads:/ {print $2}' "/proc/$pid/status" 2>/dev/null)" = 4 ] && return
+    sleep 0.05
+  done
+  echo "the duel never started its threads"
+  exit 1
+}
+# The status of $pid once it has ended, within five seconds; a run still going fails the test.
+ended() {
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "the duel was still running five seconds after SIG$1"
+    kill -9 "$pid"
+    exit 1
+  fi
+  set +e
+  wait "$pid"
+  code=$?
+  set -e
+}
+for sig in TERM HUP INT; do
+  start_duel
+  kill -s "$sig" "$pid"
+  ended "$sig"
+  [ "$code" -eq 0 ] || { echo "the duel exited $code on SIG$sig"; exit 1; }
+  deals="$(awk '/^paired deals: / {print $3}' "$dir/duel.out")"
+  grep -q "^partial: the figures cover $deals of 100000 paired deals" "$dir/duel.out" ||
+    { echo "SIG$sig: no partial figures: $(cat "$dir/duel.out")"; exit 1; }
+done
+start_duel
+kill -s INT "$pid"
+# The second only once the first has been taken: two pending at once would count as one.
+for _ in $(seq 200); do
+  pending="$(awk '/^(SigPnd|ShdPnd):/ {print $2}' "/proc/$pid/status" 2>/dev/null | tr '\n' ' ')"
+  [[ "$pending" == *[2367abefABEF]" "* ]] || break
+  sleep 0.01
+done
+kill -s INT "$pid"
+ended INT
+[ "$code" -eq 130 ] || { echo "a second SIGINT: the duel exited $code"; exit 1; }
+
 echo "stop and lock: ok"

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/input.hpp"
@@ -194,6 +195,7 @@ TEST_F(InputTest, TopmostLiveNodeTakesTheHit) {
       {"moved below", [](Node&, Node& p, Node&) { p.SetAsFirstSibling(); }, false},
       {"bottom moved up", [](Node&, Node&, Node& b) { b.SetAsLastSibling(); }, false},
       {"invisible but live", [](Node& t, Node&, Node&) { t.opacity = 0; }, true},
+      {"drawn smaller for a look", [](Node& t, Node&, Node&) { t.drawScale = 0.1f; }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -397,6 +399,150 @@ TEST_F(InputTest, BackspaceRemovesOneWholeCharacter) {
   EXPECT_EQ(ended, "ok|");
   EXPECT_EQ(f.text, "ok");
   EXPECT_EQ(Input::FocusedField(), nullptr);
+}
+
+// Keys go to the topmost cover up when they are delivered, and to what it holds; with no cover
+// up, anywhere. A screen with a popup in it, and an advert over everything.
+TEST_F(InputTest, AKeyIsForTheTopmostCoverAndWhatItHolds) {
+  struct Case {
+    const char* name;
+    bool popup, advert, popupChild;  // which covers are up; the popup's body is a cover itself
+    bool screen, body, ad;           // who reads the key
+  };
+  const Case cases[] = {
+      {"no cover up", false, false, false, true, true, true},
+      {"the popup up", true, false, false, false, true, false},
+      {"the advert over it, kept across loads", true, true, false, false, false, true},
+      {"a cover inside a cover", true, false, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine::Reset();
+    Node* screen = NewNode("screen");
+    Node* popup = NewNode("popup", screen);
+    Node* body = NewNode("body", popup);
+    Node* inner = NewNode("inner", body);
+    Node* ad = Engine::PersistentRoot().AddChild("advert");
+    popup->takesAllInput = true;
+    popup->SetActive(c.popup);
+    ad->takesAllInput = true;
+    ad->SetActive(c.advert);
+    body->takesAllInput = c.popupChild;
+    Input::QueueKey(KeyCode::Return);
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(Input::GetKeyDown(KeyCode::Return, *screen), c.screen);
+    EXPECT_EQ(Input::GetKeyDown(KeyCode::Return, *inner), c.body);
+    EXPECT_EQ(Input::GetKeyDown(KeyCode::Return, *ad), c.ad);
+    EXPECT_EQ(Input::GetKeyDown(KeyCode::Return), !c.popup && !c.advert) << "beneath every cover";
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape, *inner)) << "only the key pressed";
+    EXPECT_TRUE(Input::AnyKeyDown());
+  }
+}
+
+// Whose a key is, is settled when it is delivered: a cover that a reader closes or opens on it
+// in the same frame does not hand it to another.
+TEST_F(InputTest, AKeysOwnerIsDecidedWhenItIsDelivered) {
+  struct Reader : Behaviour {
+    Events* log = nullptr;
+    std::function<void()> onKey;
+    void Update() override {
+      if (!Input::GetKeyDown(KeyCode::Escape, node())) return;
+      log->push_back(node().name);
+      if (onKey) onKey();
+    }
+  };
+  Events log;
+  Node* screen = NewNode("screen");
+  Node* dialog = NewNode("dialog", screen);
+  dialog->takesAllInput = true;
+  // The dialog reads first and closes itself; the screen reads after it in the same frame.
+  auto* closer = dialog->AddComponent<Reader>();
+  closer->log = &log;
+  closer->onKey = [dialog] { Destroy(dialog); };
+  auto* beneath = screen->AddComponent<Reader>();
+  beneath->log = &log;
+  Input::QueueKey(KeyCode::Escape);
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(log, (Events{"dialog"})) << "one back press closes the dialog, not the screen too";
+
+  // With nothing up, a reader that opens a cover on the key still shares the key with the rest.
+  log.clear();
+  beneath->onKey = [screen] { screen->AddChild("late")->takesAllInput = true; };
+  Node* other = NewNode("other");
+  other->AddComponent<Reader>()->log = &log;
+  Input::QueueKey(KeyCode::Escape);
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(log, (Events{"screen", "other"}));
+}
+
+// A field being typed in takes the keys that edit it, so they are no shortcuts meanwhile; the
+// back key stays the screen's. A field under a cover is not typed in.
+TEST_F(InputTest, AFocusedFieldTakesTheKeysThatEditIt) {
+  Node* screen = NewNode("screen");
+  Node* n = Target(NewNode("field", screen));
+  auto& f = n->AddInputField();
+  Tap({0, 0}, 1.0, 1.05);
+  ASSERT_EQ(Input::FocusedField(), n);
+  Input::QueueKey(KeyCode::Alpha7);
+  Input::QueueText("7");
+  Input::QueueKey(KeyCode::Space);
+  Input::QueueKey(KeyCode::Escape);
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(f.text, "7");
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::Alpha7, *screen));
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space, *screen));
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Alpha7, *n));
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape, *screen));
+  EXPECT_EQ(Input::TypedText(*screen), "");
+  Input::QueueKey(KeyCode::Return);
+  Engine::Step(1.0 / 60);
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::Return, *screen)) << "Return ends the edit, and is not Play Now too";
+  EXPECT_EQ(Input::FocusedField(), nullptr);
+
+  Tap({0, 0}, 2.0, 2.05);
+  ASSERT_EQ(Input::FocusedField(), n);
+  Node* cover = NewNode("cover");
+  cover->takesAllInput = true;
+  Input::QueueText("x");
+  Input::QueueKey(KeyCode::Backspace);
+  Engine::Step(1.0 / 60);
+  EXPECT_EQ(f.text, "7") << "typing under a cover reaches no field";
+  EXPECT_EQ(Input::TypedText(*cover), "x");
+}
+
+// What was typed, in order, from keys and text alike: a key's own text just after it stands for
+// what the key typed, so a desktop's key-and-text pairs count once.
+TEST_F(InputTest, TypedTextComesFromKeysAndTextEachCharacterOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::variant<KeyCode, std::string>> events;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"two keys", {KeyCode::Alpha1, KeyCode::Alpha6}, "16"},
+      {"one word of text", {std::string("16")}, "16"},
+      {"each key with its text", {KeyCode::Alpha1, std::string("1"), KeyCode::Alpha6, std::string("6")}, "16"},
+      {"keys, then their text", {KeyCode::Alpha2, KeyCode::Alpha0, std::string("20")}, "20"},
+      {"a key whose text is another character", {KeyCode::Alpha1, std::string("!")}, "!"},
+      {"a key between that types nothing", {KeyCode::Alpha1, KeyCode::Left, std::string("8")}, "18"},
+      {"letters and space", {KeyCode::P, KeyCode::Space, KeyCode::Q}, "p q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine::Reset();
+    Node* screen = NewNode("screen");
+    for (const auto& e : c.events) {
+      if (auto* k = std::get_if<KeyCode>(&e))
+        Input::QueueKey(*k);
+      else
+        Input::QueueText(std::get<std::string>(e));
+    }
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(Input::TypedText(*screen), c.typed);
+    EXPECT_TRUE(Input::AnyKeyDown());
+    Engine::Step(1.0 / 60);
+    EXPECT_EQ(Input::TypedText(*screen), "") << "for one frame only";
+  }
 }
 
 // What the pointer is over and holds: a mouse hovers the click target under it, a press holds

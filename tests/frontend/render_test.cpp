@@ -142,6 +142,12 @@ TEST_F(SdlRender, TransformsMoveTheCoveredPixels) {
          n.localEulerAngles = {0, 60, 0};
        },
        {{90, 0, true}, {-90, 0, true}, {110, 0, false}, {-110, 0, false}}},
+      {"drawn at half size, about the pivot",
+       [](Node& n) {
+         n.localPosition = {100, 0, 0};
+         n.drawScale = 0.5f;
+       },
+       {{100 + 90, 0, true}, {100, 20, true}, {100 + 110, 0, false}, {100, 30, false}, {100 - 110, 0, false}}},
       {"pivot at the bottom-left corner",
        [](Node& n) {
          n.pivot = {0, 0};

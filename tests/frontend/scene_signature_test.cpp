@@ -71,6 +71,7 @@ TEST_F(SceneSignature, EveryVisibleChangeChangesIt) {
   const std::vector<Case> cases = {
       {"a move", [](Screen& s) { s.label->localPosition.x += 1; }},
       {"a scale", [](Screen& s) { s.panel->localScale.y = 0.5f; }},
+      {"a look's size", [](Screen& s) { s.button->drawScale = 1.04f; }},
       {"a turn", [](Screen& s) { s.picture->localEulerAngles.z = 10; }},
       {"a size", [](Screen& s) { s.button->size.x = 201; }},
       {"a pivot", [](Screen& s) { s.button->pivot = {0, 0}; }},

@@ -356,19 +356,15 @@ TEST_F(PickerBusTest, ANotificationReachesTheNotificationDaemon) {
       suppressSound = v && v->Bool().value_or(false);
     }
   };
-  const char* before = getenv("DBUS_SESSION_BUS_ADDRESS");
-  const std::string saved = before ? before : "";
-  setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
   platform::desktop::Reminder r;
   r.title = "Daily bonus";
   r.message = "Your wheel is ready \xff";  // not UTF-8: sent without its text rather than dropped
   r.sound = false;
-  const bool sent = platform::desktop::SendDesktopNotification(r);
-  if (before)
-    setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
-  else
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  EXPECT_TRUE(sent);
+  platform::desktop::NotifierOptions o;
+  o.busAddress = bus.address();
+  platform::desktop::DesktopNotifier notifier(o);
+  EXPECT_TRUE(notifier.Send(r));
+  EXPECT_FALSE(notifier.BusStuck());
   for (int i = 0; i < 500 && daemon.calls.empty(); ++i) daemon.Serve(10);
   ASSERT_EQ(daemon.calls, std::vector<std::string>{"org.freedesktop.Notifications.Notify"});
   EXPECT_EQ(summary, "Daily bonus");

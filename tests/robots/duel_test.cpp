@@ -1,9 +1,10 @@
-// The duel of Classic and Strong robots: its arithmetic on a fixed set of pairs, and results
-// that do not depend on the number of threads.
+// The duel of Classic and Strong robots: its arithmetic on a fixed set of pairs, results that
+// do not depend on the number of threads, and a stopped run's first deals.
 #include "automation/duel.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <sstream>
 
@@ -74,6 +75,24 @@ TEST(Duel, ResultsDoNotDependOnTheThreads) {
       EXPECT_EQ((one[i].*half).strongBid, (three[i].*half).strongBid) << i;
     }
   }
+}
+
+TEST(Duel, AStopEndsTheRunWithTheFirstDealsOnly) {
+  const StrongBudget quick{8, 4, 4};
+  const auto whole = automation::RunDuel(31, 6, 1, quick);
+  for (int jobs : {1, 3}) {
+    SCOPED_TRACE(jobs);
+    // Three deals are begun, on whichever threads, and then the stop is heard.
+    std::atomic<int> asked{0};
+    const auto stopped = automation::RunDuel(31, 6, jobs, quick, [&] { return ++asked > 3; });
+    ASSERT_EQ(stopped.size(), 3u);
+    for (size_t i = 0; i < stopped.size(); ++i) {
+      EXPECT_EQ(stopped[i].strongEven.strongPoints, whole[i].strongEven.strongPoints) << i;
+      EXPECT_EQ(stopped[i].strongOdd.strongPoints, whole[i].strongOdd.strongPoints) << i;
+      EXPECT_EQ(stopped[i].strongOdd.strongWon, whole[i].strongOdd.strongWon) << i;
+    }
+  }
+  EXPECT_TRUE(automation::RunDuel(31, 6, 2, quick, [] { return true; }).empty());
 }
 
 }  // namespace

@@ -4,14 +4,22 @@
 #include "automation/driver.hpp"
 #include "bonus_wheel/spinner_script.hpp"
 #include "engine/engine.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/scenes.hpp"
 #include "platform/desktop/house_ads.hpp"
+#include "screens/alert_ui.hpp"
 #include "services/platform_fixture.hpp"
 
 namespace {
 
+using engine::KeyCode;
 using platform::AdPosition;
+
+using testsupport::Key;
+// Every key the game reads somewhere: Enter, Space, digits, letters, arrows.
+constexpr KeyCode kEveryKey[] = {KeyCode::Return, KeyCode::Space, KeyCode::Alpha1, KeyCode::Alpha6,
+                                 KeyCode::H,      KeyCode::P,     KeyCode::Left,   KeyCode::Right};
 
 class AdmobTest : public testsupport::PlatformTest {
  protected:
@@ -174,40 +182,7 @@ TEST(AdmobText, TheDefaultFormOfADouble) {
   for (const Row& r : rows) EXPECT_EQ(AdmobManagar::DefaultFloatText(r.v), r.text) << r.v;
 }
 
-// The desktop's own adverts, end to end: the lobby's offer and the wheel's video spin play a
-// video that grants the configured chips.
-class HouseAdsTest : public testsupport::PlatformTest {
- protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    platform::desktop::HouseAdsOptions o;
-    o.rewardAmount = 750;
-    house = std::make_shared<platform::desktop::HouseAds>(o);
-    adNetwork = nullptr;
-    UseManagers();
-    platform::Services s = platform::Current();
-    s.adNetwork = house;
-    platform::Install(s);
-  }
-  engine::Node* Find(const std::string& path) { return engine::Engine::Find(path); }
-  bool Tapped(const std::string& path) {
-    engine::Node* target = Find(path);
-    if (!target) return false;
-    const std::string expected = target->Path();
-    auto answer = nlohmann::json::parse(driver.Execute("tap " + path), nullptr, false);
-    return answer.is_object() && answer.value("ok", false) && answer.value("hit", "") == expected;
-  }
-  // A close control takes its advert down with it, so the tap is told by what it did.
-  bool Closed(const std::string& advert) {
-    engine::Node* close = Find(advert + "/Close");
-    if (!close || !close->activeInHierarchy()) return false;
-    // Pressed directly: the driver's answer would name a node the press has taken down.
-    automation::TapNode(*close);
-    engine::Engine::FastForward(0.05);
-    return Find(advert) == nullptr;
-  }
-  std::shared_ptr<platform::desktop::HouseAds> house;
-};
+using testsupport::HouseAdsTest;
 
 TEST_F(HouseAdsTest, TheOfferAfterAnAbandonedMatchPlaysAVideoThatCreditsTheConfiguredChips) {
   Boot();
@@ -292,6 +267,97 @@ TEST_F(HouseAdsTest, AnInterstitialClosesOnlyAfterThreeSecondsAndAdvertsSwitched
   EXPECT_FALSE(Ads().isRewardAvailable());
   EXPECT_TRUE(engine::Log::Contains(std::string("HandleRewardBasedVideoFailedToLoad event received with message: ") +
                                     platform::desktop::HouseAds::kOffMessage));
+}
+
+// A full-screen advert is a cover: whatever it hides reads no key while it is up. The back key
+// is its close button, so it does nothing until that shows; Enter does nothing on an advert.
+TEST_F(HouseAdsTest, AnInterstitialOverTheResultTakesEveryKeyAndTheBackKeyClosesItOnceItsButtonShows) {
+  Boot();
+  RunUntilLobby();
+  engine::Engine::FastForward(2);  // the interstitial has loaded
+  ASSERT_TRUE(PlayToResult());
+  const std::string advert = "Adverts/Interstitial";
+  ASSERT_NE(Find(advert), nullptr) << "the result shows an interstitial over its popup";
+  const int played = G()._profileInfo.userStatistic.totalGamePlay;
+  const int64_t chips = Chips();
+  for (KeyCode k : kEveryKey) Key(k);
+  EXPECT_TRUE(ResultWaits()) << "the popup beneath took no key";
+  engine::Engine::FastForward(2.0);
+  EXPECT_EQ(engine::Scenes::activeScene(), "Playing");
+  EXPECT_EQ(G()._profileInfo.userStatistic.totalGamePlay, played) << "no next match started under the advert";
+  EXPECT_EQ(Chips(), chips) << "nor its boot taken";
+  ASSERT_FALSE(Find(advert + "/Card/Close")->activeSelf());
+  Key(KeyCode::Escape);
+  engine::Engine::FastForward(0.1);
+  ASSERT_NE(Find(advert), nullptr) << "before its close button shows, the back key does nothing";
+  EXPECT_TRUE(ResultWaits());
+
+  engine::Engine::FastForward(1.0);
+  ASSERT_TRUE(Find(advert + "/Card/Close")->activeSelf());
+  Key(KeyCode::Return);
+  EXPECT_NE(Find(advert), nullptr) << "Enter does nothing on an advert";
+  EXPECT_TRUE(ResultWaits());
+  Key(KeyCode::Escape);
+  engine::Engine::FastForward(0.1);
+  EXPECT_EQ(Find(advert), nullptr) << "once it shows, the back key closes the advert";
+  EXPECT_TRUE(engine::Log::Contains("HandleInterstitialClosed event received"));
+  EXPECT_TRUE(ResultWaits()) << "and only the advert";
+  Key(KeyCode::Return);
+  EXPECT_FALSE(ResultWaits()) << "the popup takes the keys again";
+}
+
+TEST_F(HouseAdsTest, TheBackKeyClosesARewardedVideoAsItsCloseButtonDoesAndCreditsOnlyAWatchedOne) {
+  Boot();
+  RunUntilLobby();
+  engine::Engine::FastForward(2);  // the video has loaded
+  const int64_t before = Chips();
+  const std::string video = "Adverts/RewardedVideo";
+  Ads().ShowRewardBasedVideo();
+  ASSERT_NE(Find(video), nullptr);
+  for (KeyCode k : kEveryKey) Key(k);
+  engine::Engine::FastForward(1.5);
+  EXPECT_EQ(engine::Scenes::activeScene(), "Dashboard") << "Enter under the video is not Play Now";
+  ASSERT_NE(Find(video), nullptr);
+  Key(KeyCode::Escape);  // its close button shows from the start
+  engine::Engine::FastForward(0.2);
+  EXPECT_EQ(Find(video), nullptr);
+  EXPECT_EQ(Chips(), before) << "closed before its end: nothing granted";
+
+  engine::Engine::FastForward(2);  // loaded again
+  Ads().ShowRewardBasedVideo();
+  engine::Engine::FastForward(5.5);
+  ASSERT_TRUE(Find(video + "/Reward")->activeSelf());
+  Key(KeyCode::Escape);
+  engine::Engine::FastForward(0.2);
+  EXPECT_EQ(Find(video), nullptr);
+  EXPECT_EQ(Chips(), before + 750);
+  EXPECT_EQ(StoredChips(), before + 750);
+}
+
+TEST_F(HouseAdsTest, AnAdvertOverADialogOverTheLobbyTakesItsKeysUntilItIsClosed) {
+  Boot();
+  RunUntilLobby();
+  engine::Engine::FastForward(2);
+  AlertRequest request{"Alert", "Something to say"};
+  G().ShowAlert(*Dashboard::Inst->dashboardPrefebUI, request);
+  engine::Engine::FastForward(0.6);
+  Ads().ShowInterstial();
+  const std::string advert = "Adverts/Interstitial";
+  ASSERT_NE(Find(advert), nullptr);
+  Key(KeyCode::Escape);  // neither the advert's (not closable yet) nor the dialog's beneath
+  Key(KeyCode::Return);
+  engine::Engine::FastForward(0.5);
+  EXPECT_TRUE(AlertUI::AnyOpen()) << "the dialog under the advert took no key";
+  EXPECT_NE(Find(advert), nullptr);
+  engine::Engine::FastForward(3.0);
+  Key(KeyCode::Escape);
+  engine::Engine::FastForward(0.1);
+  EXPECT_EQ(Find(advert), nullptr);
+  EXPECT_TRUE(AlertUI::AnyOpen()) << "one back press closes the advert alone";
+  Key(KeyCode::Return);  // the dialog's OK now, and not Play Now beneath it
+  engine::Engine::FastForward(1.5);
+  EXPECT_FALSE(AlertUI::AnyOpen());
+  EXPECT_EQ(engine::Scenes::activeScene(), "Dashboard");
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "automation/autoplayer.hpp"
+#include "automation/driver.hpp"
 #include "engine/files.hpp"
+#include "platform/desktop/house_ads.hpp"
 #include "services/admob_managar.hpp"
 #include "services/analytics_init.hpp"
 #include "services/leaderboard_manager.hpp"
 #include "services/local_notification_controller.hpp"
 #include "support/app_fixture.hpp"
+#include "table_ui/winner_popup_script.hpp"
 
 namespace testsupport {
 
@@ -59,6 +63,57 @@ class PlatformTest : public AppTest {
   std::shared_ptr<platform::NotificationPlugin> plugin;
   std::shared_ptr<platform::RecordingAnalytics> backend;
   std::shared_ptr<platform::RecordingAndroidBridge> android;
+};
+
+// The desktop's own adverts, end to end, drawn as the overlays a user sees.
+class HouseAdsTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    platform::desktop::HouseAdsOptions o;
+    o.rewardAmount = 750;
+    house = std::make_shared<platform::desktop::HouseAds>(o);
+    adNetwork = nullptr;
+    UseManagers();
+    platform::Services s = platform::Current();
+    s.adNetwork = house;
+    platform::Install(s);
+  }
+  void TearDown() override {
+    if (GameUtility::Inst && autoplayer) GameUtility::Inst->matchEvents.Remove(autoplayer.get());
+    PlatformTest::TearDown();
+  }
+  engine::Node* Find(const std::string& path) { return engine::Engine::Find(path); }
+  bool Tapped(const std::string& path) {
+    engine::Node* target = Find(path);
+    if (!target) return false;
+    const std::string expected = target->Path();
+    auto answer = nlohmann::json::parse(driver.Execute("tap " + path), nullptr, false);
+    return answer.is_object() && answer.value("ok", false) && answer.value("hit", "") == expected;
+  }
+  // A close control takes its advert down with it, so the tap is told by what it did.
+  bool Closed(const std::string& advert) {
+    engine::Node* close = Find(advert + "/Close");
+    if (!close || !close->activeInHierarchy()) return false;
+    // Pressed directly: the driver's answer would name a node the press has taken down.
+    automation::TapNode(*close);
+    engine::Engine::FastForward(0.05);
+    return Find(advert) == nullptr;
+  }
+  static bool ResultWaits() { return WinnerPopupScript::Inst && WinnerPopupScript::Inst->awaitingChoice(); }
+  // Play Now from the lobby with an autoplayer in the user's seat, until the result popup waits
+  // for the user's choice; false if it never comes.
+  bool PlayToResult() {
+    if (!autoplayer) {
+      autoplayer = engine::Engine::PersistentRoot().AddChild("Autoplayer")->AddComponent<automation::Autoplayer>();
+      G().matchEvents.Add(autoplayer.get());
+    }
+    if (!Tapped("Dashboard/PlayNow")) return false;
+    for (int i = 0; i < 6000 && !ResultWaits(); ++i) engine::Engine::FastForward(0.1);
+    return ResultWaits();
+  }
+  std::shared_ptr<platform::desktop::HouseAds> house;
+  engine::Ref<automation::Autoplayer> autoplayer;
 };
 
 }  // namespace testsupport

@@ -18,6 +18,7 @@
 #include "engine/audio.hpp"
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
 #include "engine/scenes.hpp"
@@ -34,6 +35,12 @@ inline std::shared_ptr<assets::Library> LibraryWithRoster(const std::string& ros
   auto lib = std::make_shared<assets::Library>(*assets::Default());
   lib->roster = roster;
   return lib;
+}
+
+// A key pressed, as the next frame delivers it.
+inline void Key(engine::KeyCode k) {
+  engine::Input::QueueKey(k);
+  engine::Engine::Step(0);
 }
 
 class AppTest : public ::testing::Test {

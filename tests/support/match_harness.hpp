@@ -117,6 +117,14 @@ class MatchTest : public AppTest {
     }
     fresh_ = false;
   }
+  // A fresh game at a table, run until the bid popup asks the user for the opening bid, when
+  // every bid may be made; false if it never does (the deal gave another seat the first word).
+  bool AtTheUsersOpeningBid() {
+    Restart();
+    OpenTable(100, false);
+    return RunUntil([] { return BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking(); }, 60) &&
+           CD().HighestBidderId() == -1;
+  }
   CardDistribution& CD() { return *CardDistribution::Inst; }
   PlayingScript& PS() { return *PlayingScript::Inst; }
 

@@ -17,10 +17,7 @@ const std::vector<std::string> kDeal = {
     "K_1 K_2 K_3 K_4 K_5 K_6 K_7 K_8",
 };
 
-void Key(engine::KeyCode k) {
-  engine::Input::QueueKey(k);
-  engine::Engine::Step(0);
-}
+using testsupport::Key;
 }  // namespace
 
 class KeyboardAndHeaderTest : public MatchTest {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/input.hpp"
 #include "app/dashboard.hpp"
@@ -13,10 +14,7 @@
 namespace {
 using testsupport::MatchTest;
 
-void Key(engine::KeyCode k) {
-  engine::Input::QueueKey(k);
-  engine::Engine::Step(0);
-}
+using testsupport::Key;
 std::string TextOf(const engine::Node* n) { return n && n->text() ? n->text()->text : std::string(); }
 
 class KeysTest : public MatchTest {
@@ -125,6 +123,49 @@ TEST_F(KeysTest, TypedBidDigitsShowInThePopup) {
   Key(engine::KeyCode::Alpha0);
   EXPECT_NE(recorder.First("bid 0 20"), nullptr);
   EXPECT_FALSE(echo->activeSelf()) << "gone with the bid";
+}
+
+// Two digits make a bid when the second comes within a second of the first, however quickly:
+// typed in one frame as two keys or arriving as one word of text. After a longer pause the
+// digit starts a new bid.
+TEST_F(KeysTest, DigitsTypedWithinASecondMakeOneBid) {
+  struct Typing {
+    double after;      // seconds since the previous typing
+    const char* keys;  // digit keys pressed together in one frame
+    const char* text;  // or one text event
+  };
+  struct Case {
+    const char* name;
+    std::vector<Typing> typing;
+    const char* bid;   // the bid made, or null for none
+    const char* echo;  // what the popup shows at the end
+  };
+  const Case cases[] = {
+      {"1, then 6 within the second", {{0, "1", ""}, {0.9, "6", ""}}, "bid 0 16", ""},
+      {"2 and 0 in one frame", {{0, "20", ""}}, "bid 0 20", ""},
+      {"one word of text", {{0, "", "16"}}, "bid 0 16", ""},
+      {"a digit, then a word", {{0, "2", ""}, {0.4, "", "3"}}, "bid 0 23", ""},
+      {"the second digit a second later still counts", {{0, "2", ""}, {1.0, "5", ""}}, "bid 0 25", ""},
+      {"after a longer pause a digit starts anew", {{0, "1", ""}, {1.1, "6", ""}}, nullptr, "6_"},
+      {"and the next one finishes that bid", {{0, "1", ""}, {1.1, "2", ""}, {0.5, "2", ""}}, "bid 0 22", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(AtTheUsersOpeningBid());
+    for (const Typing& t : c.typing) {
+      engine::Engine::FastForward(t.after);
+      for (const char* k = t.keys; *k; ++k) engine::Input::QueueKey(engine::KeyFromName(std::string(1, *k)));
+      if (*t.text) engine::Input::QueueText(t.text);
+      engine::Engine::Step(0);
+    }
+    if (c.bid) {
+      EXPECT_NE(recorder.First(c.bid), nullptr);
+      EXPECT_EQ(recorder.Count("bid 0"), 1);
+    } else {
+      EXPECT_EQ(recorder.Count("bid 0"), 0);
+      EXPECT_EQ(TextOf(BidSelectPopup::Inst->typedEcho->Find("Text")), c.echo);
+    }
+  }
 }
 
 }  // namespace

@@ -224,17 +224,19 @@ TEST_F(TableReadingTest, ButtonsLightUnderTheMouseAndSinkWhenPressed) {
   engine::Engine::Step(0);
   const engine::Color lit = share->image()->color;
   EXPECT_GT(lit.r + lit.g + lit.b, rest.r + rest.g + rest.b);
-  EXPECT_GT(share->localScale.x, 1.0f);
+  EXPECT_GT(share->drawScale, 1.0f);
+  EXPECT_EQ(share->localScale.x, 1.0f) << "only the picture grows: the button takes clicks where it lies at rest";
   Do("press Playing/Header/Share");
   engine::Engine::Step(0);
   const engine::Color pressed = share->image()->color;
   EXPECT_LT(pressed.r + pressed.g + pressed.b, rest.r + rest.g + rest.b);
-  EXPECT_LT(share->localScale.x, 1.0f);
+  EXPECT_LT(share->drawScale, 1.0f);
+  EXPECT_EQ(share->localScale.x, 1.0f);
   Do("hover Playing/Header/Rate");  // dragged off while held: neither pressed nor hovered
   Do("release");
   engine::Engine::Step(0);
   EXPECT_EQ(share->image()->color, rest);
-  EXPECT_EQ(share->localScale.x, 1.0f);
+  EXPECT_EQ(share->drawScale, 1.0f);
 }
 
 TEST_F(TableReadingTest, TheBidPopupLeavesEverySeatsBidTagInSight) {

@@ -185,6 +185,7 @@ void Renderer::DrawNode(const engine::Node& node, const Affine& parentWorld, flo
   if (!node.activeSelf() || node.IsDestroying()) return;
   // The same product Node::WorldMatrix forms, built once down the tree instead of per node.
   Affine world = parentWorld * node.LocalMatrix();
+  if (node.drawScale != 1.0f) world = world * Affine{node.drawScale, 0, 0, node.drawScale, 0, 0};
   float opacity = parentOpacity * node.opacity;
   // A collapsed axis or full transparency hides the node, and its children with it.
   if (AxisLength(world.a, world.b) < 1e-6f || AxisLength(world.c, world.d) < 1e-6f) return;

@@ -59,6 +59,7 @@ void AddNode(Hash& h, const engine::Node& n) {
   }
   h.Add(n.localPosition);
   h.Add(n.localScale);
+  h.Add(n.drawScale);
   h.Add(n.localEulerAngles);
   h.Add(n.size);
   h.Add(n.pivot);

@@ -20,6 +20,7 @@
 #include "frontend/sdl/audio_device.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/scene_signature.hpp"
+#include "frontend/sdl/x11_watch.hpp"
 
 namespace frontend {
 
@@ -75,7 +76,8 @@ WindowSize FirstWindowSize(int usableW, int usableH) {
   return {width, height};
 }
 
-std::unique_ptr<Window> Window::Open(const std::string& title, std::string& error, bool headlessOk) {
+std::unique_ptr<Window> Window::Open(const std::string& title, std::string& error, bool headlessOk,
+                                     std::function<void()> onDisplayLost) {
   // The click that brings the window forward is also a tap on the game.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -101,6 +103,8 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
     error = "there is no display (SDL chose its " + video + " video driver)";
     return nullptr;  // the destructor gives the subsystem back
   }
+  // From now on: the display may be lost while the window is still being made.
+  if (video == "x11") w->watch_ = std::make_unique<X11Watch>(std::move(onDisplayLost));
   // Without a display a GPU renderer is only an emulated one (Mesa's llvmpipe): slower to
   // start, twice the memory and less exact than drawing in software. A choice made in the
   // environment still wins.
@@ -141,13 +145,24 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
     engine::Log::Info("window on the " + video + " video driver, drawn by the " + info.name + " renderer" +
                       (w->vsync_ ? " with vsync" : ""));
   }
+  // Only now: a GL renderer makes the window anew.
+  if (w->watch_) w->watch_->Watch(w->window_);
   return w;
 }
+
+Window::Window() = default;
 
 Window::~Window() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
+  if (watch_) watch_->Sync();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool Window::Gone() const { return watch_ && watch_->Gone(); }
+
+void Window::HandleSystemEvent(const SDL_Event& e) {
+  if (watch_) watch_->Handle(e);
 }
 
 bool Window::minimized() const {
@@ -207,7 +222,7 @@ int RunWindowed(const WindowOptions& o) {
   std::shared_ptr<SdlAudioDevice> audio;
   if (!o.offscreen) {
     std::string error;
-    window = Window::Open(o.title, error, screenshot);
+    window = Window::Open(o.title, error, screenshot, o.onQuit);
     if (!window) {
       engine::Log::Info("no window: " + error);
       return kRunNoDisplay;
@@ -265,6 +280,8 @@ int RunWindowed(const WindowOptions& o) {
             platform::DropFile(e.drop.file);
             SDL_free(e.drop.file);
           }
+        } else if (e.type == SDL_SYSWMEVENT) {
+          window->HandleSystemEvent(e);
         } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
           setPaused(true);
         } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
@@ -273,7 +290,8 @@ int RunWindowed(const WindowOptions& o) {
           window->ToggleFullscreen();
         }
       }
-      if (quit) break;
+      // Destroyed by another program: quit as a close does, without drawing on it again.
+      if (quit || window->Gone()) break;
     }
 
     double dt = fixedStep ? kFixedStep : std::clamp((frameStart - last) / ticks, 0.0, kMaxFrameSeconds);
@@ -287,6 +305,7 @@ int RunWindowed(const WindowOptions& o) {
     }
     if (!window) continue;
 
+    if (window->Gone()) break;
     if (window->minimized()) {
       // Nothing to show: wait for the window to come back rather than spin.
       SDL_WaitEventTimeout(nullptr, 100);

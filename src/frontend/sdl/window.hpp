@@ -10,8 +10,11 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+union SDL_Event;
 
 namespace frontend {
+
+class X11Watch;
 
 // What RunWindowed returns.
 inline constexpr int kRunOk = 0;
@@ -44,8 +47,11 @@ class Window {
 
   // Null when there is no display or no window or renderer can be made; `error` says why.
   // A driver that shows nothing counts as no display unless it was asked for by name
-  // (SDL_VIDEODRIVER) or `headlessOk` (a run that only takes a screenshot).
-  static std::unique_ptr<Window> Open(const std::string& title, std::string& error, bool headlessOk = false);
+  // (SDL_VIDEODRIVER) or `headlessOk` (a run that only takes a screenshot). Should the
+  // connection to an X display be lost, `onDisplayLost` is called and the process ends with
+  // status 0 (see X11Watch).
+  static std::unique_ptr<Window> Open(const std::string& title, std::string& error, bool headlessOk = false,
+                                      std::function<void()> onDisplayLost = {});
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -60,13 +66,18 @@ class Window {
   void SetIcon(const engine::Image& icon);
   // The output in pixels and the window in points, as pointer input needs them.
   ScreenGeometry Geometry() const;
+  // Another program destroyed the window (X11): the run ends as when the window is closed.
+  // Events SDL passes on from the window system are read here.
+  bool Gone() const;
+  void HandleSystemEvent(const SDL_Event& event);
 
  private:
-  Window() = default;
+  Window();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false;
   bool software_ = false;
+  std::unique_ptr<X11Watch> watch_;  // outlives the window: the display's last answers reach it
 };
 
 // The first window's size in points for a display whose usable area is `usableW` x

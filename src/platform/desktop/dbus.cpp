@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "engine/log.hpp"
@@ -14,17 +17,25 @@ namespace platform::desktop::dbus {
 namespace {
 // The bus answers a Hello at once; one that has not in this long is not going to.
 constexpr double kHelloSeconds = 10;
+// How long one wait on the socket may last before the deadline and the stop are looked at again.
+constexpr double kWaitStepSeconds = 0.05;
 }  // namespace
 
 std::string SessionBusAddress(const std::function<const char*(const char*)>& envIn) {
   auto env = envIn ? envIn : [](const char* name) -> const char* { return std::getenv(name); };
-  if (const char* a = env("DBUS_SESSION_BUS_ADDRESS"); a && *a) return a;
+  if (const char* a = env("DBUS_SESSION_BUS_ADDRESS"); a && *a) return std::strcmp(a, kHiddenBus) == 0 ? "" : a;
   if (const char* run = env("XDG_RUNTIME_DIR"); run && run[0] == '/') {
     std::string path = std::string(run) + "/bus";
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return "unix:path=" + path;
   }
   return "";
+}
+
+void HideSessionBus() { setenv("DBUS_SESSION_BUS_ADDRESS", kHiddenBus, 1); }
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // ---- Message
@@ -344,8 +355,27 @@ void Connection::Dispatch() {
   }
 }
 
-void Connection::Flush() {
-  if (!broken_) dbus_connection_flush(conn_);
+bool Connection::Await(const std::function<bool()>& done, double timeoutSeconds, const std::function<bool()>& stop) {
+  const double deadline = clock_() + std::max(0.0, timeoutSeconds);
+  for (;;) {
+    Dispatch();
+    if (done()) return true;
+    if (broken_ || (stop && stop())) return false;
+    const double left = deadline - clock_();
+    if (left <= 0) return false;
+    // libdbus waits on the socket again after a signal, for as long as it was asked: the steps
+    // are kept short so that a stop is heard and the deadline kept. Nothing to read is no error.
+    const int ms = static_cast<int>(std::ceil(std::min(left, kWaitStepSeconds) * 1000));
+    if (!dbus_connection_read_write(conn_, ms)) broken_ = true;
+  }
+}
+
+bool Connection::Flush(double timeoutSeconds, const std::function<bool()>& stop) {
+  return Await([this] { return !dbus_connection_has_messages_to_send(conn_); }, timeoutSeconds, stop);
+}
+
+bool Connection::AwaitHello(double timeoutSeconds, const std::function<bool()>& stop) {
+  return Await([this] { return !unique_.empty(); }, timeoutSeconds, stop);
 }
 
 }  // namespace platform::desktop::dbus

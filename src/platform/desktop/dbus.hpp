@@ -1,9 +1,10 @@
 #pragma once
 // A small wrapper over libdbus for the game's few uses of the session bus (desktop
-// notifications, the desktop portal's file chooser). Nothing here ever waits on the bus except
-// Flush: the connection says Hello without awaiting the answer, replies and signals are read by
-// Dispatch, which the frame loop calls and which returns at once, and every call has a deadline
-// of its own so a bus that never answers cannot hold a request open for ever.
+// notifications, the desktop portal's file chooser). Nothing here waits on the bus without a
+// deadline: the connection says Hello without awaiting the answer, replies and signals are read
+// by Dispatch, which the frame loop calls and which returns at once, every call has a deadline
+// of its own, and the only waits (Await, Flush) end at theirs, or sooner when asked to stop, so a
+// bus that takes connections and never answers costs at most that long.
 #include <dbus/dbus.h>
 
 #include <cstdint>
@@ -16,8 +17,22 @@
 namespace platform::desktop::dbus {
 
 // The session bus's address from the environment, never by autolaunching one: a headless run
-// must not start a bus. "" when there is none. `env` reads a variable (std::getenv by default).
+// must not start a bus. "" when there is none, or when it was hidden (HideSessionBus). `env`
+// reads a variable (std::getenv by default).
 std::string SessionBusAddress(const std::function<const char*(const char*)>& env = {});
+
+// What the environment names as the session bus once it is hidden: an address of no known kind,
+// which libdbus refuses at once (an empty or missing one would send it looking elsewhere).
+inline constexpr const char* kHiddenBus = "disabled:";
+// Hides the session bus from the rest of the run: from SessionBusAddress and from the libraries
+// that read the environment themselves (SDL's own D-Bus use, which waits on a Hello without a
+// limit), and from programs started later. Changes the environment: call it before any other
+// thread runs.
+void HideSessionBus();
+
+// Seconds of a steady real-time clock: for waits outside the frame loop, whose clock stands
+// still while nothing steps it.
+double SteadySeconds();
 
 // Owns one reference to a message.
 class Message {
@@ -117,8 +132,16 @@ class Connection {
   // Reads and writes what the socket allows without waiting, then runs the callbacks due:
   // replies, signals, and the timeouts of calls whose deadline has passed.
   void Dispatch();
-  // Writes out everything queued; waits, for a one-shot sender about to close.
-  void Flush();
+  // Dispatches, waiting on the socket in short steps, until `done` holds (true), or until
+  // `timeoutSeconds` have passed by the connection's clock, the bus went away or `stop` holds
+  // (false). For a one-shot user outside the frame loop; the frame loop calls Dispatch.
+  bool Await(const std::function<bool()>& done, double timeoutSeconds, const std::function<bool()>& stop = {});
+  // Writes out everything queued, for a one-shot sender about to close: Await with nothing left
+  // to send. A bus that has not taken it within `timeoutSeconds` keeps it. Flush(0) writes what
+  // the socket takes now and never waits.
+  bool Flush(double timeoutSeconds, const std::function<bool()>& stop = {});
+  // Await the Hello's answer: true once the bus has named this connection.
+  bool AwaitHello(double timeoutSeconds, const std::function<bool()>& stop = {});
 
   DBusConnection* raw() const { return conn_; }
 

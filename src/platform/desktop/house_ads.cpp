@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
 
@@ -15,6 +16,8 @@ class HouseAdsHost : public engine::Behaviour {};
 }  // namespace
 
 void HouseAdOverlay::Awake() {
+  // A full-screen advert is a cover: no key reaches what it hides.
+  node().takesAllInput = kind != Kind::Banner;
   shownAt_ = engine::Time::realtimeSinceStartup;
   closable_ = kind != Kind::Interstitial;
   if (closeButton) closeButton->SetActive(closable_);
@@ -24,6 +27,11 @@ void HouseAdOverlay::Awake() {
 
 void HouseAdOverlay::Update() {
   if (closed_) return;
+  // The back key is the close button's: it does nothing until the button is offered.
+  if (kind != Kind::Banner && engine::Input::GetKeyDown(engine::KeyCode::Escape, node())) {
+    OnAdButton("close");
+    if (closed_) return;
+  }
   double elapsed = engine::Time::realtimeSinceStartup - shownAt_;
   if (kind == Kind::Interstitial) {
     double left = kInterstitialClosableAfter - elapsed;

@@ -210,8 +210,10 @@ void DesktopPicker::PollPortal() {
   if (!p.answer && (bus.Broken() || now >= p.deadline)) {
     if (p.stage == Stage::Response && !bus.Broken() && !p.handle.empty()) {
       // Nobody chose for too long: close the portal's dialog before offering ours.
+      // Written out as far as the socket takes it now, before the connection goes: the bus has
+      // answered on it, so it takes it all, and one gone quiet since does not hold the frame.
       bus.Send(dbus::Message::MethodCall(kPortalName, p.handle.c_str(), kRequestInterface, "Close"));
-      bus.Flush();
+      bus.Flush(0);
     }
     engine::Log::Info("the desktop file chooser did not answer in time");
     p.answer = PickAnswer::Unavailable();

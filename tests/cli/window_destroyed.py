@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""The game's window destroyed by another X client, or its connection to the server cut (as
+`xdotool windowkill` does), on a private Xvfb: the game saves the profile, lets go of the data
+folder and exits 0, as when the window is closed, with either renderer.
+
+usage: window_destroyed.py TARNWICK X11_POKE
+exit status 77 (a skip) when Xvfb is not installed."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+binary, poke = sys.argv[1], sys.argv[2]
+if not shutil.which("Xvfb"):
+    print("skipped: Xvfb is not installed (scripts/install-deps.sh installs it)")
+    sys.exit(77)
+
+work = tempfile.mkdtemp(prefix="tarnwick-window-destroyed-")
+failures = []
+
+# Xvfb picks a free display itself and writes its number down the pipe.
+read_end, write_end = os.pipe()
+xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                        pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+os.close(write_end)
+with os.fdopen(read_end) as f:
+    number = f.readline().strip()
+if not number:
+    xvfb.kill()
+    sys.exit("Xvfb did not start")
+env = dict(os.environ, DISPLAY=":" + number, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
+           DBUS_SESSION_BUS_ADDRESS="disabled:")
+env.pop("WAYLAND_DISPLAY", None)
+
+
+def fail(case, why):
+    failures.append(f"{case}: {why}")
+    print(f"FAIL {case}: {why}")
+
+
+def run_case(renderer, how):
+    case = f"{how} ({renderer})"
+    data = os.path.join(work, f"{how}-{renderer}")
+    game = subprocess.Popen([binary, "--data-dir", data, "--verbose"], stderr=subprocess.PIPE, text=True,
+                            env=dict(env, SDL_RENDER_DRIVER=renderer))
+    # Once the window is on screen (twenty seconds at most), another client does its deed.
+    poked_at = None
+    for _ in range(2000):
+        if game.poll() is not None:
+            break
+        before = time.time()
+        if subprocess.run([poke, how, "Tarnwick"], env=env).returncode == 0:
+            poked_at = before
+            break
+        time.sleep(0.01)
+    if poked_at is None:
+        game.kill()
+        game.wait()
+        fail(case, "the window never came on screen")
+        return
+    try:
+        game.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        game.wait()
+        fail(case, "still running")
+        return
+    err = game.stderr.read()
+    if game.returncode != 0:
+        fail(case, f"exited {game.returncode}: {err[-400:]!r}")
+        return
+    said = "destroyed by another program" if how == "destroy" else "cut off from the display"
+    if said not in err:
+        fail(case, f"no word of it: {err[-400:]!r}")
+    prefs = os.path.join(data, "prefs.json")
+    # File times run a tick behind the clock.
+    if not os.path.exists(prefs) or os.stat(prefs).st_mtime < poked_at - 0.05:
+        fail(case, "the profile was not saved on the way out")
+    with open(prefs) as f:
+        if '"playerInfo"' not in f.read():
+            fail(case, "the saved store holds no profile")
+    r = subprocess.run([binary, "automate", "--data-dir", data], input="quit\n", capture_output=True, text=True,
+                       env=env, timeout=60)
+    if r.returncode != 0:
+        fail(case, f"the data folder is still held (automate exited {r.returncode})")
+
+
+try:
+    for renderer in ("software", "opengl"):
+        for how in ("destroy", "kill"):
+            run_case(renderer, how)
+finally:
+    xvfb.terminate()
+    xvfb.wait()
+    shutil.rmtree(work, ignore_errors=True)
+if failures:
+    sys.exit(1)
+print("window destroyed: ok")

@@ -1,0 +1,196 @@
+// Every button of every screen, clicked as a mouse clicks it: SDL events through the front end's
+// translation into the engine, in windows of three sizes, at the centre and near the edges of
+// what is drawn. The buttons are taken from the live node tree, so a button a screen gains is
+// covered without a list to keep.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/dashboard.hpp"
+#include "bonus_wheel/spinner_script.hpp"
+#include "engine/engine.hpp"
+#include "engine/input.hpp"
+#include "engine/node.hpp"
+#include "frontend/sdl/input_mapper.hpp"
+#include "layouts/leaderboard_layout.hpp"
+#include "sdl_events.hpp"
+#include "support/match_harness.hpp"
+#include "table_ui/back_to_lobby.hpp"
+#include "table_ui/winner_popup_script.hpp"
+
+namespace {
+
+using engine::Node;
+using engine::Vec2;
+
+struct WindowSize {
+  int width, height;
+};
+// The window a 1600 x 900 screen opens with (two thirds of it), the canvas's own size, and a
+// large one.
+constexpr WindowSize kSizes[] = {{1066, 599}, {1280, 720}, {2560, 1440}};
+
+// Pressable, drawn and on the canvas: a button a user can see and click.
+bool Clickable(const Node& n) {
+  if (!n.AcceptsPress() || n.WorldOpacity() < 0.05f) return false;
+  const Vec2 scale = n.WorldScale();
+  if (std::fabs(scale.x * n.size.x) < 4 || std::fabs(scale.y * n.size.y) < 4) return false;
+  const Vec2 c = n.WorldCentre();
+  return c.x > -640 && c.x < 640 && c.y > -360 && c.y < 360;
+}
+
+// The cards in play are not buttons: a fanned hand overlaps by design and a card answers a
+// click by itself (the card tests click them).
+void CollectButtons(Node& n, std::vector<engine::Ref<Node>>& out) {
+  if (!n.activeSelf() || n.IsDestroying() || n.GetComponent<CardCell>()) return;
+  if (n.button() && Clickable(n)) out.emplace_back(&n);
+  for (auto& c : n.children()) CollectButtons(*c, out);
+}
+
+class EveryButton : public testsupport::MatchTest {
+ protected:
+  // Clicks every button under `root` in every window size and expects each click to reach the
+  // button clicked: its own click handler runs (stood in for, so nothing it would open or close
+  // gets in the way of the next click).
+  void ClickAll(const std::string& screen, Node* root) {
+    ASSERT_NE(root, nullptr) << screen;
+    std::vector<engine::Ref<Node>> buttons;
+    CollectButtons(*root, buttons);
+    ASSERT_FALSE(buttons.empty()) << screen;
+    for (const WindowSize& size : kSizes) {
+      const auto geometry = frontend::ScreenGeometry::ForOutput(size.width, size.height);
+      for (auto& ref : buttons) {
+        Node* button = ref.get();
+        ASSERT_TRUE(button && Clickable(*button)) << screen << ": a click changed the screen";
+        for (Vec2 at : Points(*button, geometry)) {
+          Node* reached = Click(*button, geometry, at);
+          EXPECT_EQ(reached, button) << screen << ": " << button->Path() << " in a " << size.width << "x"
+                                     << size.height << " window, clicked at " << at.x << "," << at.y << " reached "
+                                     << (reached ? reached->Path() : std::string("nothing"));
+        }
+      }
+    }
+  }
+
+  // Window points over the button: its centre, and two window pixels inside the middle of each
+  // edge. A button as large as the canvas is a backdrop that dismisses what lies on it: it is
+  // clicked beside that, near the canvas's corners.
+  static std::vector<Vec2> Points(const Node& n, const frontend::ScreenGeometry& g) {
+    const Vec2 c = n.WorldCentre();
+    const Vec2 scale = n.WorldScale();
+    const float w = std::fabs(n.size.x * scale.x) / 2, h = std::fabs(n.size.y * scale.y) / 2;
+    std::vector<Vec2> canvas;
+    if (w >= 640 && h >= 360) {
+      canvas = {{-600, 320}, {600, 320}, {-600, -320}, {600, -320}};
+    } else {
+      const float inset = 2.0f / g.letterbox.scale;
+      canvas = {c, {c.x - w + inset, c.y}, {c.x + w - inset, c.y}, {c.x, c.y + h - inset}, {c.x, c.y - h + inset}};
+    }
+    std::vector<Vec2> out;
+    for (Vec2 p : canvas) out.push_back(g.letterbox.CanvasToPixel(p));
+    return out;
+  }
+
+  // The mouse moves onto the point, presses, and lets go a frame later, each in a frame of its
+  // own, as a hand is slower than the frames. Returns the button whose click handler ran.
+  Node* Click(Node& button, const frontend::ScreenGeometry& g, Vec2 at) {
+    Node* reached = nullptr;
+    engine::Ref<Node> self(&button);
+    auto own = button.button()->onClick;
+    button.button()->onClick = [&reached, self] { reached = self.get(); };
+    geometry_ = g;
+    const int x = static_cast<int>(std::floor(at.x)), y = static_cast<int>(std::floor(at.y));
+    Send(fetest::MouseMove(x, y, time_ += 40));
+    Send(fetest::MouseButton(SDL_MOUSEBUTTONDOWN, x, y, time_ += 40));
+    engine::Engine::Step(1.0 / 60);
+    Send(fetest::MouseButton(SDL_MOUSEBUTTONUP, x, y, time_ += 60));
+    if (self) self->button()->onClick = own;
+    return reached;
+  }
+  void Send(const SDL_Event& e) {
+    mapper_.Handle(e, geometry_);
+    engine::Engine::Step(1.0 / 60);
+  }
+
+  static Node* Find(const std::string& path) { return engine::Engine::Find(path); }
+  void Tap(const std::string& path) { driver.Execute("tap " + path); }
+
+  // Opens a screen over the lobby, lets it settle, clicks its buttons, and takes it away: the
+  // next screen starts from the bare lobby.
+  void OverLobby(const std::string& screen, const std::function<void()>& open, const std::string& path) {
+    open();
+    engine::Engine::FastForward(1.5);
+    ClickAll(screen, Find(path));
+    for (auto& popup : Dashboard::Inst->dashboardPrefebUI->children()) engine::Destroy(popup.get());
+    Dashboard::Inst->dailyBonusObj->SetActive(false);
+    engine::Engine::FastForward(0.5);
+  }
+
+  frontend::InputMapper mapper_;
+  frontend::ScreenGeometry geometry_;
+  Uint32 time_ = 10'000;
+};
+
+TEST_F(EveryButton, OfTheLobbyAndEveryScreenOverIt) {
+  Boot();
+  RunUntilLobby();
+  engine::Engine::FastForward(2.0);  // the lobby's buttons have arrived
+  ClickAll("lobby", Find("Dashboard"));
+  const std::string popups = "Dashboard/ScreenRoot/";
+  Node* root = Dashboard::Inst->dashboardPrefebUI.get();
+  OverLobby("table chooser", [&] { Tap("Dashboard/Modes/playOnTable"); }, popups + "PlayOnTable");
+  OverLobby("custom stake", [&] { Tap("Dashboard/Modes/private"); }, popups + "BetSelection");
+  OverLobby("Hi-Lo", [&] { Tap("Dashboard/Modes/hiloGame"); }, popups + "HiLo");
+  OverLobby("profile", [&] { Tap("Dashboard/Dock/profile"); }, popups + "Profile");
+  OverLobby("picture source", [&] {
+    Tap("Dashboard/Dock/profile");
+    engine::Engine::FastForward(1.5);
+    Tap(popups + "Profile/Popup/Picture/picEdit");
+  }, popups + "Profile/Popup/ProfileSelectPopup");
+  OverLobby("settings", [&] { Tap("Dashboard/Dock/settings"); }, popups + "Settings");
+  OverLobby("rules", [&] { Tap("Dashboard/Dock/help"); }, popups + "Rules");
+  G()._moreGames = {{"Skat", "https://games.example/skat", ""},
+                    {"Hearts", "https://games.example/hearts", ""},
+                    {"Whist", "https://games.example/whist", ""}};
+  OverLobby("more games", [&] { G().moreGameprefeb(*root); }, popups + "MoreGames");
+  OverLobby("leaderboard", [&] {
+    layouts::BuildLeaderboard(*root, {{"Ada", 3'000'000, false}, {"Guest", 150'000, true}});
+  }, popups + "Leaderboard");
+  OverLobby("alert", [&] {
+    AlertRequest every{"Alert", "Every button"};
+    every.cancel = every.yes = every.freeChips = every.close = true;
+    G().ShowAlert(*root, every);
+  }, popups + "Alert");
+  OverLobby("wheel", [&] {
+    Dashboard::Inst->dailyBonusObj->SetActive(true);
+    SpinnerScript::Inst->SpinnerClick("open");
+  }, "Dashboard/DailyBonus");
+}
+
+TEST_F(EveryButton, OfTheMatchItsMenuAndTheResult) {
+  OpenTable(100, false);
+  ASSERT_TRUE(RunUntil([] { return BidSelectPopup::Inst->IsAsking(); }, 20));
+  engine::Engine::FastForward(0.5);  // the popup has opened
+  ClickAll("bid popup", Find("Playing/BidPopup"));
+  Tap("Playing/BidPopup/Panel/Bid28");
+  ASSERT_TRUE(RunUntil([&] { return PS().isSelectingMode && PS().isMyTurn(); }, 10));
+  engine::Engine::FastForward(0.6);  // the four cards reach the trump panel
+  engine::Input::QueueKey(engine::KeyCode::Alpha1);
+  ASSERT_TRUE(RunUntil([&] { return PS().isMyTurn() && !PS().isSelectingMode; }, 15));
+  engine::Engine::FastForward(0.5);
+  ClickAll("table", Find("Playing"));
+  BackToLobby::Inst->OpenBackToLobby();
+  engine::Engine::FastForward(1.0);
+  ClickAll("match menu", Find("Playing/Menu"));
+
+  Restart();
+  OpenTable(100);
+  ASSERT_TRUE(RunUntil([] { return WinnerPopupScript::Inst && WinnerPopupScript::Inst->awaitingChoice(); }, 600));
+  engine::Engine::FastForward(0.5);
+  ClickAll("result popup", Find("Playing/WinnerPopup"));
+}
+
+}  // namespace
