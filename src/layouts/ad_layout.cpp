@@ -14,7 +14,7 @@ namespace layouts {
 using engine::Node;
 using engine::Vec2;
 using engine::Vec3;
-using platform::desktop::HouseAdOverlay;
+using platform::HouseAdOverlay;
 namespace pal = palette;
 
 namespace {
@@ -187,8 +187,8 @@ Node* Video(Node& layer, double amount) {
 }
 }  // namespace
 
-platform::desktop::HouseAds::Templates HouseAdTemplates() {
-  platform::desktop::HouseAds::Templates t;
+platform::HouseAdTemplates HouseAdTemplates() {
+  platform::HouseAdTemplates t;
   t.banner = [](Node& layer, platform::AdPosition p) { return Banner(layer, p); };
   t.interstitial = [](Node& layer) { return Interstitial(layer); };
   t.video = [](Node& layer, double amount) { return Video(layer, amount); };
