@@ -5,7 +5,7 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
-#include "screens/shine_animation.hpp"
+#include "effects/shine_animation.hpp"
 
 // The wheel's glint: the shared shine (ShineAnimation) with a clip of its own that turns the
 // shine sprite about the hub while it fades in and out. The first glint 2-5 s after it is shown,

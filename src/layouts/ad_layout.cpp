@@ -7,14 +7,14 @@
 #include "assets/library.hpp"
 #include "engine/behaviour.hpp"
 #include "layouts/widgets.hpp"
-#include "screens/rotate_effect.hpp"
+#include "effects/rotate_effect.hpp"
 
 namespace layouts {
 
 using engine::Node;
 using engine::Vec2;
 using engine::Vec3;
-using platform::desktop::HouseAdOverlay;
+using platform::HouseAdOverlay;
 namespace pal = palette;
 
 namespace {
@@ -187,8 +187,8 @@ Node* Video(Node& layer, double amount) {
 }
 }  // namespace
 
-platform::desktop::HouseAds::Templates HouseAdTemplates() {
-  platform::desktop::HouseAds::Templates t;
+platform::HouseAdTemplates HouseAdTemplates() {
+  platform::HouseAdTemplates t;
   t.banner = [](Node& layer, platform::AdPosition p) { return Banner(layer, p); };
   t.interstitial = [](Node& layer) { return Interstitial(layer); };
   t.video = [](Node& layer, double amount) { return Video(layer, amount); };

@@ -15,7 +15,7 @@
 #include "engine/behaviour.hpp"
 #include "engine/time.hpp"
 #include "layouts/widgets.hpp"
-#include "screens/rotate_effect.hpp"
+#include "effects/rotate_effect.hpp"
 
 using engine::Color;
 using engine::Node;

@@ -25,7 +25,7 @@
 #include "engine/tween.hpp"
 #include "layouts/bonus_wheel_layout.hpp"
 #include "layouts/widgets.hpp"
-#include "screens/rotate_effect.hpp"
+#include "effects/rotate_effect.hpp"
 
 using engine::Color;
 using engine::Image;

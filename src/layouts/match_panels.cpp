@@ -6,7 +6,7 @@
 #include "assets/raster.hpp"
 #include "engine/image.hpp"
 #include "layouts/widgets.hpp"
-#include "screens/shine_animation.hpp"
+#include "effects/shine_animation.hpp"
 #include "table_ui/back_to_lobby.hpp"
 #include "table_ui/winner_popup_script.hpp"
 

@@ -12,7 +12,7 @@
 #include "engine/time.hpp"
 #include "layouts/popup_chrome.hpp"
 #include "layouts/widgets.hpp"
-#include "screens/fish_eye_view.hpp"
+#include "effects/fish_eye_view.hpp"
 #include "screens/img_loader.hpp"
 #include "screens/more_game_ui.hpp"
 #include "screens/moregame_cell.hpp"

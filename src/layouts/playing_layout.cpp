@@ -17,7 +17,7 @@
 #include "match/bid_select_popup.hpp"
 #include "match/card_distribution.hpp"
 #include "match/playing_script.hpp"
-#include "screens/rotate_effect.hpp"
+#include "effects/rotate_effect.hpp"
 #include "table_ui/card_cell.hpp"
 #include "match/keyboard_play.hpp"
 #include "match/last_trick_view.hpp"

@@ -88,7 +88,7 @@ void RegisterScenes(std::shared_ptr<const assets::Library> library) {
   engine::Scenes::Register("Dashboard", [](Node& root) { BuildDashboard(root); });
   RegisterPlaying();
   // A host or a test may have put its own dialog in place already.
-  platform::desktop::HouseAds::templates = HouseAdTemplates();
+  platform::houseAdTemplates = HouseAdTemplates();
   LeaderboardManager::leaderboardScreen = [](Node& parent, const std::vector<LeaderboardManager::Row>& rows) {
     BuildLeaderboard(parent, rows);
   };

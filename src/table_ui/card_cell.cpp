@@ -5,7 +5,7 @@
 #include "app/table_services.hpp"
 #include "engine/pool.hpp"
 #include "engine/tween.hpp"
-#include "screens/rotate_effect.hpp"
+#include "effects/rotate_effect.hpp"
 #include "table_ui/table_constants.hpp"
 #include "table_ui/table_prefs.hpp"
 

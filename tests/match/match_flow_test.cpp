@@ -16,7 +16,7 @@
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
 #include "platform/services.hpp"
-#include "screens/rotate_effect.hpp"
+#include "effects/rotate_effect.hpp"
 #include "support/match_harness.hpp"
 
 namespace {

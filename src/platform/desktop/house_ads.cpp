@@ -15,57 +15,6 @@ namespace {
 class HouseAdsHost : public engine::Behaviour {};
 }  // namespace
 
-void HouseAdOverlay::Awake() {
-  // A full-screen advert is a cover: no key reaches what it hides.
-  node().takesAllInput = kind != Kind::Banner;
-  shownAt_ = engine::Time::realtimeSinceStartup;
-  closable_ = kind != Kind::Interstitial;
-  if (closeButton) closeButton->SetActive(closable_);
-  if (rewardText) rewardText->SetActive(false);
-  Update();
-}
-
-void HouseAdOverlay::Update() {
-  if (closed_) return;
-  // The back key is the close button's: it does nothing until the button is offered.
-  if (kind != Kind::Banner && engine::Input::GetKeyDown(engine::KeyCode::Escape, node())) {
-    OnAdButton("close");
-    if (closed_) return;
-  }
-  double elapsed = engine::Time::realtimeSinceStartup - shownAt_;
-  if (kind == Kind::Interstitial) {
-    double left = kInterstitialClosableAfter - elapsed;
-    if (countdownText && countdownText->text())
-      countdownText->text()->text = left > 0 ? "Close in " + std::to_string(static_cast<int>(std::ceil(left))) : "";
-    if (!closable_ && left <= 0) {
-      closable_ = true;
-      if (closeButton) closeButton->SetActive(true);
-    }
-  } else if (kind == Kind::Video && !rewarded_) {
-    double left = kVideoSeconds - elapsed;
-    if (progressFill && progressFill->image())
-      progressFill->image()->fillAmount = static_cast<float>(std::clamp(elapsed / kVideoSeconds, 0.0, 1.0));
-    if (countdownText && countdownText->text())
-      countdownText->text()->text = left > 0 ? std::to_string(static_cast<int>(std::ceil(left))) : "0";
-    if (left <= 0) {
-      rewarded_ = true;
-      if (rewardText) rewardText->SetActive(true);
-      if (onRewarded) onRewarded();
-    }
-  }
-}
-
-void HouseAdOverlay::OnAdButton(const std::string& command) {
-  if (closed_) return;
-  if (command == "close") {
-    if (!closable_) return;
-    closed_ = true;
-    if (auto done = onClosed) done();
-  } else if (command == "learnmore" || command == "open") {
-    if (onClicked) onClicked();
-  }
-}
-
 void HouseAds::Initialize(const std::string& appId) { engine::Log::Info("house adverts ready for " + appId); }
 
 engine::Node& HouseAds::Layer() {
@@ -187,13 +136,13 @@ void HouseAds::Show(Handle h) {
   engine::Node& layer = Layer();
   switch (u->kind) {
     case HouseAdOverlay::Kind::Banner:
-      if (templates.banner) overlay = templates.banner(layer, u->position);
+      if (houseAdTemplates.banner) overlay = houseAdTemplates.banner(layer, u->position);
       break;
     case HouseAdOverlay::Kind::Interstitial:
-      if (templates.interstitial) overlay = templates.interstitial(layer);
+      if (houseAdTemplates.interstitial) overlay = houseAdTemplates.interstitial(layer);
       break;
     case HouseAdOverlay::Kind::Video:
-      if (templates.video) overlay = templates.video(layer, options_.rewardAmount);
+      if (houseAdTemplates.video) overlay = houseAdTemplates.video(layer, options_.rewardAmount);
       break;
   }
   HouseAdOverlay* view = overlay ? overlay->GetComponent<HouseAdOverlay>() : nullptr;

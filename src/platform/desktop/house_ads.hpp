@@ -8,9 +8,12 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
+#include "platform/ad_overlay.hpp"
 #include "platform/services.hpp"
 
 namespace platform::desktop {
+
+using platform::HouseAdOverlay;
 
 struct HouseAdsOptions {
   bool on = true;             // off: every load fails with kOffMessage
@@ -19,45 +22,10 @@ struct HouseAdsOptions {
   std::string link = "https://tarnwick.example/";  // where "learn more" leads
 };
 
-// One overlay on screen: its template wires the controls to these.
-class HouseAdOverlay : public engine::Behaviour {
- public:
-  enum class Kind { Banner, Interstitial, Video };
-  static constexpr double kInterstitialClosableAfter = 3.0;
-  static constexpr double kVideoSeconds = 5.0;
-
-  Kind kind = Kind::Banner;
-  engine::Ref<engine::Node> closeButton;    // shown once the advert may be closed
-  engine::Ref<engine::Node> countdownText;  // seconds left
-  engine::Ref<engine::Node> progressFill;   // a video's progress bar (fill amount)
-  engine::Ref<engine::Node> rewardText;     // shown once a video has granted its reward
-  std::function<void()> onRewarded, onClosed, onClicked;
-
-  // Its template is wired by then (built in one scope): the close control starts as it must.
-  void Awake() override;
-  void Update() override;
-  // "close", "learnmore" (and a banner's "open").
-  void OnAdButton(const std::string& command);
-  bool closable() const { return closable_; }
-  bool rewarded() const { return rewarded_; }
-
- private:
-  double shownAt_ = 0;
-  bool closable_ = false;
-  bool rewarded_ = false;
-  bool closed_ = false;
-};
 
 class HouseAds : public AdNetwork {
  public:
   static constexpr const char* kOffMessage = "No fill: adverts are switched off (TARNWICK_ADS=off)";
-  // Each builds an overlay under `layer` and returns the node holding its HouseAdOverlay.
-  struct Templates {
-    std::function<engine::Node*(engine::Node& layer, AdPosition position)> banner;
-    std::function<engine::Node*(engine::Node& layer)> interstitial;
-    std::function<engine::Node*(engine::Node& layer, double amount)> video;
-  };
-  static inline Templates templates;
 
   explicit HouseAds(HouseAdsOptions options = {}) : options_(std::move(options)) {}
 

@@ -1,4 +1,4 @@
-#include "screens/shine_animation.hpp"
+#include "effects/shine_animation.hpp"
 
 #include <algorithm>
 #include <cmath>

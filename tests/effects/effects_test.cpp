@@ -3,10 +3,10 @@
 
 #include "bonus_wheel/wheel_effects.hpp"
 #include "engine/random.hpp"
-#include "screens/destroy_split.hpp"
-#include "screens/fish_eye_view.hpp"
-#include "screens/rotate_effect.hpp"
-#include "screens/shine_animation.hpp"
+#include "effects/destroy_split.hpp"
+#include "effects/fish_eye_view.hpp"
+#include "effects/rotate_effect.hpp"
+#include "effects/shine_animation.hpp"
 #include "support/engine_fixture.hpp"
 
 namespace Engine = engine::Engine;

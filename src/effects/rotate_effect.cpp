@@ -1,4 +1,4 @@
-#include "screens/rotate_effect.hpp"
+#include "effects/rotate_effect.hpp"
 
 #include "engine/time.hpp"
 

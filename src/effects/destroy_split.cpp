@@ -1,4 +1,4 @@
-#include "screens/destroy_split.hpp"
+#include "effects/destroy_split.hpp"
 
 #include <algorithm>
 #include <cmath>

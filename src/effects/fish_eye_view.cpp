@@ -1,4 +1,4 @@
-#include "screens/fish_eye_view.hpp"
+#include "effects/fish_eye_view.hpp"
 
 #include <algorithm>
 #include <cmath>
