@@ -187,7 +187,9 @@ void TapNode(const engine::Node& node) {
   engine::Input::QueuePointerUp(p, t);
 }
 
-std::string Driver::Tap(const std::string& path) {
+namespace {
+// A finger on the node at `path`, answered with the node it hit.
+std::string TapPath(const std::string& path) {
   engine::Node* n = engine::Engine::Find(path);
   if (!n) return Answer(Error("no node at " + path));
   if (!n->activeInHierarchy()) return Answer(Error(path + " is not active"));
@@ -202,6 +204,216 @@ std::string Driver::Tap(const std::string& path) {
   j["hit"] = alive ? alive->Path() : before;
   return Answer(j);
 }
+
+// One command line, taken apart: its word, the words after it, and the whole line for the
+// commands whose last argument is the rest of it.
+struct Call {
+  const std::string& cmd;
+  const std::vector<std::string>& args;
+  const std::string& line;
+  bool& quit;
+};
+
+std::string Wait(const Call& c) {
+  double s = 0;
+  if (c.args.size() != 1 || !ParseSeconds(c.args[0], s)) return Answer(Error("usage: wait SECONDS (0 to 86400)"));
+  engine::Engine::FastForward(s);
+  return Answer(Ok());
+}
+
+std::string WaitFor(const Call& c) {
+  double s = 0;
+  if (c.args.size() != 2 || !ParseSeconds(c.args[1], s)) return Answer(Error("usage: wait_for PATH SECONDS (0 to 86400)"));
+  double end = engine::Time::realtimeSinceStartup + s;
+  for (;;) {
+    engine::Node* n = engine::Engine::Find(c.args[0]);
+    if (n && n->activeInHierarchy()) return Answer(Ok());
+    double left = end - engine::Time::realtimeSinceStartup;
+    if (left <= 1e-9) break;
+    double next = engine::Engine::NextEventIn();
+    engine::Engine::FastForward(std::min(next, left));
+  }
+  return Answer(Error("timed out waiting for " + c.args[0]));
+}
+
+std::string Tap(const Call& c) {
+  if (c.args.size() != 1) return Answer(Error("usage: tap PATH"));
+  return TapPath(c.args[0]);
+}
+
+// The mouse: it hovers, holds a press for a look at the pressed state, and clicks.
+std::string Mouse(const Call& c) {
+  if (c.args.size() != 1) return Answer(Error("usage: " + c.cmd + " PATH"));
+  engine::Node* n = engine::Engine::Find(c.args[0]);
+  if (!n) return Answer(Error("no node at " + c.args[0]));
+  if (!n->activeInHierarchy()) return Answer(Error(c.args[0] + " is not active"));
+  const engine::Vec2 p = n->WorldCentre();
+  const double t = engine::Time::realtimeSinceStartup;
+  constexpr auto kMouse = engine::PointerKind::Mouse;
+  engine::Node* hit = engine::Input::Raycast(p);
+  const engine::Ref<engine::Node> alive(hit);
+  const std::string before = hit ? hit->Path() : "";
+  engine::Input::QueuePointerMove(p, t, kMouse);
+  if (c.cmd != "hover") engine::Input::QueuePointerDown(p, t, kMouse);
+  if (c.cmd == "click") engine::Input::QueuePointerUp(p, t, kMouse);
+  Settle();
+  Json j = Ok();
+  j["hit"] = alive ? alive->Path() : before;
+  return Answer(j);
+}
+
+std::string Release(const Call&) {
+  engine::Input::QueuePointerUp(engine::Input::mousePosition(), engine::Time::realtimeSinceStartup,
+                                engine::PointerKind::Mouse);
+  Settle();
+  return Answer(Ok());
+}
+
+std::string DoubleTap(const Call& c) {
+  if (c.args.size() != 1) return Answer(Error("usage: doubletap PATH"));
+  std::string first = TapPath(c.args[0]);
+  if (!Json::parse(first)["ok"].get<bool>()) return first;
+  engine::Engine::FastForward(0.1);
+  return TapPath(c.args[0]);
+}
+
+std::string Drag(const Call& c) {
+  double dx = 0, dy = 0;
+  if (c.args.size() != 3 || !ParseNumber(c.args[1], -kMaxDragUnits, kMaxDragUnits, dx) ||
+      !ParseNumber(c.args[2], -kMaxDragUnits, kMaxDragUnits, dy))
+    return Answer(Error("usage: drag PATH DX DY (each within 100000 canvas units)"));
+  engine::Node* n = engine::Engine::Find(c.args[0]);
+  if (!n) return Answer(Error("no node at " + c.args[0]));
+  if (!n->activeInHierarchy()) return Answer(Error(c.args[0] + " is not active"));
+  float x = 0, y = 0;
+  NodeCentre(c.args[0], x, y);
+  double t = engine::Time::realtimeSinceStartup;
+  engine::Input::QueuePointerDown({x, y}, t);
+  Settle();
+  constexpr int kSteps = 6;
+  for (int i = 1; i <= kSteps; ++i) {
+    engine::Engine::FastForward(0.02);
+    engine::Vec2 p{x + static_cast<float>(dx * i / kSteps), y + static_cast<float>(dy * i / kSteps)};
+    t = engine::Time::realtimeSinceStartup;
+    if (i < kSteps)
+      engine::Input::QueuePointerMove(p, t);
+    else
+      engine::Input::QueuePointerUp(p, t);
+    Settle();
+  }
+  return Answer(Ok());
+}
+
+std::string Back(const Call&) {
+  engine::Input::QueueKey(engine::KeyCode::Escape);
+  Settle();
+  return Answer(Ok());
+}
+
+std::string Key(const Call& c) {
+  if (c.args.size() != 1) return Answer(Error("usage: key NAME"));
+  engine::KeyCode k = engine::KeyFromName(c.args[0]);
+  if (k == engine::KeyCode::None) return Answer(Error("unknown key " + c.args[0]));
+  engine::Input::QueueKey(k);
+  Settle();
+  return Answer(Ok());
+}
+
+std::string Type(const Call& c) {
+  // `type PATH TEXT` fills the field at PATH as clearing it and pasting TEXT would, through its
+  // limit and filter; `type TEXT` types into whichever field has the focus.
+  if (engine::Node* n = c.args.empty() ? nullptr : engine::Engine::Find(c.args[0])) {
+    engine::ui::InputField* field = n->inputField();
+    if (!field) return Answer(Error(c.args[0] + " is not a text field"));
+    if (!n->activeInHierarchy()) return Answer(Error(c.args[0] + " is not active"));
+    if (!field->interactable) return Answer(Error(c.args[0] + " does not take input"));
+    const size_t pathAt = c.line.find(c.args[0], 4);
+    const size_t textAt = pathAt + c.args[0].size() + 1;
+    field->text.clear();
+    if (textAt < c.line.size()) field->Append(c.line.substr(textAt));
+    if (field->text.empty() && field->onValueChanged) field->onValueChanged(field->text);
+    Settle();
+    Json j = Ok();
+    j["text"] = field->text;
+    return Answer(j);
+  }
+  std::string text = c.line.size() > 5 ? c.line.substr(5) : "";
+  engine::Input::QueueText(text);
+  Settle();
+  return Answer(Ok());
+}
+
+std::string Slide(const Call& c) {
+  // As far as a finger could push it: the slider clamps (and rounds) the value itself.
+  double v = 0;
+  if (c.args.size() != 2 || !ParseNumber(c.args[1], -kMaxSlideValue, kMaxSlideValue, v))
+    return Answer(Error("usage: slide PATH VALUE (a number within 1e9)"));
+  engine::Node* n = engine::Engine::Find(c.args[0]);
+  if (!n) return Answer(Error("no node at " + c.args[0]));
+  engine::ui::Slider* slider = n->slider();
+  if (!slider) return Answer(Error(c.args[0] + " is not a slider"));
+  if (!n->activeInHierarchy()) return Answer(Error(c.args[0] + " is not active"));
+  if (!slider->interactable) return Answer(Error(c.args[0] + " does not take input"));
+  slider->SetValue(static_cast<float>(v));
+  Settle();
+  Json j = Ok();
+  j["value"] = slider->value();
+  return Answer(j);
+}
+
+std::string Drop(const Call& c) {
+  // A file dropped on the window: the rest of the line is its path, spaces and all.
+  const std::string path = c.line.size() > 5 ? c.line.substr(5) : "";
+  if (path.empty()) return Answer(Error("usage: drop FILE"));
+  const bool taken = platform::DropFile(path);
+  Settle();
+  if (!taken) return Answer(Error("nothing took " + path + " (open the profile; a PNG or JPEG picture)"));
+  Json j = Ok();
+  j["dropped"] = path;
+  return Answer(j);
+}
+
+std::string DumpAll(const Call&) { return Answer(Dump()); }
+
+std::string Screenshot(const Call& c) {
+  if (c.args.size() != 1) return Answer(Error("usage: screenshot FILE"));
+  if (!Driver::screenshot) return Answer(Error("this build cannot draw"));
+  if (!Driver::screenshot(c.args[0])) return Answer(Error("the screenshot could not be written to " + c.args[0]));
+  Json j = Ok();
+  j["file"] = c.args[0];
+  return Answer(j);
+}
+
+std::string Pref(const Call& c) {
+  if (c.args.size() != 1) return Answer(Error("usage: pref KEY"));
+  Json j = Ok();
+  j["key"] = c.args[0];
+  auto raw = engine::PlayerPrefs::RawJson(c.args[0]);
+  j["value"] = raw ? Json::parse(*raw) : Json(nullptr);
+  return Answer(j);
+}
+
+std::string Quit(const Call& c) {
+  app::Quit();
+  c.quit = true;
+  Json j = Ok();
+  j["quit"] = true;
+  return Answer(j);
+}
+
+// Every command the driver takes, and what carries it out.
+struct CommandRule {
+  std::string_view name;
+  std::string (*run)(const Call&);
+};
+constexpr CommandRule kCommands[] = {
+    {"wait", Wait},           {"wait_for", WaitFor},  {"tap", Tap},     {"hover", Mouse},
+    {"press", Mouse},         {"click", Mouse},       {"release", Release}, {"doubletap", DoubleTap},
+    {"drag", Drag},           {"back", Back},         {"key", Key},     {"type", Type},
+    {"slide", Slide},         {"drop", Drop},         {"dump", DumpAll}, {"screenshot", Screenshot},
+    {"pref", Pref},           {"quit", Quit},
+};
+}  // namespace
 
 std::string Driver::Execute(const std::string& raw) {
   // A session outlives any one line: whatever the line holds or a command runs into, the answer
@@ -242,177 +454,8 @@ std::string Driver::Run(const std::string& raw) {
   for (std::string a; in >> a;) args.push_back(a);
 
   if (quit_) return Answer(Error("the game has quit"));
-  if (cmd == "wait") {
-    double s = 0;
-    if (args.size() != 1 || !ParseSeconds(args[0], s)) return Answer(Error("usage: wait SECONDS (0 to 86400)"));
-    engine::Engine::FastForward(s);
-    return Answer(Ok());
-  }
-  if (cmd == "wait_for") {
-    double s = 0;
-    if (args.size() != 2 || !ParseSeconds(args[1], s)) return Answer(Error("usage: wait_for PATH SECONDS (0 to 86400)"));
-    double end = engine::Time::realtimeSinceStartup + s;
-    for (;;) {
-      engine::Node* n = engine::Engine::Find(args[0]);
-      if (n && n->activeInHierarchy()) return Answer(Ok());
-      double left = end - engine::Time::realtimeSinceStartup;
-      if (left <= 1e-9) break;
-      double next = engine::Engine::NextEventIn();
-      engine::Engine::FastForward(std::min(next, left));
-    }
-    return Answer(Error("timed out waiting for " + args[0]));
-  }
-  if (cmd == "tap") {
-    if (args.size() != 1) return Answer(Error("usage: tap PATH"));
-    return Tap(args[0]);
-  }
-  // The mouse: it hovers, holds a press for a look at the pressed state, and clicks.
-  if (cmd == "hover" || cmd == "press" || cmd == "click") {
-    if (args.size() != 1) return Answer(Error("usage: " + cmd + " PATH"));
-    engine::Node* n = engine::Engine::Find(args[0]);
-    if (!n) return Answer(Error("no node at " + args[0]));
-    if (!n->activeInHierarchy()) return Answer(Error(args[0] + " is not active"));
-    const engine::Vec2 p = n->WorldCentre();
-    const double t = engine::Time::realtimeSinceStartup;
-    constexpr auto kMouse = engine::PointerKind::Mouse;
-    engine::Node* hit = engine::Input::Raycast(p);
-    const engine::Ref<engine::Node> alive(hit);
-    const std::string before = hit ? hit->Path() : "";
-    engine::Input::QueuePointerMove(p, t, kMouse);
-    if (cmd != "hover") engine::Input::QueuePointerDown(p, t, kMouse);
-    if (cmd == "click") engine::Input::QueuePointerUp(p, t, kMouse);
-    Settle();
-    Json j = Ok();
-    j["hit"] = alive ? alive->Path() : before;
-    return Answer(j);
-  }
-  if (cmd == "release") {
-    engine::Input::QueuePointerUp(engine::Input::mousePosition(), engine::Time::realtimeSinceStartup,
-                                  engine::PointerKind::Mouse);
-    Settle();
-    return Answer(Ok());
-  }
-  if (cmd == "doubletap") {
-    if (args.size() != 1) return Answer(Error("usage: doubletap PATH"));
-    std::string first = Tap(args[0]);
-    if (!Json::parse(first)["ok"].get<bool>()) return first;
-    engine::Engine::FastForward(0.1);
-    return Tap(args[0]);
-  }
-  if (cmd == "drag") {
-    double dx = 0, dy = 0;
-    if (args.size() != 3 || !ParseNumber(args[1], -kMaxDragUnits, kMaxDragUnits, dx) ||
-        !ParseNumber(args[2], -kMaxDragUnits, kMaxDragUnits, dy))
-      return Answer(Error("usage: drag PATH DX DY (each within 100000 canvas units)"));
-    engine::Node* n = engine::Engine::Find(args[0]);
-    if (!n) return Answer(Error("no node at " + args[0]));
-    if (!n->activeInHierarchy()) return Answer(Error(args[0] + " is not active"));
-    float x = 0, y = 0;
-    NodeCentre(args[0], x, y);
-    double t = engine::Time::realtimeSinceStartup;
-    engine::Input::QueuePointerDown({x, y}, t);
-    Settle();
-    constexpr int kSteps = 6;
-    for (int i = 1; i <= kSteps; ++i) {
-      engine::Engine::FastForward(0.02);
-      engine::Vec2 p{x + static_cast<float>(dx * i / kSteps), y + static_cast<float>(dy * i / kSteps)};
-      t = engine::Time::realtimeSinceStartup;
-      if (i < kSteps)
-        engine::Input::QueuePointerMove(p, t);
-      else
-        engine::Input::QueuePointerUp(p, t);
-      Settle();
-    }
-    return Answer(Ok());
-  }
-  if (cmd == "back") {
-    engine::Input::QueueKey(engine::KeyCode::Escape);
-    Settle();
-    return Answer(Ok());
-  }
-  if (cmd == "key") {
-    if (args.size() != 1) return Answer(Error("usage: key NAME"));
-    engine::KeyCode k = engine::KeyFromName(args[0]);
-    if (k == engine::KeyCode::None) return Answer(Error("unknown key " + args[0]));
-    engine::Input::QueueKey(k);
-    Settle();
-    return Answer(Ok());
-  }
-  if (cmd == "type") {
-    // `type PATH TEXT` fills the field at PATH as clearing it and pasting TEXT would, through its
-    // limit and filter; `type TEXT` types into whichever field has the focus.
-    if (engine::Node* n = args.empty() ? nullptr : engine::Engine::Find(args[0])) {
-      engine::ui::InputField* field = n->inputField();
-      if (!field) return Answer(Error(args[0] + " is not a text field"));
-      if (!n->activeInHierarchy()) return Answer(Error(args[0] + " is not active"));
-      if (!field->interactable) return Answer(Error(args[0] + " does not take input"));
-      const size_t pathAt = line.find(args[0], 4);
-      const size_t textAt = pathAt + args[0].size() + 1;
-      field->text.clear();
-      if (textAt < line.size()) field->Append(line.substr(textAt));
-      if (field->text.empty() && field->onValueChanged) field->onValueChanged(field->text);
-      Settle();
-      Json j = Ok();
-      j["text"] = field->text;
-      return Answer(j);
-    }
-    std::string text = line.size() > 5 ? line.substr(5) : "";
-    engine::Input::QueueText(text);
-    Settle();
-    return Answer(Ok());
-  }
-  if (cmd == "slide") {
-    // As far as a finger could push it: the slider clamps (and rounds) the value itself.
-    double v = 0;
-    if (args.size() != 2 || !ParseNumber(args[1], -kMaxSlideValue, kMaxSlideValue, v))
-      return Answer(Error("usage: slide PATH VALUE (a number within 1e9)"));
-    engine::Node* n = engine::Engine::Find(args[0]);
-    if (!n) return Answer(Error("no node at " + args[0]));
-    engine::ui::Slider* slider = n->slider();
-    if (!slider) return Answer(Error(args[0] + " is not a slider"));
-    if (!n->activeInHierarchy()) return Answer(Error(args[0] + " is not active"));
-    if (!slider->interactable) return Answer(Error(args[0] + " does not take input"));
-    slider->SetValue(static_cast<float>(v));
-    Settle();
-    Json j = Ok();
-    j["value"] = slider->value();
-    return Answer(j);
-  }
-  if (cmd == "drop") {
-    // A file dropped on the window: the rest of the line is its path, spaces and all.
-    const std::string path = line.size() > 5 ? line.substr(5) : "";
-    if (path.empty()) return Answer(Error("usage: drop FILE"));
-    const bool taken = platform::DropFile(path);
-    Settle();
-    if (!taken) return Answer(Error("nothing took " + path + " (open the profile; a PNG or JPEG picture)"));
-    Json j = Ok();
-    j["dropped"] = path;
-    return Answer(j);
-  }
-  if (cmd == "dump") return Answer(Dump());
-  if (cmd == "screenshot") {
-    if (args.size() != 1) return Answer(Error("usage: screenshot FILE"));
-    if (!screenshot) return Answer(Error("this build cannot draw"));
-    if (!screenshot(args[0])) return Answer(Error("the screenshot could not be written to " + args[0]));
-    Json j = Ok();
-    j["file"] = args[0];
-    return Answer(j);
-  }
-  if (cmd == "pref") {
-    if (args.size() != 1) return Answer(Error("usage: pref KEY"));
-    Json j = Ok();
-    j["key"] = args[0];
-    auto raw = engine::PlayerPrefs::RawJson(args[0]);
-    j["value"] = raw ? Json::parse(*raw) : Json(nullptr);
-    return Answer(j);
-  }
-  if (cmd == "quit") {
-    app::Quit();
-    quit_ = true;
-    Json j = Ok();
-    j["quit"] = true;
-    return Answer(j);
-  }
+  for (const CommandRule& rule : kCommands)
+    if (rule.name == cmd) return rule.run(Call{cmd, args, line, quit_});
   return Answer(Error("unknown command \"" + cmd + "\""));
 }
 

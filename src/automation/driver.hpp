@@ -27,7 +27,6 @@ class Driver {
 
  private:
   std::string Run(const std::string& line);
-  std::string Tap(const std::string& path);
   bool quit_ = false;
 };
 
