@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the game use on Debian 12, and nothing more.
+# Installs what the build, the tests, the Debian package's build and the game use on Debian 12,
+# and nothing more.
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ PACKAGES=(
   desktop-file-utils appstream man-db
   clang libclang-rt-14-dev
   librsvg2-dev
+  debhelper dpkg-dev lintian fakeroot
 )
 # Recommended, never required: the desktop's SVG card decks, offered as themes when installed.
 # Without them (or where no package list has them) the game offers its built-in decks only.

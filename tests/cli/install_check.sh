@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a throwaway prefix and checks what a desktop needs is there and valid:
-# the program, the desktop entry, AppStream metainfo, hicolor icons drawn by the program,
-# the manual and the licence.
+# the program (in the build's CMAKE_INSTALL_BINDIR: bin, or games for a distribution), the
+# desktop entry and the reminders' user timer and service naming it, AppStream metainfo, the
+# hicolor icons, the manual and the licence.
 # usage: tests/cli/install_check.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -13,8 +14,10 @@ bad() { echo "FAIL: $*"; fail=1; }
 cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log"; rm -f "$prefix.log"; exit 1; }
 rm -f "$prefix.log"
 id=org.tarnwick.Tarnwick
-[ -x "$prefix/bin/tarnwick" ] || bad "no bin/tarnwick"
-grep -q '^tarnwick ' <<<"$("$prefix/bin/tarnwick" --version)" || bad "the installed program does not run"
+bindir="$(sed -n 's/^CMAKE_INSTALL_BINDIR:[A-Z]*=//p' "$build/CMakeCache.txt")"
+program="$prefix/${bindir:-bin}/tarnwick"
+[ -x "$program" ] || bad "no ${bindir:-bin}/tarnwick"
+grep -q '^tarnwick ' <<<"$("$program" --version)" || bad "the installed program does not run"
 desktop="$prefix/share/applications/$id.desktop"
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 [ -f "$desktop" ] || bad "no desktop entry"
@@ -23,6 +26,7 @@ metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 [ -f "$prefix/share/doc/tarnwick/LICENSE" ] || bad "no licence"
 grep -q '^StartupWMClass=tarnwick$' "$desktop" || bad "the desktop entry does not name the window class"
 grep -q "^Icon=$id$" "$desktop" || bad "the desktop entry does not name the icon"
+grep -qxF "Exec=$program" "$desktop" || bad "the desktop entry does not start $program: $(grep '^Exec=' "$desktop")"
 grep -q 'content_attribute id="money-gambling"' "$metainfo" || bad "the metainfo does not declare the chip stakes"
 
 # Every icon is a PNG of its folder's size.
@@ -44,6 +48,31 @@ appstreamcli validate --no-net "$metainfo" >/dev/null || {
   appstreamcli validate --no-net "$metainfo"
   bad "appstreamcli refuses the metainfo"
 }
+appstreamcli validate "$metainfo" >/dev/null || {
+  appstreamcli validate "$metainfo"
+  bad "appstreamcli refuses the metainfo when it may use the network"
+}
+
+# The reminders' user timer starts the service, which runs the installed program's notify.
+units="$prefix/lib/systemd/user"
+service="$units/tarnwick-notify.service"
+timer="$units/tarnwick-notify.timer"
+[ -f "$service" ] && [ -f "$timer" ] || bad "no tarnwick-notify.service and .timer in lib/systemd/user"
+grep -qxF "ExecStart=$program notify" "$service" || bad "the service does not run $program notify"
+if command -v systemd-analyze >/dev/null; then
+  # A user manager of its own (verify refuses without a runtime folder), and the manual page
+  # the units name found where it was installed. A setting it ignores is only a line naming
+  # the unit, with status 0.
+  runtime="$(mktemp -d)"
+  if ! out="$(XDG_RUNTIME_DIR="$runtime" MANPATH="$prefix/share/man" systemd-analyze --user verify "$timer" "$service" 2>&1)" ||
+    grep -q tarnwick-notify <<<"$out"; then
+    bad "systemd-analyze verify refuses the timer or the service: $out"
+  fi
+  rm -rf "$runtime"
+else
+  echo "install: no systemd-analyze here; the timer and the service are not verified"
+fi
+
 if command -v man >/dev/null; then
   warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -l "$prefix/share/man/man6/tarnwick.6" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || bad "the manual page has warnings: $warnings"
