@@ -43,8 +43,14 @@ def fail(case, why):
 def run_case(renderer, how, tries=2):
     case = f"{how} ({renderer})"
     data = os.path.join(work, f"{how}-{renderer}")
+    game_env = dict(env, SDL_RENDER_DRIVER=renderer)
+    # Under the sanitizers, Mesa's GL driver leaves a small block behind when its window is taken
+    # away, from a module already unloaded at exit (so no suppression can name it): the leak
+    # check is the rest of the suite's, not this case's.
+    if renderer == "opengl" and "ASAN_OPTIONS" in game_env:
+        game_env["ASAN_OPTIONS"] = game_env["ASAN_OPTIONS"] + ":detect_leaks=0"
     game = subprocess.Popen([binary, "--data-dir", data, "--verbose"], stderr=subprocess.PIPE, text=True,
-                            env=dict(env, SDL_RENDER_DRIVER=renderer))
+                            env=game_env)
     # Once the window is on screen (thirty seconds at most), another client does its deed.
     poked_at = None
     deadline = time.time() + 30
