@@ -120,6 +120,7 @@ std::string Write(const ProfileData& profile) {
   lv["TotalPoint"] = s.currentLevel.TotalPoint;
   lv["ReachedPoint"] = s.currentLevel.ReachedPoint;
   st["currentLevel"] = lv;
+  if (s.hintsUsed > 0) st["hintsUsed"] = s.hintsUsed;
   j["userStatistic"] = st;
   Json robots = Json::array();
   for (const auto& r : profile.RoboPlayerDetails) robots.push_back(PlayerToJson(*r));
@@ -153,6 +154,7 @@ ReadResult Read(const std::string& text) {
     rd.Int<int32_t>(*obj, "totalGameWon", s.totalGameWon, "userStatistic", 0, kMaxCount);
     rd.Int<int64_t>(*obj, "highestChipsLevel", s.highestChipsLevel, "userStatistic", 0, kMaxChips);
     rd.Int<int64_t>(*obj, "highestHandWon", s.highestHandWon, "userStatistic", 0, kMaxChips);
+    if (obj->contains("hintsUsed")) rd.Int<int32_t>(*obj, "hintsUsed", s.hintsUsed, "userStatistic", 0, kMaxCount);
     const Json* lv = nullptr;
     if (rd.Object(*obj, "currentLevel", lv, "userStatistic")) {
       rd.Int<int32_t>(*lv, "Level", s.currentLevel.Level, "currentLevel", 0, kMaxLevel);

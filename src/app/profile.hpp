@@ -44,6 +44,9 @@ struct UserStatistics {
   int64_t highestChipsLevel = 0;
   int64_t highestHandWon = 0;
   LevelData currentLevel;
+  // Hints asked of the Strong engine at the table; stored only once there is one, so a record
+  // without hints reads and writes as it always did.
+  int32_t hintsUsed = 0;
 };
 
 struct ProfileData {

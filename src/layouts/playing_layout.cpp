@@ -139,8 +139,9 @@ void BuildBidPopup(Node* root) {
   Node* popup = root->AddChild("BidPopup");
   popup->size = {1280, 720};
   // A light shade, and the panel between the partner's bid tag above and the hand below, so
-  // every seat's bid can be read while the user decides.
-  Box(popup, "Shade", {}, {1280, 720}, engine::Color{0, 0, 0, 0.2f});
+  // every seat's bid can be read while the user decides. The header stays clear: its commands
+  // (a hint, the last trick, the menu) serve while the user bids too.
+  Box(popup, "Shade", {0, -30, 0}, {1280, 660}, engine::Color{0, 0, 0, 0.2f});
   Node* bg = Box(popup, "Panel", {0, -32, 0}, {700, 232}, engine::Color::Rgba8(16, 40, 28, 240), 28);
   Box(bg, "Edge", {0, 0, 0}, {694, 226}, engine::Color{1, 1, 1, 0.04f}, 25);
   Label(bg, "Title", "Your bid", 28, {0, 90, 0}, {600, 36}, pal::Gold, engine::ui::TextAlign::Center, true);
@@ -176,11 +177,12 @@ struct HeaderCommand {
 };
 constexpr HeaderCommand kHeaderCommands[] = {
     {"MenuButton", "", "menu", 56, true},
-    {"Last", "Last", "last", 88},
-    {"Share", "Share", "share", 88},
-    {"Rate", "Rate", "rateUs", 88},
+    {"Hint", "Hint", "hint", 70},
+    {"Last", "Last", "last", 70},
+    {"Share", "Share", "share", 76},
+    {"Rate", "Rate", "rateUs", 66},
     {"Settings", "Settings", "settings", 88},
-    {"Exit", "Exit", "exit", 88},
+    {"Exit", "Exit", "exit", 66},
 };
 constexpr float kHeaderRight = 634;  // the row's right edge, clear of the header's end
 constexpr float kHeaderGap = 7;
@@ -310,7 +312,16 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   ps->GameTimerText = Label(banner, "Text", "", 30, {}, {500, 60}, pal::Text, engine::ui::TextAlign::Center, true);
   banner->localScale = {0, 0, 0};
 
+
   BuildBidPopup(root);
+  // The hint's words, over the bid popup's shade: between the bid panel and the hand while the
+  // user bids, above the user's own seat while the user plays, clear of the cards either way.
+  Node* hint = Box(root, "HintNote", {-430, -150, 0}, {400, 34}, engine::Color{0, 0, 0, 0.6f}, 17);
+  Label(hint, "Text", "", 20, {}, {384, 30}, pal::Gold, engine::ui::TextAlign::Center, true);
+  hint->SetActive(false);
+  cd->hintNote = hint;
+  cd->hintWhileBidding = {0, -173, 0};
+  cd->hintWhilePlaying = {-430, -150, 0};
   LastTrickView* lastTrick = BuildLastTrick(root);
   root->AddComponent<KeyboardPlay>();
   // Dialogs and coins: drawn above everything the screen holds or adds later (the result popup,

@@ -9,7 +9,11 @@
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
 #include "match/bid_select_popup.hpp"
+#include "assets/card_art.hpp"
+#include "model/knowledge.hpp"
 #include "model/model.hpp"
+#include "robots/robot_level.hpp"
+#include "robots/strong_robot.hpp"
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
 #include "table_ui/table_constants.hpp"
@@ -309,6 +313,7 @@ bool CardDistribution::BidSelected(int32_t bid, int id) {
     context_->Refused("bid", id, r);
     return false;
   }
+  if (id == 0) HideHint();
   reports.bidAt(id, bid);
   reports.highestBidNow(HighestBid());
   context_->Events().OnBid(id, bid);
@@ -473,6 +478,58 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
   }
 }
 
+namespace {
+// "J♠", "10♥": what the table's faces show of a card.
+std::string Spoken(model::Card c) {
+  static const char* const kSuits[4] = {"\u2660", "\u2663", "\u2665", "\u2666"};  // S, F, L, K
+  return assets::CardIndexLabel(model::ValueOf(c)) + kSuits[static_cast<int>(model::SuitOf(c)) & 3];
+}
+std::string Chance(double winChance) { return std::to_string(static_cast<int>(winChance * 100 + 0.5)) + " % to win"; }
+}  // namespace
+
+void CardDistribution::HideHint() {
+  CancelInvoke("HideHint");
+  hintText.clear();
+  if (hintNote) hintNote->SetActive(false);
+}
+
+bool CardDistribution::ShowHint() {
+  if (!context_) return false;
+  const model::Match& m = context_->match;
+  const model::Knowledge view = model::Knowledge::Of(m, 0);
+  const StrongRobot engine(robots::SearchSeed());
+  std::string said;
+  if (BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking() && m.phase() == model::Phase::Bidding && m.turn() == 0) {
+    const StrongRobot::Advice a = engine.AdviseBid(view);
+    said = (a.bid > 0 ? "Hint: bid " + std::to_string(a.bid) : std::string("Hint: pass")) + " \u00b7 " + Chance(a.winChance);
+  } else if (UserMayPlay() && ChoosingHiddenTrump()) {
+    const StrongRobot::Advice a = engine.AdviseHidden(view);
+    if (a.card == model::kNoCard) return false;
+    said = "Hint: lay " + Spoken(a.card) + " face down \u00b7 " + Chance(a.winChance);
+  } else if (UserMayPlay() && m.phase() == model::Phase::Playing) {
+    const StrongRobot::Advice a = engine.AdviseCard(view);
+    if (a.card == model::kNoCard) return false;
+    // Raised in the hand, as a first tap raises it: a second tap (or one click) plays it.
+    for (CardCell* c : Live(UserCards))
+      if (c->_card->RulesCard() == a.card && !c->isUp) CardMove(c->_card);
+    said = "Hint: play " + Spoken(a.card) + " \u00b7 " + Chance(a.winChance);
+  } else {
+    return false;
+  }
+  hintText = said;
+  if (hintNote) {
+    hintNote->localPosition = m.phase() == model::Phase::Bidding ? hintWhileBidding : hintWhilePlaying;
+    hintNote->SetActive(true);
+    if (engine::Node* text = hintNote->Find("Text"); text && text->text()) text->text()->text = said;
+    CancelInvoke("HideHint");
+    Invoke("HideHint", 4.0f, [this] { HideHint(); });
+  }
+  auto& stats = G().profileInfo().userStatistic;
+  if (stats.hintsUsed < profile_limits::kMaxCount) stats.hintsUsed += 1;
+  G().SaveProfile();
+  return true;
+}
+
 void CardDistribution::UpdateUserCards(bool isReset) {
   const model::Match& m = context_->match;
   // While the user is on turn the rules say which cards may go; a hand that must call for the
@@ -607,6 +664,7 @@ void CardDistribution::PresentPlay(int seat, model::Card played, CardCell* cell)
   cell->PlayClip(1);
   context_->Events().OnCardPlayed(seat, played);
   if (seat == 0) {
+    HideHint();
     UpdateUserCards(true);
     RearrangeUserCards();
     SetPosition(false);
@@ -707,6 +765,7 @@ void CardDistribution::Reset() {
   // Whatever is pressed or tapped until the next deal finds no match to move; the seat that
   // took the last trick opens the next one.
   context_->match.Clear();
+  HideHint();
   reports.seatsCleared();
 }
 

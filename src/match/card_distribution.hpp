@@ -151,6 +151,19 @@ class CardDistribution : public engine::Behaviour {
   void AwaitUser(bool waiting) { awaitingUser_ = waiting; }
   bool AwaitingUser() const { return awaitingUser_; }
 
+  // The Strong engine's advice on the user's decision now - the bid, the card to lay face down
+  // or the card to play - worked out from the user's own view only, as a robot sees its own,
+  // and shown with its estimated chance of winning the match: the card is raised, and the note
+  // says it. False, with nothing shown, when the user has no decision to make.
+  bool ShowHint();
+  void HideHint();
+  // Where the hint is said (optional), and where the note stands while the user bids (under the
+  // bid panel) and otherwise (beside the user's seat).
+  engine::Ref<engine::Node> hintNote;
+  engine::Vec3 hintWhileBidding, hintWhilePlaying;
+  // The last hint's words, kept until the next decision.
+  std::string hintText;
+
   // The last trick collected in this match, for the player who wants to look back.
   struct CollectedTrick {
     std::vector<std::pair<int, CardPtr>> cards;  // seat, card, in play order

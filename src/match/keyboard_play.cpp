@@ -41,6 +41,10 @@ void KeyboardPlay::Update() {
   // Runs every frame, and nearly every frame carries no key: neither path acts without one.
   // Whatever covers the table (a dialog, the menu, the result, an advert) takes the keys itself.
   if (!engine::Input::AnyKeyDown()) return;
+  if (GetKeyDown(KeyCode::H, node())) {
+    if (auto* cd = CardDistribution::Inst) cd->ShowHint();
+    return;
+  }
   if (asking)
     Bid();
   else

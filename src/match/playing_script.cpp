@@ -405,7 +405,9 @@ engine::Routine PlayingScript::ShowWinPopup() {
 
 void PlayingScript::OnHeaderButtonClick(const std::string& str) {
   G().PlaySFX(0);
-  if (str == "share") {
+  if (str == "hint") {
+    Table().ShowHint();
+  } else if (str == "share") {
     StartCoroutine(ShareScreenShot());
   } else if (str == "rateUs") {
     platform::Current().urls->Open(G().RateUrl());

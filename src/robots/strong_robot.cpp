@@ -24,11 +24,18 @@ engine::Pcg32 DrawsFor(uint64_t seed, const Knowledge& view, uint64_t kind) {
   return engine::Pcg32(seed ^ view.Digest(), 0x9E3779B97F4A7C15ULL + 2 * kind);
 }
 
+struct Best {
+  int index = 0;
+  double winChance = 0;  // the share of the deals the seat's team won with that choice
+};
+
 // Tries each choice on `deals` sampled deals, the same deals for every choice, and returns the
-// index of the best total. `apply` makes the choice on a copy of the completed match.
+// best total with its share of matches won. `apply` makes the choice on a copy of the completed
+// match.
 template <class Apply>
-int BestChoice(const Knowledge& view, int count, int deals, engine::Pcg32& draws, int preferred, Apply apply) {
+Best BestChoice(const Knowledge& view, int count, int deals, engine::Pcg32& draws, int preferred, Apply apply) {
   std::array<int64_t, kMaxChoices> total{};
+  std::array<int, kMaxChoices> won{};
   const int team = model::TeamOf(view.seat());
   for (int d = 0; d < deals; ++d) {
     const strong::Deal deal = strong::SampleDeal(view, draws);
@@ -43,66 +50,76 @@ int BestChoice(const Knowledge& view, int count, int deals, engine::Pcg32& draws
       }
       engine::Pcg32 bids(bidSeed, 7);
       strong::PlayOut(m, bids, view.seat());
-      total[static_cast<size_t>(i)] += strong::Outcome(m, team);
+      const int outcome = strong::Outcome(m, team);
+      total[static_cast<size_t>(i)] += outcome;
+      won[static_cast<size_t>(i)] += outcome >= strong::kWonOutcome;
     }
   }
   int best = preferred >= 0 && preferred < count ? preferred : 0;
   for (int i = 0; i < count; ++i)
     if (total[static_cast<size_t>(i)] > total[static_cast<size_t>(best)]) best = i;
-  return best;
+  return {best, deals > 0 ? static_cast<double>(won[static_cast<size_t>(best)]) / deals : 0};
 }
 
 }  // namespace
 
-int32_t StrongRobot::DecideBid(const Knowledge& view) const {
+StrongRobot::Advice StrongRobot::AdviseBid(const Knowledge& view, bool estimateAlone) const {
   const int seat = view.seat();
-  // The team holds the contract already: raising it only makes it harder to reach.
-  if (view.bidder() == model::Partner(seat)) return 0;
   std::array<int, kMaxChoices> choices{};
   int count = 0;
-  if (view.bidder() >= 0) choices[static_cast<size_t>(count++)] = 0;
-  for (int b = std::max(model::kMinBid, view.highestBid() + 1); b <= model::kMaxBid && count < kMaxChoices; ++b)
-    choices[static_cast<size_t>(count++)] = b;
-  if (count == 0) return 0;
-  if (count == 1) return choices[0];
+  // The team holds the contract already: raising it only makes it harder to reach.
+  if (view.bidder() == model::Partner(seat)) {
+    choices[static_cast<size_t>(count++)] = 0;
+  } else {
+    if (view.bidder() >= 0) choices[static_cast<size_t>(count++)] = 0;
+    for (int b = std::max(model::kMinBid, view.highestBid() + 1); b <= model::kMaxBid && count < kMaxChoices; ++b)
+      choices[static_cast<size_t>(count++)] = b;
+  }
+  if (count == 0) return {};
+  if (count == 1 && !estimateAlone) return {choices[0], kNoCard, -1};
   engine::Pcg32 draws = DrawsFor(seed_, view, 1);
-  const int best = BestChoice(view, count, budget_.bidDeals, draws, 0, [&](Match& m, int i) {
+  const Best best = BestChoice(view, count, budget_.bidDeals, draws, 0, [&](Match& m, int i) {
     return m.Bid(seat, choices[static_cast<size_t>(i)]) == model::Refusal::None;
   });
-  return choices[static_cast<size_t>(best)];
+  return {choices[static_cast<size_t>(best.index)], kNoCard, best.winChance};
 }
 
-Card StrongRobot::ChooseHidden(const Knowledge& view) const {
+StrongRobot::Advice StrongRobot::AdviseHidden(const Knowledge& view, bool estimateAlone) const {
   const int seat = view.seat();
   const Hand& first = view.own();
-  if (first.empty()) return kNoCard;
-  if (first.size() == 1) return first[0];
+  if (first.empty()) return {};
+  if (first.size() == 1 && !estimateAlone) return {0, first[0], -1};
   engine::Pcg32 draws = DrawsFor(seed_, view, 2);
-  const int best = BestChoice(view, first.size(), budget_.hiddenDeals, draws, 0, [&](Match& m, int i) {
+  const Best best = BestChoice(view, first.size(), budget_.hiddenDeals, draws, 0, [&](Match& m, int i) {
     if (m.HideTrump(seat, first[i]) != model::Refusal::None) return false;
     m.StartPlay();
     return true;
   });
-  return first[best];
+  return {0, first[best.index], best.winChance};
 }
 
-Card StrongRobot::ChooseCard(const Knowledge& view) const {
+StrongRobot::Advice StrongRobot::AdviseCard(const Knowledge& view, bool estimateAlone) const {
   const int seat = view.seat();
   const Hand& hand = view.own();
-  if (hand.empty()) return kNoCard;
+  if (hand.empty()) return {};
   const model::Trick& trick = view.trick();
   const CardType led = trick.LedSuit();
   // The call for the trump is the Classic robots' own: when the led suit cannot be followed.
-  if (!trick.empty() && !hand.HasSuit(led) && !view.trumpCalled()) return kNoCard;
+  if (!trick.empty() && !hand.HasSuit(led) && !view.trumpCalled()) return {};
   const Hand legal = view.LegalPlays();
+  if (legal.empty()) return {};
+  if (legal.size() == 1 && !estimateAlone) return {0, legal[0], -1};
   const Card classic = RobotMove::ChooseFrom(hand, trick, view.trump(), view.trumpCalled(), seat);
-  if (legal.size() == 1) return legal[0];
   int preferred = 0;
   for (int i = 0; i < legal.size(); ++i)
     if (legal[i] == classic) preferred = i;
   engine::Pcg32 draws = DrawsFor(seed_, view, 3);
-  const int best = BestChoice(view, legal.size(), budget_.cardDeals, draws, preferred, [&](Match& m, int i) {
+  const Best best = BestChoice(view, legal.size(), budget_.cardDeals, draws, preferred, [&](Match& m, int i) {
     return m.Play(seat, legal[i]) == model::Refusal::None;
   });
-  return legal[best];
+  return {0, legal[best.index], best.winChance};
 }
+
+int32_t StrongRobot::DecideBid(const Knowledge& view) const { return AdviseBid(view, false).bid; }
+Card StrongRobot::ChooseHidden(const Knowledge& view) const { return AdviseHidden(view, false).card; }
+Card StrongRobot::ChooseCard(const Knowledge& view) const { return AdviseCard(view, false).card; }

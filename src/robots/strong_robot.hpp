@@ -28,6 +28,18 @@ class StrongRobot {
   // it then calls for the reveal, as the Classic robots do, and is asked again.
   model::Card ChooseCard(const model::Knowledge& view) const;
 
+  // A decision with the search's estimate of it: the bid (for a bid) or the card, and the share
+  // of the sampled deals the seat's team went on to win the match with it (-1 when a lone
+  // choice was taken without a search; `estimateAlone` searches even then).
+  struct Advice {
+    int32_t bid = 0;
+    model::Card card = model::kNoCard;
+    double winChance = -1;
+  };
+  Advice AdviseBid(const model::Knowledge& view, bool estimateAlone = true) const;
+  Advice AdviseHidden(const model::Knowledge& view, bool estimateAlone = true) const;
+  Advice AdviseCard(const model::Knowledge& view, bool estimateAlone = true) const;
+
   uint64_t seed() const { return seed_; }
   const StrongBudget& budget() const { return budget_; }
 

@@ -220,7 +220,7 @@ void PlayOut(Match& m, engine::Pcg32& draws, int self) {
 
 int Outcome(const Match& m, int team) {
   const bool won = m.bidder() >= 0 && (m.UserTeamWon() == (team == 0));
-  return (won ? 1000 : 0) + m.score(team);
+  return (won ? kWonOutcome : 0) + m.score(team);
 }
 
 }  // namespace strong

@@ -36,5 +36,7 @@ model::Card LikelyHiddenChoice(const model::Hand& hand);
 void PlayOut(model::Match& m, engine::Pcg32& draws, int self);
 // How a finished match went for `team`: a won match above any points, then the team's points.
 int Outcome(const model::Match& m, int team);
+// An outcome of at least this is a match the team won.
+inline constexpr int kWonOutcome = 1000;
 
 }  // namespace strong

@@ -77,6 +77,7 @@ std::vector<uint8_t> SerializeObject(const SAVEDATA& r) {
           {"TotalPoint", s.currentLevel.TotalPoint},
           {"ReachedPoint", s.currentLevel.ReachedPoint}}}}},
   };
+  if (s.hintsUsed > 0) j["myStatistic"]["hintsUsed"] = s.hintsUsed;
   // Texts the game holds are UTF-8, but a name from an older store may not be: the encoder
   // would throw, so such bytes are replaced instead.
   std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -106,6 +107,8 @@ SAVEDATA DeserializeObject(const std::vector<uint8_t>& bytes) {
   r.myStatistic.totalGameWon = static_cast<int32_t>(Integer(s, "totalGameWon", 0, lim::kMaxCount));
   r.myStatistic.highestChipsLevel = Integer(s, "highestChipsLevel", 0, lim::kMaxChips);
   r.myStatistic.highestHandWon = Integer(s, "highestHandWon", 0, lim::kMaxChips);
+  if (s.contains("hintsUsed"))
+    r.myStatistic.hintsUsed = static_cast<int32_t>(Integer(s, "hintsUsed", 0, lim::kMaxCount));
   const json& l = Object(s, "currentLevel");
   r.myStatistic.currentLevel.Level = static_cast<int32_t>(Integer(l, "Level", 0, lim::kMaxLevel));
   r.myStatistic.currentLevel.TotalPoint = static_cast<int32_t>(Integer(l, "TotalPoint", 0, lim::kMaxLevel));

@@ -120,6 +120,41 @@ TEST(StrongRobot, DecisionsDoNotDependOnTheCardsItCannotSee) {
   EXPECT_GT(moved, decisions);  // the cards really moved in most of the trials
 }
 
+// The advice a hint gives the user's seat: the choice and its estimated chance are the same
+// however the cards the user cannot see lie, and the choice is the one the seat's robot makes.
+TEST(StrongRobot, AdviceForTheUsersSeatDoesNotDependOnTheCardsItCannotSee) {
+  const StrongRobot robot(78, kQuick);
+  engine::Pcg32 draws(22, 9);
+  const auto advise = [&](const Knowledge& k) {
+    switch (k.phase()) {
+      case model::Phase::Bidding: return robot.AdviseBid(k);
+      case model::Phase::HidingTrump: return robot.AdviseHidden(k);
+      default: return robot.AdviseCard(k);
+    }
+  };
+  int advised = 0;
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    robottest::ForEachMoment(seed, [&](const Match& m) {
+      if (!Asked(m, 0)) return;
+      const Knowledge k = Knowledge::Of(m, 0);
+      const StrongRobot::Advice a = advise(k);
+      if (a.card == kNoCard && k.phase() == model::Phase::Playing) return;  // a call for the trump comes first
+      EXPECT_GE(a.winChance, 0.0);
+      EXPECT_LE(a.winChance, 1.0);
+      EXPECT_EQ(k.phase() == model::Phase::Bidding ? a.bid : a.card, Decide(robot, k)) << "the hint is the robot's choice";
+      for (int i = 0; i < 2; ++i) {
+        const strong::Deal d = strong::SampleDeal(k, draws);
+        const StrongRobot::Advice b = advise(Knowledge::Of(k.Complete(d.fill, d.hidden), 0));
+        ASSERT_EQ(b.bid, a.bid) << "seed " << seed;
+        ASSERT_EQ(b.card, a.card) << "seed " << seed;
+        ASSERT_EQ(b.winChance, a.winChance) << "seed " << seed;
+      }
+      ++advised;
+    });
+  }
+  EXPECT_GT(advised, 20);
+}
+
 TEST(StrongRobot, CallsForTheTrumpExactlyWhenTheClassicRobotsDo) {
   for (uint64_t seed = 1; seed <= 10; ++seed) {
     robottest::ForEachMoment(seed, [&](const Match& m) {

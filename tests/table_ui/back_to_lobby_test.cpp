@@ -213,7 +213,7 @@ TEST_F(BackToLobbyTest, HeaderCommandsSitInTheHeaderOverNothingElse) {
     if (c->button()) commands.push_back(c.get());
   std::vector<std::string> names;
   for (const engine::Node* c : commands) names.push_back(c ? c->name : "?");
-  ASSERT_EQ(names, (std::vector<std::string>{"MenuButton", "Last", "Share", "Rate", "Settings", "Exit"}));
+  ASSERT_EQ(names, (std::vector<std::string>{"MenuButton", "Hint", "Last", "Share", "Rate", "Settings", "Exit"}));
   const Rect strip = WorldRect(*header);
   for (const engine::Node* mine : commands) {
     SCOPED_TRACE(mine->Path());

@@ -2,6 +2,7 @@
 // them: keys, taps and the screen's own buttons.
 #include <gtest/gtest.h>
 
+#include "assets/card_art.hpp"
 #include "engine/input.hpp"
 #include "screens/alert_ui.hpp"
 #include "support/match_harness.hpp"
@@ -193,4 +194,59 @@ TEST_F(PlayNowTest, PlayNowStakesByBalanceOrSaysThereAreNotEnoughChips) {
   EXPECT_EQ(G()._tableInfo.boot_amount, 10000);
   engine::Engine::FastForward(2.5);
   EXPECT_EQ(G()._profileInfo.myInfo->chip, 140000);
+}
+
+// A hint at each of the user's decisions: the Strong engine's choice from the user's own view,
+// said with its chance of winning, the card raised in the hand; nothing when it is not the
+// user's decision; every hint counted in the statistics and stored.
+TEST_F(KeyboardAndHeaderTest, AHintAtEachDecisionSaysTheEnginesChoiceAndIsCounted) {
+  StackDeck(kDeal);
+  OpenTable(100, false);
+  auto& stats = G()._profileInfo.userStatistic;
+  const auto note = [&]() -> std::string {
+    engine::Node* text = Node("Playing/HintNote/Text");
+    return Node("Playing/HintNote")->activeSelf() && text->text() ? text->text()->text : "";
+  };
+  const auto saysAChance = [](const std::string& s) {
+    return s.size() > 9 && s.compare(s.size() - 9, 9, " % to win") == 0;
+  };
+  ASSERT_FALSE(CD().ShowHint()) << "no decision of the user's while the cards are dealt";
+  EXPECT_EQ(stats.hintsUsed, 0);
+
+  ASSERT_TRUE(RunUntil([&] { return Asking(); }, 20));
+  Tap("Playing/Header/Hint");
+  EXPECT_EQ(note().rfind("Hint: bid ", 0), 0u) << note();  // the first to speak must bid
+  EXPECT_TRUE(saysAChance(note())) << note();
+  EXPECT_EQ(stats.hintsUsed, 1);
+  EXPECT_EQ(StoredProfile()["userStatistic"]["hintsUsed"], 1) << "counted and saved at once";
+  EXPECT_TRUE(Asking()) << "a hint decides nothing";
+
+  Key(engine::KeyCode::Alpha2);
+  Key(engine::KeyCode::Alpha8);
+  EXPECT_FALSE(Node("Playing/HintNote")->activeSelf()) << "gone with the decision it was for";
+  ASSERT_TRUE(RunUntil([&] { return PS().isSelectingMode && PS().isMyTurn(); }, 10));
+  engine::Engine::FastForward(0.6);
+  Key(engine::KeyCode::H);
+  EXPECT_EQ(note().rfind("Hint: lay ", 0), 0u) << note();
+  EXPECT_EQ(stats.hintsUsed, 2);
+  Key(engine::KeyCode::Alpha1);
+  ASSERT_TRUE(RunUntil([&] { return PS().isMyTurn() && !PS().isSelectingMode && CD().UserCards.size() == 7; }, 15));
+  engine::Engine::FastForward(0.5);
+
+  Key(engine::KeyCode::H);
+  EXPECT_EQ(note().rfind("Hint: play ", 0), 0u) << note();
+  EXPECT_TRUE(saysAChance(note())) << note();
+  EXPECT_EQ(stats.hintsUsed, 3);
+  int raised = 0;
+  for (auto& r : CD().UserCards)
+    if (r && r->isUp) {
+      ++raised;
+      EXPECT_EQ(CD().match().CanPlay(0, r->_card->RulesCard()), model::Refusal::None) << "the hint is a legal card";
+      EXPECT_NE(note().find(assets::CardIndexLabel(r->_card->card_value)), std::string::npos) << note();
+    }
+  EXPECT_EQ(raised, 1) << "the advised card is raised, the others down";
+  Key(engine::KeyCode::Return);  // a raised card plays as the user's own choice
+  EXPECT_NE(recorder.First("play 0"), nullptr);
+  EXPECT_FALSE(CD().ShowHint()) << "not the user's turn now";
+  EXPECT_EQ(stats.hintsUsed, 3);
 }
