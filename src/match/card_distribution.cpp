@@ -10,6 +10,7 @@
 #include "engine/tween.hpp"
 #include "match/bid_select_popup.hpp"
 #include "model/model.hpp"
+#include "platform/device.hpp"
 #include "platform/services.hpp"
 #include "table_ui/card_cell.hpp"
 #include "table_ui/table_constants.hpp"

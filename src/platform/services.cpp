@@ -1,61 +1,203 @@
 #include "platform/services.hpp"
 
-#include <cctype>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ads.hpp"
+#include "platform/analytics.hpp"
+#include "platform/android_bridge.hpp"
+#include "platform/device.hpp"
+#include "platform/games.hpp"
+#include "platform/http.hpp"
+#include "platform/notifications.hpp"
+#include "platform/share.hpp"
+#include "platform/toasts.hpp"
+#include "platform/url_opener.hpp"
 
 namespace platform {
 
 namespace {
+
+// What a host leaves unset: nothing is shown, sent or kept, and each question gets the answer
+// of a service that is there but has nothing to offer, so the game runs on as it would
+// without the outside world.
+
+class SilentAnalytics : public AnalyticsService {
+ public:
+  void LogEvent(const std::string&, const std::map<std::string, std::string>&) override {}
+};
+
+class SilentDevice : public DeviceService {
+ public:
+  void SetScreenSleepAllowed(bool) override {}
+  void Vibrate() override {}
+};
+
+class SilentShare : public ShareService {
+ public:
+  void Share(const ShareRequest&) override {}
+};
+
+class SilentUrlOpener : public UrlOpener {
+ public:
+  bool Open(const std::string&) override { return false; }
+};
+
+class SilentToasts : public ToastService {
+ public:
+  void ShowToast(const std::string&, double) override {}
+};
+
+// No video is ever ready; the wheel still names what one would pay, the house adverts'
+// default reward.
+class SilentAds : public AdService {
+ public:
+  void ShowBanner() override {}
+  void DestroyBanner() override {}
+  void ShowInterstitial() override {}
+  bool IsRewardAvailable() override { return false; }
+  void ShowRewardBasedVideo() override {}
+  std::optional<int64_t> RewardOnOffer() override { return 500; }
+};
+
+class SilentGames : public GamesService {
+ public:
+  void SocialAuthenticate() override {}
+  void AuthenticateANDReport(int64_t) override {}
+  void AuthenticateANDShowLeaderboard() override {}
+};
+
+class SilentNotifications : public NotificationService {
+ public:
+  void ScheduleLocalNotification(const std::vector<int64_t>&) override {}
+};
+
+// No network: every request fails, at the next Poll, as an unreachable one would.
+class SilentHttp : public HttpClient {
+ public:
+  void Get(const std::string&, Done done) override { pending_.push_back(std::move(done)); }
+  void Post(const std::string&, const std::string&, const std::string&, Done done) override {
+    pending_.push_back(std::move(done));
+  }
+  void Poll() override {
+    auto due = std::move(pending_);
+    pending_.clear();
+    HttpResponse r;
+    r.error = "no network";
+    for (auto& done : due)
+      if (done) done(r);
+  }
+
+ private:
+  std::vector<Done> pending_;
+};
+
+// Makes units that never load.
+class SilentAdNetwork : public AdNetwork {
+ public:
+  void Initialize(const std::string&) override {}
+  Handle CreateBanner(const std::string&, AdPosition, AdEvents) override { return ++made_; }
+  void LoadBanner(Handle, const AdRequest&) override {}
+  void DestroyBanner(Handle) override {}
+  Handle CreateInterstitial(const std::string&, AdEvents) override { return ++made_; }
+  void LoadInterstitial(Handle, const AdRequest&) override {}
+  bool IsInterstitialLoaded(Handle) override { return false; }
+  void ShowInterstitial(Handle) override {}
+  void DestroyInterstitial(Handle) override {}
+  void SetRewardedVideoEvents(AdEvents) override {}
+  void LoadRewardedVideo(const std::string&, const AdRequest&) override {}
+  bool IsRewardedVideoLoaded() override { return false; }
+  void ShowRewardedVideo() override {}
+  std::optional<double> RewardedVideoAmount() override { return std::nullopt; }
+
+ private:
+  Handle made_ = 0;
+};
+
+// A games service held in memory for the run: sign-in succeeds, the board shows the user's
+// last score, and one slot keeps what was last written to it.
+class SilentGamesPlatform : public GamesPlatform {
+ public:
+  void Initialize(bool, bool) override {}
+  bool IsAuthenticated() override { return signedIn_; }
+  void Authenticate(std::function<void(bool)> done) override {
+    signedIn_ = true;
+    if (done) done(true);
+  }
+  void ReportScore(int64_t score, const std::string&, std::function<void(bool)> done) override {
+    lastScore_ = score;
+    if (done) done(signedIn_);
+  }
+  std::vector<LeaderboardEntry> LoadScores(const std::string&, size_t count) override {
+    if (!lastScore_ || count == 0) return {};
+    return {{"You", *lastScore_, true}};
+  }
+  void OpenWithAutomaticConflictResolution(const std::string& name, DataSource, ConflictStrategy,
+                                           std::function<void(SavedGameStatus, const SavedGameMetadata&)> done) override {
+    SavedGameMetadata m = metadata_;
+    m.filename = name;
+    m.isOpen = true;
+    if (done) done(SavedGameStatus::Success, m);
+  }
+  void ReadBinaryData(const SavedGameMetadata&,
+                      std::function<void(SavedGameStatus, const std::vector<uint8_t>&)> done) override {
+    if (done) done(SavedGameStatus::Success, slot_);
+  }
+  void CommitUpdate(const SavedGameMetadata&, const SavedGameUpdate& update, const std::vector<uint8_t>& data,
+                    std::function<void(SavedGameStatus, const SavedGameMetadata&)> done) override {
+    slot_ = data;
+    if (update.description) metadata_.description = *update.description;
+    if (update.playedTimeSeconds) metadata_.totalTimePlayedSeconds = *update.playedTimeSeconds;
+    if (done) done(SavedGameStatus::Success, metadata_);
+  }
+
+ private:
+  bool signedIn_ = false;
+  std::optional<int64_t> lastScore_;
+  SavedGameMetadata metadata_;
+  std::vector<uint8_t> slot_;
+};
+
+class SilentNotificationPlugin : public NotificationPlugin {
+ public:
+  void CallStatic(const std::string&, const std::string&, const std::vector<PluginArg>&) override {}
+};
+
+// Every application asked after counts as installed, so that the games service is asked for
+// itself.
+class SilentAndroidBridge : public AndroidBridge {
+ public:
+  bool IsAppInstalled(const std::string&) override { return true; }
+  int SdkInt() override { return 0; }
+};
+
 Services& Slot() {
   static Services s;
   return s;
 }
 void FillDefaults(Services& s) {
-  if (!s.analytics) s.analytics = std::make_shared<RecordingAnalytics>();
-  if (!s.device) s.device = std::make_shared<RecordingDevice>();
-  if (!s.share) s.share = std::make_shared<RecordingShare>();
-  if (!s.urls) s.urls = std::make_shared<RecordingUrlOpener>();
-  if (!s.toasts) s.toasts = std::make_shared<RecordingToasts>();
-  if (!s.ads) s.ads = std::make_shared<RecordingAds>();
-  if (!s.games) s.games = std::make_shared<RecordingGames>();
-  if (!s.notifications) s.notifications = std::make_shared<RecordingNotifications>();
-  if (!s.http) s.http = std::make_shared<RecordingHttp>();
-  if (!s.adNetwork) s.adNetwork = std::make_shared<RecordingAdNetwork>();
-  if (!s.gamesPlatform) s.gamesPlatform = std::make_shared<RecordingGamesPlatform>();
-  if (!s.notificationPlugin) s.notificationPlugin = std::make_shared<RecordingNotificationPlugin>();
-  if (!s.analyticsBackend) s.analyticsBackend = std::make_shared<RecordingAnalytics>();
-  if (!s.android) s.android = std::make_shared<RecordingAndroidBridge>();
+  if (!s.analytics) s.analytics = std::make_shared<SilentAnalytics>();
+  if (!s.device) s.device = std::make_shared<SilentDevice>();
+  if (!s.share) s.share = std::make_shared<SilentShare>();
+  if (!s.urls) s.urls = std::make_shared<SilentUrlOpener>();
+  if (!s.toasts) s.toasts = std::make_shared<SilentToasts>();
+  if (!s.ads) s.ads = std::make_shared<SilentAds>();
+  if (!s.games) s.games = std::make_shared<SilentGames>();
+  if (!s.notifications) s.notifications = std::make_shared<SilentNotifications>();
+  if (!s.http) s.http = std::make_shared<SilentHttp>();
+  if (!s.adNetwork) s.adNetwork = std::make_shared<SilentAdNetwork>();
+  if (!s.gamesPlatform) s.gamesPlatform = std::make_shared<SilentGamesPlatform>();
+  if (!s.notificationPlugin) s.notificationPlugin = std::make_shared<SilentNotificationPlugin>();
+  if (!s.analyticsBackend) s.analyticsBackend = std::make_shared<SilentAnalytics>();
+  if (!s.android) s.android = std::make_shared<SilentAndroidBridge>();
 }
 }  // namespace
-
-const char* DependencyStatusName(DependencyStatus s) {
-  switch (s) {
-    case DependencyStatus::Available: return "Available";
-    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-    case DependencyStatus::UnavailableOther: return "UnavailableOther";
-  }
-  return "UnavailableOther";
-}
-
-bool IsWebAddress(const std::string& url) {
-  auto lower = [](std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  std::string head = lower(url.substr(0, 8));
-  size_t rest;
-  if (head.rfind("https://", 0) == 0)
-    rest = 8;
-  else if (head.rfind("http://", 0) == 0)
-    rest = 7;
-  else
-    return false;
-  if (url.size() <= rest || url[rest] == '/' ) return false;
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7F) return false;
-  return true;
-}
 
 Services& Current() {
   FillDefaults(Slot());
