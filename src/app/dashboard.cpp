@@ -6,7 +6,12 @@
 #include "app/timer_controller.hpp"
 #include "engine/input.hpp"
 #include "engine/random.hpp"
+#include "platform/ads.hpp"
+#include "platform/analytics.hpp"
+#include "platform/games.hpp"
 #include "platform/services.hpp"
+#include "platform/share.hpp"
+#include "platform/url_opener.hpp"
 
 namespace {
 // Out of 100 draws 0..99: the more-games list greets a returning user on 0..14, an advert on

@@ -18,6 +18,12 @@
 #include "engine/prefs.hpp"
 #include "engine/random.hpp"
 #include "engine/scenes.hpp"
+#include "platform/analytics.hpp"
+#include "platform/android_bridge.hpp"
+#include "platform/device.hpp"
+#include "platform/http.hpp"
+#include "platform/toasts.hpp"
+#include "platform/url_opener.hpp"
 #include "platform/services.hpp"
 
 namespace Log = engine::Log;

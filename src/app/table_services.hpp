@@ -16,7 +16,7 @@
 #include "engine/types.hpp"
 #include "model/match_events.hpp"
 #include "model/model.hpp"
-#include "platform/services.hpp"
+#include "platform/share.hpp"
 
 // One message dialog: its texts and which of its buttons show.
 struct AlertRequest {

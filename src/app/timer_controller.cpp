@@ -5,6 +5,8 @@
 #include "engine/prefs.hpp"
 #include "engine/random.hpp"
 #include "engine/time.hpp"
+#include "platform/device.hpp"
+#include "platform/notifications.hpp"
 #include "platform/services.hpp"
 
 namespace {

@@ -11,7 +11,9 @@
 #include "bonus_wheel/spin_wheel.hpp"
 #include "bonus_wheel/wheel_effects.hpp"
 #include "engine/tween.hpp"
+#include "platform/ads.hpp"
 #include "platform/services.hpp"
+#include "platform/toasts.hpp"
 
 using engine::Ease;
 using engine::Tween;

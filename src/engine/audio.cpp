@@ -6,7 +6,7 @@ namespace engine {
 
 namespace {
 std::shared_ptr<AudioDevice>& DevicePtr() {
-  static std::shared_ptr<AudioDevice> device = std::make_shared<RecordingAudioDevice>();
+  static std::shared_ptr<AudioDevice> device = std::make_shared<SilentAudioDevice>();
   return device;
 }
 std::atomic<int> nextPlayer{1};
@@ -19,7 +19,7 @@ void AudioSource::Stop() { Audio::Device().Stop(player_); }
 namespace Audio {
 AudioDevice& Device() { return *DevicePtr(); }
 void SetDevice(std::shared_ptr<AudioDevice> device) {
-  DevicePtr() = device ? std::move(device) : std::make_shared<RecordingAudioDevice>();
+  DevicePtr() = device ? std::move(device) : std::make_shared<SilentAudioDevice>();
 }
 }  // namespace Audio
 

@@ -1,6 +1,6 @@
 #pragma once
-// Sound clips and the players that play them. The host supplies the device; headless runs use
-// the recording device, so tests can read back what was played and on which player.
+// Sound clips and the players that play them. The host supplies the device; headless runs
+// play on a silent one.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,23 +24,7 @@ class AudioDevice {
   virtual void Stop(int player) = 0;
 };
 
-// Remembers the most recent requests; the default device when no front end is attached.
-class RecordingAudioDevice : public AudioDevice {
- public:
-  struct Played {
-    int player;
-    std::string clip;
-  };
-  static constexpr size_t kKeep = 4096;  // a long headless run must not grow without end
-  void Play(int player, const AudioClipPtr& clip) override {
-    if (played.size() >= kKeep) played.erase(played.begin(), played.begin() + kKeep / 2);
-    played.push_back({player, clip ? clip->name : std::string()});
-  }
-  void Stop(int) override {}
-  std::vector<Played> played;
-};
-
-// Plays nothing and keeps nothing: for simulations.
+// Plays nothing and keeps nothing: the device when no front end is attached.
 class SilentAudioDevice : public AudioDevice {
  public:
   void Play(int, const AudioClipPtr&) override {}
@@ -62,7 +46,7 @@ class AudioSource {
 
 namespace Audio {
 AudioDevice& Device();
-void SetDevice(std::shared_ptr<AudioDevice> device);  // null restores a recording device
+void SetDevice(std::shared_ptr<AudioDevice> device);  // null restores a silent device
 }  // namespace Audio
 
 }  // namespace engine

@@ -13,7 +13,6 @@
 #include "engine/random.hpp"
 #include "engine/scenes.hpp"
 #include "layouts/layouts.hpp"
-#include "platform/services.hpp"
 
 namespace app {
 

@@ -12,6 +12,7 @@
 #include "assets/card_art.hpp"
 #include "model/knowledge.hpp"
 #include "model/model.hpp"
+#include "platform/device.hpp"
 #include "robots/robot_level.hpp"
 #include "robots/strong_robot.hpp"
 #include "platform/services.hpp"

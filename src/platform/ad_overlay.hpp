@@ -7,7 +7,7 @@
 
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
-#include "platform/services.hpp"
+#include "platform/ads.hpp"
 
 namespace platform {
 

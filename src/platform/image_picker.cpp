@@ -2,12 +2,29 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
 namespace {
+// No camera and no chooser: every request is answered Unavailable, at the next Poll.
+class SilentPicker : public ImagePicker {
+ public:
+  void TakePicture(int, Done done) override { pending_.push_back(std::move(done)); }
+  void GetImageFromGallery(const GalleryRequest&, Done done) override { pending_.push_back(std::move(done)); }
+  void Poll() override {
+    auto due = std::move(pending_);
+    pending_.clear();
+    for (auto& done : due)
+      if (done) done(PickAnswer::Unavailable());
+  }
+
+ private:
+  std::vector<Done> pending_;
+};
+
 std::shared_ptr<ImagePicker>& Installed() {
-  static std::shared_ptr<ImagePicker> picker = std::make_shared<RecordingPicker>();
+  static std::shared_ptr<ImagePicker> picker = std::make_shared<SilentPicker>();
   return picker;
 }
 
@@ -19,19 +36,12 @@ Drops& DropListeners() {
   static Drops d;
   return d;
 }
-
-PickAnswer TakeFront(std::vector<PickAnswer>& queue) {
-  if (queue.empty()) return PickAnswer::Unavailable();
-  PickAnswer a = std::move(queue.front());
-  queue.erase(queue.begin());
-  return a;
-}
 }  // namespace
 
 ImagePicker& Picker() { return *Installed(); }
 
 void InstallPicker(std::shared_ptr<ImagePicker> picker) {
-  Installed() = picker ? std::move(picker) : std::make_shared<RecordingPicker>();
+  Installed() = picker ? std::move(picker) : std::make_shared<SilentPicker>();
 }
 
 int AddDropListener(DropListener listener) {
@@ -49,23 +59,6 @@ bool DropFile(const std::string& path) {
   for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
     if (it->second && it->second(path)) return true;
   return false;
-}
-
-void RecordingPicker::TakePicture(int maxSize, Done done) {
-  cameraRequests.push_back(maxSize);
-  pending_.push_back({std::move(done), TakeFront(cameraAnswers)});
-}
-
-void RecordingPicker::GetImageFromGallery(const GalleryRequest& request, Done done) {
-  galleryRequests.push_back(request);
-  pending_.push_back({std::move(done), TakeFront(galleryAnswers)});
-}
-
-void RecordingPicker::Poll() {
-  auto due = std::move(pending_);
-  pending_.clear();
-  for (auto& p : due)
-    if (p.done) p.done(p.answer);
 }
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -39,7 +38,7 @@ class ImagePicker {
   virtual void Poll() = 0;
 };
 
-// The picker in force; a recording one that answers Unavailable until a host installs its own.
+// The picker in force; a silent one that answers Unavailable until a host installs its own.
 ImagePicker& Picker();
 void InstallPicker(std::shared_ptr<ImagePicker> picker);
 
@@ -49,25 +48,5 @@ using DropListener = std::function<bool(const std::string& path)>;
 int AddDropListener(DropListener listener);
 void RemoveDropListener(int id);
 bool DropFile(const std::string& path);
-
-// Remembers requests and answers each at the next Poll with what a test queued (Unavailable
-// when nothing was queued).
-class RecordingPicker : public ImagePicker {
- public:
-  void TakePicture(int maxSize, Done done) override;
-  void GetImageFromGallery(const GalleryRequest& request, Done done) override;
-  void Poll() override;
-
-  std::vector<int> cameraRequests;  // their maximum sizes
-  std::vector<GalleryRequest> galleryRequests;
-  std::vector<PickAnswer> cameraAnswers, galleryAnswers;  // taken front first
-
- private:
-  struct Pending {
-    Done done;
-    PickAnswer answer;
-  };
-  std::vector<Pending> pending_;
-};
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "app/preloader.hpp"
 #include "engine/input.hpp"
 #include "engine/random.hpp"
+#include "platform/ads.hpp"
 #include "platform/services.hpp"
 
 void AlertUI::Awake() {

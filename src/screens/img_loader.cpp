@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/log.hpp"
+#include "platform/http.hpp"
 #include "platform/services.hpp"
 #include "screens/picture_file.hpp"
 

@@ -1,6 +1,7 @@
 #include "screens/moregame_cell.hpp"
 
 #include "platform/services.hpp"
+#include "platform/url_opener.hpp"
 #include "screens/img_loader.hpp"
 
 void MoregameCell::Init() {

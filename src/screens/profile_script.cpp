@@ -9,6 +9,7 @@
 #include "engine/files.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
+#include "platform/ads.hpp"
 #include "platform/services.hpp"
 #include "screens/picture_file.hpp"
 

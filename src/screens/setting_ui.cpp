@@ -3,6 +3,7 @@
 #include "app/preloader.hpp"
 #include "app/table_services.hpp"
 #include "engine/random.hpp"
+#include "platform/ads.hpp"
 #include "platform/services.hpp"
 #include "robots/robot_level.hpp"
 

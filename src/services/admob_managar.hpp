@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/behaviour.hpp"
+#include "platform/ads.hpp"
 #include "platform/services.hpp"
 
 class AdmobManagar : public engine::Behaviour {

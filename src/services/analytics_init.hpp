@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/behaviour.hpp"
+#include "platform/analytics.hpp"
 #include "platform/services.hpp"
 
 class AnalyticsInit : public engine::Behaviour {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/behaviour.hpp"
+#include "platform/games.hpp"
 #include "platform/services.hpp"
 #include "services/savedata.hpp"
 

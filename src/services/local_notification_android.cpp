@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/notifications.hpp"
 #include "platform/services.hpp"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/services.hpp"
 #include "services/local_notification_android.hpp"
 
 void LocalNotificationController::Awake() {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/behaviour.hpp"
-#include "platform/services.hpp"
+#include "platform/notifications.hpp"
 
 class LocalNotificationController : public engine::Behaviour {
  public:

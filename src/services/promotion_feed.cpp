@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/log.hpp"
+#include "platform/http.hpp"
 #include "platform/services.hpp"
 
 namespace promotion {

@@ -1,6 +1,7 @@
 #include "services/toast_helper.hpp"
 
 #include "platform/services.hpp"
+#include "platform/toasts.hpp"
 
 namespace ToastPlugin {
 

@@ -10,6 +10,7 @@
 #include "engine/input.hpp"
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
+#include "platform/ads.hpp"
 #include "platform/services.hpp"
 
 using engine::Tween;

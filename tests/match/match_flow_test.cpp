@@ -15,9 +15,11 @@
 #include "engine/log.hpp"
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
+#include "platform/ads.hpp"
 #include "platform/services.hpp"
 #include "effects/rotate_effect.hpp"
 #include "support/match_harness.hpp"
+#include "support/recording_services.hpp"
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "engine/image.hpp"
+#include "platform/http.hpp"
 #include "platform/services.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/recording_services.hpp"
 
 namespace Engine = engine::Engine;
 using engine::Node;

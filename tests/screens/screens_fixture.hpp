@@ -8,6 +8,7 @@
 #include "engine/engine.hpp"
 #include "engine/node.hpp"
 #include "platform/image_picker.hpp"
+#include "support/recording_picker.hpp"
 #include "support/app_fixture.hpp"
 
 namespace testsupport {

@@ -24,6 +24,8 @@
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
 #include "platform/services.hpp"
+#include "support/recording_audio.hpp"
+#include "support/recording_services.hpp"
 
 namespace testsupport {
 

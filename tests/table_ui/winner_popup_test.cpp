@@ -12,8 +12,10 @@
 #include "engine/scenes.hpp"
 #include "engine/time.hpp"
 #include "layouts/match_panels.hpp"
+#include "platform/ads.hpp"
 #include "platform/services.hpp"
 #include "support/match_harness.hpp"
+#include "support/recording_services.hpp"
 #include "table_ui/winner_popup_script.hpp"
 
 namespace {

@@ -1,7 +1,9 @@
 #pragma once
 // The game's device service on the desktop: vibration becomes a screen shake, and the screen
 // saver follows the game's wish to keep the screen awake.
-#include "platform/services.hpp"
+#include "platform/device.hpp"
+#include "platform/share.hpp"
+#include "platform/toasts.hpp"
 
 namespace frontend {
 

@@ -3,7 +3,7 @@
 // run reported can be read back.
 #include <string>
 
-#include "platform/services.hpp"
+#include "platform/analytics.hpp"
 
 namespace platform::desktop {
 

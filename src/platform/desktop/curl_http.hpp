@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/services.hpp"
+#include "platform/http.hpp"
 
 namespace platform::desktop {
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/services.hpp"
+#include "platform/android_bridge.hpp"
+#include "platform/games.hpp"
 
 struct sqlite3;
 

@@ -7,6 +7,8 @@
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
+#include "platform/services.hpp"
+#include "platform/url_opener.hpp"
 
 namespace platform::desktop {
 

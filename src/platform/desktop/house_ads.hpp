@@ -9,7 +9,7 @@
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
 #include "platform/ad_overlay.hpp"
-#include "platform/services.hpp"
+#include "platform/ads.hpp"
 
 namespace platform::desktop {
 

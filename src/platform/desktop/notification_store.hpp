@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.hpp"
+#include "platform/notifications.hpp"
 
 namespace platform::desktop {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
+#include "platform/http.hpp"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Opens web addresses in the desktop's browser.
-#include "platform/services.hpp"
+#include "platform/url_opener.hpp"
 
 namespace platform::desktop {
 
