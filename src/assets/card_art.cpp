@@ -1,4 +1,5 @@
 #include "assets/card_art.hpp"
+#include "model/model.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -251,10 +252,7 @@ void DrawCourt(const Pen& pen, char suit, char letter) {
 int CardPixelWidth(const CardStyle& style) { return Scaled(kW, style.scale); }
 int CardPixelHeight(const CardStyle& style) { return Scaled(kH, style.scale); }
 
-std::string CardIndexLabel(int value) {
-  static const char* const kLabels[8] = {"7", "8", "Q", "K", "10", "A", "9", "J"};
-  return value >= 1 && value <= 8 ? kLabels[value - 1] : "";
-}
+std::string CardIndexLabel(int value) { return model::ValueLabel(value); }
 
 std::string CardFaceName(char suit, int value) { return std::string(1, suit) + "_" + std::to_string(value); }
 

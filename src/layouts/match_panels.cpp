@@ -106,8 +106,25 @@ WinnerPopupScript* BuildWinnerPopup(Node& playingRoot) {
   auto choose = [ref](const std::string& command) {
     if (ref) ref->SelectGameOption(command == "1" ? 1 : 0);
   };
-  CommandButton(popup, "Next", "Next match", "0", {-140, -200, 0}, {240, 56}, choose);
-  CommandButton(popup, "Lobby", "Lobby", "1", {140, -200, 0}, {240, 56}, choose, Color::Rgba8(90, 170, 200));
+  CommandButton(popup, "Next", "Next match", "0", {-250, -200, 0}, {220, 56}, choose);
+  auto reviewCommand = [ref](const std::string& command) {
+    if (ref) ref->OnReviewButton(command);
+  };
+  CommandButton(popup, "Review", "Review", "review", {0, -200, 0}, {220, 56}, reviewCommand, Color::Rgba8(120, 150, 90));
+  CommandButton(popup, "Lobby", "Lobby", "1", {250, -200, 0}, {220, 56}, choose, Color::Rgba8(90, 170, 200));
+
+  // The review of the match, over the popup: the costliest decisions, the bidding, each trick.
+  // Below the header strip, whose menu stays over every popup.
+  Node* review = Box(root, "ReviewPanel", {0, -10, 0}, {1100, 600}, Color::Rgba8(12, 34, 24), 26);
+  Box(review, "Edge", {}, {1094, 594}, Color{1, 1, 1, 0.04f}, 23);
+  Label(review, "Title", "Review", 32, {0, 258, 0}, {600, 44}, pal::Gold, engine::ui::TextAlign::Center, true);
+  constexpr int kReviewLines = 14;
+  for (int i = 0; i < kReviewLines; ++i)
+    script->reviewLines.emplace_back(Label(review, "Line" + std::to_string(i), "", 19, {0, 208.0f - 33.0f * i, 0},
+                                           {1040, 30}, i == 0 ? pal::Gold : pal::Text, engine::ui::TextAlign::Left));
+  CommandButton(review, "Close", "Close", "close", {0, -256, 0}, {200, 52}, reviewCommand);
+  review->SetActive(false);
+  script->reviewPanel = review;
   return script;
 }
 

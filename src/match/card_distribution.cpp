@@ -9,7 +9,6 @@
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
 #include "match/bid_select_popup.hpp"
-#include "assets/card_art.hpp"
 #include "model/knowledge.hpp"
 #include "model/model.hpp"
 #include "platform/device.hpp"
@@ -113,6 +112,7 @@ void CardDistribution::CardassignToPlayer() {
   if (stackDeck) stackDeck(deck);
   UserCards.clear();
   lastTrick = CollectedTrick{};  // kept through the result, gone with the next deal
+  record = review::MatchRecord{};
   auto& ctx = *context_;
   std::array<model::Card, model::kDeckSize> cards{};
   std::array<CardPtr, model::kDeckSize> made;
@@ -310,10 +310,13 @@ void CardDistribution::AskBid(int seat) {
 
 bool CardDistribution::BidSelected(int32_t bid, int id) {
   id = Seat(id);
+  const model::Knowledge before = model::Knowledge::Of(context_->match, 0);
   if (auto r = context_->match.Bid(id, bid); r != model::Refusal::None) {
     context_->Refused("bid", id, r);
     return false;
   }
+  record.bids.emplace_back(id, bid);
+  if (id == 0) NoteUserDecision(before, review::Kind::Bid, bid, model::kNoCard);
   if (id == 0) HideHint();
   reports.bidAt(id, bid);
   reports.highestBidNow(HighestBid());
@@ -480,11 +483,6 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
 }
 
 namespace {
-// "J♠", "10♥": what the table's faces show of a card.
-std::string Spoken(model::Card c) {
-  static const char* const kSuits[4] = {"\u2660", "\u2663", "\u2665", "\u2666"};  // S, F, L, K
-  return assets::CardIndexLabel(model::ValueOf(c)) + kSuits[static_cast<int>(model::SuitOf(c)) & 3];
-}
 std::string Chance(double winChance) { return std::to_string(static_cast<int>(winChance * 100 + 0.5)) + " % to win"; }
 }  // namespace
 
@@ -506,14 +504,14 @@ bool CardDistribution::ShowHint() {
   } else if (UserMayPlay() && ChoosingHiddenTrump()) {
     const StrongRobot::Advice a = engine.AdviseHidden(view);
     if (a.card == model::kNoCard) return false;
-    said = "Hint: lay " + Spoken(a.card) + " face down \u00b7 " + Chance(a.winChance);
+    said = "Hint: lay " + model::Spoken(a.card) + " face down \u00b7 " + Chance(a.winChance);
   } else if (UserMayPlay() && m.phase() == model::Phase::Playing) {
     const StrongRobot::Advice a = engine.AdviseCard(view);
     if (a.card == model::kNoCard) return false;
     // Raised in the hand, as a first tap raises it: a second tap (or one click) plays it.
     for (CardCell* c : Live(UserCards))
       if (c->_card->RulesCard() == a.card && !c->isUp) CardMove(c->_card);
-    said = "Hint: play " + Spoken(a.card) + " \u00b7 " + Chance(a.winChance);
+    said = "Hint: play " + model::Spoken(a.card) + " \u00b7 " + Chance(a.winChance);
   } else {
     return false;
   }
@@ -550,10 +548,12 @@ bool CardDistribution::UserThrowCard(CardCell* cell, int id) {
   if (std::none_of(UserCards.begin(), UserCards.end(), [cell](auto& r) { return r.get() == cell; })) return false;
   const CardPtr& card = cell->_card;
   const model::Card played = card->RulesCard();
+  const model::Knowledge before = model::Knowledge::Of(context_->match, 0);
   if (auto r = context_->match.Play(Seat(id), played); r != model::Refusal::None) {
     context_->Refused("card " + card->card_name, Seat(id), r);
     return false;
   }
+  NoteUserDecision(before, review::Kind::Card, 0, played);
   PresentPlay(Seat(id), played, cell);
   return true;
 }
@@ -723,13 +723,32 @@ void CardDistribution::DestroyFourDeckCardWithAnimation(int win_id) {
   Invoke("DestroyCards", 0.5f, [this] { DestroyCards(); });
 }
 
+void CardDistribution::NoteUserDecision(const model::Knowledge& before, review::Kind kind, int32_t bid, model::Card card) {
+  review::Decision d;
+  d.kind = kind;
+  d.trick = kind == review::Kind::Card ? context_->match.tricksCollected() : -1;
+  d.view = before;
+  d.bid = bid;
+  d.card = card;
+  record.decisions.push_back(d);
+}
+
 void CardDistribution::DestroyCards() {
+  review::Trick taken;
+  {
+    const model::Trick& t = context_->match.trick();
+    taken.leader = t.empty() ? -1 : t[0].seat;
+    for (const model::TrickCard& c : t) taken.cards[static_cast<size_t>(taken.count++)] = c;
+  }
   model::CollectedTrick collected;
   if (auto r = context_->match.Collect(&collected); r != model::Refusal::None) {
     context_->Refused("collecting the trick", -1, r);
     return;
   }
   reports.scoreChanged(First_Turn(), collected.last);
+  taken.winner = collected.winner;
+  taken.points = collected.points;
+  record.tricks.push_back(taken);
   context_->Events().OnTrickCollected(collected.winner, collected.points);
   lastTrick = CollectedTrick{};
   lastTrick.cards.reserve(DeckCardlist.size());

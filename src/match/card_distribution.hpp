@@ -10,6 +10,7 @@
 #include "table_ui/card_cell.hpp"
 #include "match/match_context.hpp"
 #include "model/match_events.hpp"
+#include "robots/review.hpp"
 
 class CardCell;
 
@@ -163,6 +164,12 @@ class CardDistribution : public engine::Behaviour {
   engine::Vec3 hintWhileBidding, hintWhilePlaying;
   // The last hint's words, kept until the next decision.
   std::string hintText;
+
+  // The match as it was played, for its review: the bids, each trick, and each decision of the
+  // user's with what the user's seat knew when it was made. Kept through the result.
+  review::MatchRecord record;
+  // Notes a decision of the user's, with the view `before` it was made.
+  void NoteUserDecision(const model::Knowledge& before, review::Kind kind, int32_t bid, model::Card card);
 
   // The last trick collected in this match, for the player who wants to look back.
   struct CollectedTrick {

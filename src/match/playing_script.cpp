@@ -8,6 +8,7 @@
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
 #include "match/card_distribution.hpp"
+#include "model/knowledge.hpp"
 #include "app/settlement.hpp"
 #include "platform/ads.hpp"
 #include "platform/share.hpp"
@@ -318,11 +319,13 @@ void PlayingScript::HukamSelected(CardCell* cell, int id) {
   if (!cell || !isSelectingMode) return;  // one hidden card per match
   auto& cd = Table();
   const model::Card laid = cell->_card->RulesCard();
+  const model::Knowledge before = model::Knowledge::Of(Match().match, 0);
   if (auto r = Match().match.HideTrump(id, laid); r != model::Refusal::None) {
     Match().Refused("hidden trump " + cell->_card->card_name, id, r);
     cell->isHideCard = false;
     return;
   }
+  if (id == 0) cd.NoteUserDecision(before, review::Kind::Hidden, 0, laid);
   isSelectingMode = false;
   HideHukamCardCell = cell;
   cd.AwaitUser(false);
@@ -399,7 +402,15 @@ engine::Routine PlayingScript::ShowWinPopup() {
   }
   summary.balance = G().profileInfo().myInfo->chip;
   summary.net = summary.balance - chipsBeforeBoot_;
-  if (WinnerPopupScript::Inst) WinnerPopupScript::Inst->ShowSummary(summary);
+  if (WinnerPopupScript::Inst) {
+    WinnerPopupScript::Inst->ShowSummary(summary);
+    std::array<std::string, 4> names{"You", "Seat 1", "Seat 2", "Seat 3"};
+    for (size_t s = 1; s < names.size() && s < G().playersUIInfo().size(); ++s)
+      if (G().playersUIInfo()[s].info) names[s] = G().playersUIInfo()[s].info->username;
+    Table().record.bidder = bidder;
+    Table().record.bid = summary.bid;
+    WinnerPopupScript::Inst->StartReview(Table().record, names);
+  }
   ShowUserBalance();
   Match().Events().OnSettled(G().profileInfo().myInfo->chip);
   Table().Reset();

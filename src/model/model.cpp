@@ -42,6 +42,17 @@ std::string NameOf(Card c) {
   return name;
 }
 
+std::string ValueLabel(int value) {
+  static const char* const kLabels[8] = {"7", "8", "Q", "K", "10", "A", "9", "J"};
+  return value >= 1 && value <= 8 ? kLabels[value - 1] : "";
+}
+
+std::string Spoken(Card c) {
+  if (c >= kDeckSize) return "?";
+  static const char* const kSuits[4] = {"\u2660", "\u2663", "\u2665", "\u2666"};
+  return ValueLabel(ValueOf(c)) + kSuits[static_cast<int>(SuitOf(c)) & 3];
+}
+
 Card CardOfName(std::string_view name) {
   const int32_t v = ValueOfName(name);
   if (v < 1 || v > 8) return kNoCard;

@@ -42,6 +42,10 @@ constexpr int PointsOf(Card c) { return PointsOfValue(ValueOf(c)); }
 // The face name a card is dealt under ("S_3", "L_8"), and back; kNoCard for a name that is no
 // card of the deck.
 std::string NameOf(Card c);
+// The index a face shows for a value 1..8: "7", "8", "Q", "K", "10", "A", "9", "J"; "" otherwise.
+std::string ValueLabel(int value);
+// What a player calls the card: "J♠", "10♥" (suits S ♠, F ♣, L ♥, K ♦); "?" for no card.
+std::string Spoken(Card c);
 Card CardOfName(std::string_view name);
 
 constexpr int Partner(int seat) {

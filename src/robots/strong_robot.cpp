@@ -27,6 +27,8 @@ engine::Pcg32 DrawsFor(uint64_t seed, const Knowledge& view, uint64_t kind) {
 struct Best {
   int index = 0;
   double winChance = 0;  // the share of the deals the seat's team won with that choice
+  // The same share for every choice tried, by its index.
+  std::array<double, kMaxChoices> chances{};
 };
 
 // Tries each choice on `deals` sampled deals, the same deals for every choice, and returns the
@@ -58,12 +60,21 @@ Best BestChoice(const Knowledge& view, int count, int deals, engine::Pcg32& draw
   int best = preferred >= 0 && preferred < count ? preferred : 0;
   for (int i = 0; i < count; ++i)
     if (total[static_cast<size_t>(i)] > total[static_cast<size_t>(best)]) best = i;
-  return {best, deals > 0 ? static_cast<double>(won[static_cast<size_t>(best)]) / deals : 0};
+  Best out;
+  out.index = best;
+  for (int i = 0; i < count; ++i)
+    out.chances[static_cast<size_t>(i)] = deals > 0 ? static_cast<double>(won[static_cast<size_t>(i)]) / deals : 0;
+  out.winChance = out.chances[static_cast<size_t>(best)];
+  return out;
 }
 
 }  // namespace
 
 StrongRobot::Advice StrongRobot::AdviseBid(const Knowledge& view, bool estimateAlone) const {
+  return JudgeBid(view, -1, estimateAlone).engine;
+}
+
+StrongRobot::Verdict StrongRobot::JudgeBid(const Knowledge& view, int32_t chosen, bool estimateAlone) const {
   const int seat = view.seat();
   std::array<int, kMaxChoices> choices{};
   int count = 0;
@@ -76,29 +87,43 @@ StrongRobot::Advice StrongRobot::AdviseBid(const Knowledge& view, bool estimateA
       choices[static_cast<size_t>(count++)] = b;
   }
   if (count == 0) return {};
-  if (count == 1 && !estimateAlone) return {choices[0], kNoCard, -1};
+  if (count == 1 && !estimateAlone) return {{choices[0], kNoCard, -1}, -1};
   engine::Pcg32 draws = DrawsFor(seed_, view, 1);
   const Best best = BestChoice(view, count, budget_.bidDeals, draws, 0, [&](Match& m, int i) {
     return m.Bid(seat, choices[static_cast<size_t>(i)]) == model::Refusal::None;
   });
-  return {choices[static_cast<size_t>(best.index)], kNoCard, best.winChance};
+  Verdict v{{choices[static_cast<size_t>(best.index)], kNoCard, best.winChance}, -1};
+  for (int i = 0; i < count; ++i)
+    if (choices[static_cast<size_t>(i)] == chosen) v.chosenChance = best.chances[static_cast<size_t>(i)];
+  return v;
 }
 
 StrongRobot::Advice StrongRobot::AdviseHidden(const Knowledge& view, bool estimateAlone) const {
+  return JudgeHidden(view, kNoCard, estimateAlone).engine;
+}
+
+StrongRobot::Verdict StrongRobot::JudgeHidden(const Knowledge& view, Card chosen, bool estimateAlone) const {
   const int seat = view.seat();
   const Hand& first = view.own();
   if (first.empty()) return {};
-  if (first.size() == 1 && !estimateAlone) return {0, first[0], -1};
+  if (first.size() == 1 && !estimateAlone) return {{0, first[0], -1}, -1};
   engine::Pcg32 draws = DrawsFor(seed_, view, 2);
   const Best best = BestChoice(view, first.size(), budget_.hiddenDeals, draws, 0, [&](Match& m, int i) {
     if (m.HideTrump(seat, first[i]) != model::Refusal::None) return false;
     m.StartPlay();
     return true;
   });
-  return {0, first[best.index], best.winChance};
+  Verdict v{{0, first[best.index], best.winChance}, -1};
+  for (int i = 0; i < first.size(); ++i)
+    if (first[i] == chosen) v.chosenChance = best.chances[static_cast<size_t>(i)];
+  return v;
 }
 
 StrongRobot::Advice StrongRobot::AdviseCard(const Knowledge& view, bool estimateAlone) const {
+  return JudgeCard(view, kNoCard, estimateAlone).engine;
+}
+
+StrongRobot::Verdict StrongRobot::JudgeCard(const Knowledge& view, Card chosen, bool estimateAlone) const {
   const int seat = view.seat();
   const Hand& hand = view.own();
   if (hand.empty()) return {};
@@ -108,7 +133,7 @@ StrongRobot::Advice StrongRobot::AdviseCard(const Knowledge& view, bool estimate
   if (!trick.empty() && !hand.HasSuit(led) && !view.trumpCalled()) return {};
   const Hand legal = view.LegalPlays();
   if (legal.empty()) return {};
-  if (legal.size() == 1 && !estimateAlone) return {0, legal[0], -1};
+  if (legal.size() == 1 && !estimateAlone) return {{0, legal[0], -1}, -1};
   const Card classic = RobotMove::ChooseFrom(hand, trick, view.trump(), view.trumpCalled(), seat);
   int preferred = 0;
   for (int i = 0; i < legal.size(); ++i)
@@ -117,7 +142,10 @@ StrongRobot::Advice StrongRobot::AdviseCard(const Knowledge& view, bool estimate
   const Best best = BestChoice(view, legal.size(), budget_.cardDeals, draws, preferred, [&](Match& m, int i) {
     return m.Play(seat, legal[i]) == model::Refusal::None;
   });
-  return {0, legal[best.index], best.winChance};
+  Verdict v{{0, legal[best.index], best.winChance}, -1};
+  for (int i = 0; i < legal.size(); ++i)
+    if (legal[i] == chosen) v.chosenChance = best.chances[static_cast<size_t>(i)];
+  return v;
 }
 
 int32_t StrongRobot::DecideBid(const Knowledge& view) const { return AdviseBid(view, false).bid; }

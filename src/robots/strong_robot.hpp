@@ -39,6 +39,16 @@ class StrongRobot {
   Advice AdviseBid(const model::Knowledge& view, bool estimateAlone = true) const;
   Advice AdviseHidden(const model::Knowledge& view, bool estimateAlone = true) const;
   Advice AdviseCard(const model::Knowledge& view, bool estimateAlone = true) const;
+  // The advice beside a choice already made from the same view: the engine's choice and
+  // chance, and the chance of `chosen` on the very same deals (-1 when it was no choice the
+  // engine tried).
+  struct Verdict {
+    Advice engine;
+    double chosenChance = -1;
+  };
+  Verdict JudgeBid(const model::Knowledge& view, int32_t chosen, bool estimateAlone = true) const;
+  Verdict JudgeHidden(const model::Knowledge& view, model::Card chosen, bool estimateAlone = true) const;
+  Verdict JudgeCard(const model::Knowledge& view, model::Card chosen, bool estimateAlone = true) const;
 
   uint64_t seed() const { return seed_; }
   const StrongBudget& budget() const { return budget_; }

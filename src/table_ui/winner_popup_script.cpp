@@ -1,5 +1,6 @@
 #include "table_ui/winner_popup_script.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "engine/tween.hpp"
 #include "platform/ads.hpp"
 #include "platform/services.hpp"
+#include "robots/robot_level.hpp"
+#include "robots/strong_robot.hpp"
 
 using engine::Tween;
 
@@ -50,8 +53,101 @@ std::string ChipsLine(const MatchSummary& s) {
 }
 
 void WinnerPopupScript::Update() {
+  if (judging_.valid() && judging_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    judged_ = judging_.get();
+    reviewReady_ = true;
+    if (reviewShown_) FillReview();
+  }
+  if (reviewShown_) {
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape, node())) OnReviewButton("close");
+    return;
+  }
   // Not when something covers the popup (an advert, a dialog): the key is that one's.
   if (awaitingChoice_ && engine::Input::GetKeyDown(engine::KeyCode::Return, node())) SelectGameOption(0);
+}
+
+void WinnerPopupScript::StartReview(review::MatchRecord record, std::array<std::string, 4> names) {
+  reviewed_ = std::move(record);
+  names_ = std::move(names);
+  judged_.clear();
+  reviewReady_ = false;
+  const uint64_t seed = robots::SearchSeed();
+  judging_ = std::async(std::launch::async, [record = reviewed_, seed] {
+    return review::JudgeAll(record, StrongRobot(seed));
+  });
+}
+
+void WinnerPopupScript::OnReviewButton(const std::string& command) {
+  if (TableServices::Inst) TableServices::Inst->PlaySFX(0);
+  reviewShown_ = command == "review";
+  if (reviewPanel) reviewPanel->SetActive(reviewShown_);
+  if (reviewShown_) FillReview();
+}
+
+namespace {
+std::string Percent(double cost) { return std::to_string(static_cast<int>(cost * 100 + 0.5)) + " %"; }
+std::string Choice(const review::Judged& j, bool engine) {
+  using review::Kind;
+  const review::Decision& d = j.decision;
+  if (d.kind == Kind::Bid) {
+    const int32_t bid = engine ? j.engineBid : d.bid;
+    return bid > 0 ? "bid " + std::to_string(bid) : std::string("pass");
+  }
+  return model::Spoken(engine ? j.engineCard : d.card);
+}
+std::string Where(const review::Decision& d) {
+  switch (d.kind) {
+    case review::Kind::Bid: return "Bidding";
+    case review::Kind::Hidden: return "Hidden trump";
+    default: return "Trick " + std::to_string(d.trick + 1);
+  }
+}
+// "you played 9♠, the engine J♠ (−18 %)", or "you played J♠ as the engine would".
+std::string Verdict(const review::Judged& j) {
+  const std::string verb = j.decision.kind == review::Kind::Bid ? "you chose " : j.decision.kind == review::Kind::Hidden ? "you laid " : "you played ";
+  if (j.sameAsEngine()) return verb + Choice(j, false) + " as the engine would";
+  std::string s = verb + Choice(j, false) + ", the engine " + Choice(j, true);
+  if (j.cost() > 0) s += " (\u2212" + Percent(j.cost()) + ")";
+  return s;
+}
+}  // namespace
+
+std::vector<std::string> WinnerPopupScript::ReviewText() const {
+  std::vector<std::string> lines;
+  if (!reviewReady_) {
+    lines.push_back("Working out the review\u2026");
+    return lines;
+  }
+  const auto worst = review::Worst(judged_, 3);
+  lines.push_back(worst.empty() ? "No decision of yours cost a chance of winning." : "Your costliest decisions:");
+  for (size_t i : worst) lines.push_back("  " + Where(judged_[i].decision) + ": " + Verdict(judged_[i]));
+  std::string bids = "Bidding:";
+  for (const auto& [seat, bid] : reviewed_.bids)
+    bids += " " + names_[static_cast<size_t>(seat & 3)] + " " + (bid > 0 ? std::to_string(bid) : std::string("pass")) + ",";
+  if (!reviewed_.bids.empty()) bids.pop_back();
+  for (const review::Judged& j : judged_)
+    if (j.decision.kind == review::Kind::Bid && !j.sameAsEngine() && j.cost() > 0) {
+      bids += " (you: \u2212" + Percent(j.cost()) + ")";
+      break;
+    }
+  lines.push_back(bids);
+  for (size_t t = 0; t < reviewed_.tricks.size(); ++t) {
+    const review::Trick& k = reviewed_.tricks[t];
+    std::string line = std::to_string(t + 1) + ". " + names_[static_cast<size_t>(k.leader & 3)] + " led:";
+    for (int c = 0; c < k.count; ++c) line += " " + model::Spoken(k.cards[static_cast<size_t>(c)].card);
+    line += " \u00b7 " + names_[static_cast<size_t>(k.winner & 3)] + " took " + std::to_string(k.points);
+    for (const review::Judged& j : judged_)
+      if (j.decision.kind == review::Kind::Card && j.decision.trick == static_cast<int>(t))
+        line += j.sameAsEngine() ? " \u00b7 \u2713" : " \u00b7 engine " + Choice(j, true) + (j.cost() > 0 ? " \u2212" + Percent(j.cost()) : "");
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void WinnerPopupScript::FillReview() {
+  const std::vector<std::string> lines = ReviewText();
+  for (size_t i = 0; i < reviewLines.size(); ++i)
+    if (engine::Node* n = reviewLines[i].get(); n && n->text()) n->text()->text = i < lines.size() ? lines[i] : "";
 }
 
 void WinnerPopupScript::ShowSummary(const MatchSummary& summary) {
@@ -139,6 +235,8 @@ void WinnerPopupScript::LoadDashboard() {
 
 void WinnerPopupScript::CloseScreen() {
   awaitingChoice_ = false;
+  reviewShown_ = false;
+  if (reviewPanel) reviewPanel->SetActive(false);
   // The backdrop is still fading; going dark ends that fade where it stands.
   if (_blurBG) Tween::Cancel(*_blurBG);
   for (auto& t : closing_) t.Cancel();

@@ -4,11 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "engine/behaviour.hpp"
 #include "engine/tween.hpp"
 #include "engine/node.hpp"
+#include "robots/review.hpp"
 
 // What the result popup explains under its rows: the contract against the points made, and
 // what the match did to the user's chips.
@@ -61,7 +64,25 @@ class WinnerPopupScript : public engine::Behaviour {
   // True from SetWinner until an option has been taken.
   bool awaitingChoice() const { return awaitingChoice_; }
 
+  // The review of the match just played, worked out on a worker thread from its record so the
+  // popup never waits for it; `names` are the four seats' names, the user's first.
+  void StartReview(review::MatchRecord record, std::array<std::string, 4> names);
+  // "review" opens the review (it fills in as soon as it is worked out); "close" shuts it.
+  void OnReviewButton(const std::string& command);
+  bool reviewShown() const { return reviewShown_; }
+  // The review's lines as shown: the costliest decisions first, then the bidding and each trick.
+  std::vector<std::string> ReviewText() const;
+  engine::Ref<engine::Node> reviewPanel;
+  std::vector<engine::Ref<engine::Node>> reviewLines;
+
  private:
+  void FillReview();
+  std::future<std::vector<review::Judged>> judging_;
+  std::vector<review::Judged> judged_;
+  review::MatchRecord reviewed_;
+  std::array<std::string, 4> names_;
+  bool reviewShown_ = false;
+  bool reviewReady_ = false;
   bool awaitingChoice_ = false;
   std::vector<engine::Tween> closing_;
 };
