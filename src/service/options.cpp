@@ -20,10 +20,12 @@ bool Number(const std::string& text, T lo, T hi, T& out) {
   return true;
 }
 
-bool Rate(const std::string& text, double& out) {
+// A rate with a burst of three seconds' worth.
+bool Rate(const std::string& text, double& rate, double& burst) {
   unsigned v = 0;
   if (!Number<unsigned>(text, 0, 1'000'000, v)) return false;
-  out = v;
+  rate = v;
+  burst = 3.0 * v;
   return true;
 }
 
@@ -103,8 +105,8 @@ Options Parse(const std::vector<std::string>& args, const char* stateDirectory) 
       {"--store-connections", [&](const std::string& v) { return Number<unsigned>(v, 1, 1024, o.storeConnections); }},
       {"--max-connections", [&](const std::string& v) { return Number<unsigned>(v, 1, 1'000'000, o.maxConnections); }},
       {"--connections-per-address", [&](const std::string& v) { return Number<unsigned>(v, 0, 1'000'000, o.perAddressConnections); }},
-      {"--address-rate", [&](const std::string& v) { return Rate(v, o.limits.addressRate); }},
-      {"--account-rate", [&](const std::string& v) { return Rate(v, o.limits.accountRate); }},
+      {"--address-rate", [&](const std::string& v) { return Rate(v, o.limits.addressRate, o.limits.addressBurst); }},
+      {"--account-rate", [&](const std::string& v) { return Rate(v, o.limits.accountRate, o.limits.accountBurst); }},
       {"--accounts-per-address", [&](const std::string& v) { return Number<int64_t>(v, 0, 1'000'000'000, o.limits.accountsPerAddress); }},
       {"--joins-per-address", [&](const std::string& v) { return Number<int64_t>(v, 0, 1'000'000'000, o.limits.joinsPerAddress); }},
       {"--video-reward", [&](const std::string& v) { return Number<int64_t>(v, 0, 1'000'000'000'000, o.videoReward); }},
