@@ -12,6 +12,7 @@ PACKAGES=(
   desktop-file-utils appstream man-db
   clang libclang-rt-14-dev
   librsvg2-dev
+  libmicrohttpd-dev libpq-dev libssl-dev postgresql openssl systemd
 )
 # Recommended, never required: the desktop's SVG card decks, offered as themes when installed.
 # Without them (or where no package list has them) the game offers its built-in decks only.

@@ -2,11 +2,19 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace service {
 
+namespace {
+std::atomic<bool> logging{true};
+}
+
+void SetLogging(bool on) { logging = on; }
+
 void Log(const std::string& line) {
+  if (!logging) return;
   static std::mutex mutex;
   std::string text = "tarnwick-service: " + line + "\n";
   std::lock_guard lock(mutex);

@@ -5,4 +5,6 @@
 
 namespace service {
 void Log(const std::string& line);
+// Off: Log writes nothing (a fuzzer's millions of requests).
+void SetLogging(bool on);
 }

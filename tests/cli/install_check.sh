@@ -21,6 +21,13 @@ metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 [ -f "$metainfo" ] || bad "no metainfo"
 [ -f "$prefix/share/man/man6/tarnwick.6" ] || bad "no manual page"
 [ -f "$prefix/share/doc/tarnwick/LICENSE" ] || bad "no licence"
+[ -x "$prefix/bin/tarnwick-service" ] || bad "no bin/tarnwick-service"
+"$prefix/bin/tarnwick-service" --version | grep -q '^tarnwick-service ' || bad "the installed service does not run"
+[ -f "$prefix/share/man/man8/tarnwick-service.8" ] || bad "no service manual page"
+[ -f "$prefix/share/doc/tarnwick/service-api.md" ] || bad "no service API page"
+unit="$prefix/lib/systemd/system/tarnwick-service.service"
+[ -f "$unit" ] || bad "no systemd unit"
+grep -q "^ExecStart=$prefix/bin/tarnwick-service " "$unit" || bad "the unit does not start the installed service"
 grep -q '^StartupWMClass=tarnwick$' "$desktop" || bad "the desktop entry does not name the window class"
 grep -q "^Icon=$id$" "$desktop" || bad "the desktop entry does not name the icon"
 grep -q 'content_attribute id="money-gambling"' "$metainfo" || bad "the metainfo does not declare the chip stakes"
@@ -45,8 +52,10 @@ appstreamcli validate --no-net "$metainfo" >/dev/null || {
   bad "appstreamcli refuses the metainfo"
 }
 if command -v man >/dev/null; then
-  warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -l "$prefix/share/man/man6/tarnwick.6" 2>&1 >/dev/null)"
-  [ -z "$warnings" ] || bad "the manual page has warnings: $warnings"
+  for page in man6/tarnwick.6 man8/tarnwick-service.8; do
+    warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -l "$prefix/share/man/$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || bad "the manual page $page has warnings: $warnings"
+  done
 fi
 [ "$fail" -eq 0 ] && echo "install: ok"
 exit "$fail"

@@ -3,7 +3,7 @@
 # usage: systemd_unit.sh UNIT_FILE PROGRAM; exits 77 (skipped) without systemd-analyze.
 set -euo pipefail
 unit="$1"
-program="$2"
+program="$(realpath "$2")"
 command -v systemd-analyze >/dev/null || { echo "no systemd-analyze: skipped"; exit 77; }
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
