@@ -50,7 +50,13 @@ std::string ForDialect(std::string_view sql, Dialect dialect) {
 }
 
 void Connection::BeginWrite() {
-  Exec(dialect() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  WriteBegins();
+  try {
+    Exec(dialect() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  } catch (...) {
+    WriteEnds();
+    throw;
+  }
   inTransaction_ = true;
 }
 
@@ -64,10 +70,12 @@ void Connection::Commit() {
     Exec("COMMIT");
   } catch (const Error& e) {
     inTransaction_ = false;
+    WriteEnds();
     // A COMMIT whose answer never came may have taken: nobody may try it again blindly.
     throw Error(e.kind, e.what(), e.kind == Error::Kind::Unavailable && dialect() == Dialect::Postgres);
   }
   inTransaction_ = false;
+  WriteEnds();
 }
 
 void Connection::Rollback() {
@@ -78,6 +86,7 @@ void Connection::Rollback() {
   } catch (const Error&) {
     // A broken connection has no transaction left to roll back.
   }
+  WriteEnds();
 }
 
 Pool::Pool(Target target, size_t size, std::chrono::milliseconds wait)
@@ -88,7 +97,7 @@ Pool::Pool(Target target, size_t size, std::chrono::milliseconds wait)
 Pool::~Pool() = default;
 
 std::unique_ptr<Connection> Pool::Open() {
-  return target_.dialect == Dialect::Sqlite ? OpenSqlite(target_.where) : OpenPostgres(target_.where);
+  return target_.dialect == Dialect::Sqlite ? OpenSqlite(target_.where, &writers_) : OpenPostgres(target_.where);
 }
 
 Pool::Lease::Lease(Pool& p) : pool(p) {

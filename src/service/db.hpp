@@ -82,6 +82,10 @@ class Connection {
 
  protected:
   virtual Rows Execute(std::string_view sql, const Params& params) = 0;
+  // Around a write transaction: SQLite's writers queue on a lock of the process instead of
+  // polling the file's lock with growing sleeps.
+  virtual void WriteBegins() {}
+  virtual void WriteEnds() {}
 
  private:
   bool inTransaction_ = false;
@@ -90,7 +94,8 @@ class Connection {
 // The SQL text for a dialect: tokens replaced, $n rewritten for SQLite.
 std::string ForDialect(std::string_view sql, Dialect dialect);
 
-std::unique_ptr<Connection> OpenSqlite(const std::string& path);
+// `writers` is shared by the connections of one pool.
+std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::mutex* writers = nullptr);
 std::unique_ptr<Connection> OpenPostgres(const std::string& uri);
 
 class Pool {
@@ -132,6 +137,7 @@ class Pool {
   size_t size_;
   std::chrono::milliseconds wait_;
   std::mutex mutex_;
+  std::mutex writers_;
   std::condition_variable freed_;
   std::vector<std::unique_ptr<Connection>> idle_;
   size_t live_ = 0;

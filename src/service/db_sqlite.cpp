@@ -13,7 +13,7 @@ namespace {
 
 class SqliteConnection : public Connection {
  public:
-  explicit SqliteConnection(const std::string& path) {
+  SqliteConnection(const std::string& path, std::mutex* writers) : writers_(writers) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
       std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -35,6 +35,16 @@ class SqliteConnection : public Connection {
   ~SqliteConnection() override { Close(); }
 
   Dialect dialect() const override { return Dialect::Sqlite; }
+
+ protected:
+  void WriteBegins() override {
+    if (writers_) writing_ = std::unique_lock(*writers_);
+  }
+  void WriteEnds() override {
+    if (writing_.owns_lock()) writing_.unlock();
+  }
+
+ public:
   bool broken() const override { return broken_; }
 
   Rows Execute(std::string_view sqlText, const Params& params) override {
@@ -117,6 +127,8 @@ class SqliteConnection : public Connection {
     db_ = nullptr;
   }
 
+  std::mutex* writers_;
+  std::unique_lock<std::mutex> writing_;
   sqlite3* db_ = nullptr;
   std::map<std::string, sqlite3_stmt*> statements_;
   bool broken_ = false;
@@ -124,6 +136,8 @@ class SqliteConnection : public Connection {
 
 }  // namespace
 
-std::unique_ptr<Connection> OpenSqlite(const std::string& path) { return std::make_unique<SqliteConnection>(path); }
+std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::mutex* writers) {
+  return std::make_unique<SqliteConnection>(path, writers);
+}
 
 }  // namespace service::db

@@ -17,7 +17,7 @@ namespace {
 // schema_migrations. A released version is never edited: a change is a new version.
 struct Migration {
   int version;
-  std::vector<const char*> statements;
+  std::vector<std::string> statements;
 };
 
 const std::vector<Migration>& Migrations() {
@@ -68,6 +68,14 @@ const std::vector<Migration>& Migrations() {
            " count BIGINT NOT NULL,"
            " PRIMARY KEY (address, action))",
        }},
+      {2,
+       {
+           // Players per bucket of scores (ScoreBucket): what a rank sums instead of counting
+           // every row above a player.
+           "CREATE TABLE score_buckets (bucket BIGINT PRIMARY KEY, players BIGINT NOT NULL)",
+           std::string("INSERT INTO score_buckets (bucket, players) SELECT ") + kBucketSql +
+               ", count(*) FROM accounts WHERE score IS NOT NULL GROUP BY 1",
+       }},
   };
   return kAll;
 }
@@ -105,6 +113,18 @@ BoardEntry Entry(const db::Row& row, int64_t rank, const std::optional<Caller>& 
 }
 
 }  // namespace
+
+int64_t ScoreBucket(int64_t score) {
+  const std::string digits = std::to_string(score);
+  return static_cast<int64_t>(digits.size()) * 1000 + std::stoll(digits.substr(0, 3));
+}
+
+int64_t BucketEnd(int64_t score) {
+  const std::string digits = std::to_string(score);
+  int64_t end = std::stoll(digits.substr(0, 3)) + 1;
+  for (size_t i = 3; i < digits.size(); ++i) end *= 10;
+  return end;
+}
 
 std::optional<std::string> NormalizeLinkCode(const std::string& typed) {
   std::string code;
@@ -154,7 +174,7 @@ void Store::Migrate() {
         c.Commit();
         continue;
       }
-      for (const char* statement : m.statements) c.Exec(statement);
+      for (const std::string& statement : m.statements) c.Exec(statement);
       c.Exec("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)",
              {Param::Int(m.version), Param::Int(NowMs())});
       c.Commit();
@@ -186,6 +206,27 @@ NewCredential Store::AddCredential(db::Connection& c, const std::string& account
          {Param::Text(RandomHex(16)), Param::Text(account), Param::Blob(salt), Param::Blob(crypto::Sha256(salt, out.secret)),
           Param::Int(now)});
   return out;
+}
+
+void Store::Rebucket(db::Connection& c, std::optional<int64_t> from, std::optional<int64_t> to) {
+  std::optional<int64_t> out = from ? std::optional(ScoreBucket(*from)) : std::nullopt;
+  std::optional<int64_t> in = to ? std::optional(ScoreBucket(*to)) : std::nullopt;
+  if (out == in) return;
+  auto leave = [&] { c.Exec("UPDATE score_buckets SET players = players - 1 WHERE bucket = $1", {Param::Int(*out)}); };
+  auto enter = [&] {
+    c.Exec("INSERT INTO score_buckets (bucket, players) VALUES ($1, 1)"
+           " ON CONFLICT (bucket) DO UPDATE SET players = score_buckets.players + 1",
+           {Param::Int(*in)});
+  };
+  // Every transaction takes bucket rows in ascending order: two reports crossing each other's
+  // buckets wait for one another instead of deadlocking.
+  if (out && in && *in < *out) {
+    enter();
+    leave();
+    return;
+  }
+  if (out) leave();
+  if (in) enter();
 }
 
 NewCredential Store::CreateAccount(int64_t now) {
@@ -232,6 +273,8 @@ void Store::DeleteAccount(const Caller& caller) {
   EnsureMigrated();
   pool_.Run([&](db::Connection& c) {
     c.BeginWrite();
+    db::Rows score = c.Exec("SELECT score FROM accounts WHERE id = $1 {FOR_UPDATE}", {Param::Text(caller.account)});
+    if (!score.empty() && !score[0][0].null) Rebucket(c, score[0][0].Int(), std::nullopt);
     // The references cascade; the explicit deletes keep that true even for a store whose
     // connection has foreign keys off.
     for (const char* table : {"slots", "link_codes", "credentials"})
@@ -307,6 +350,7 @@ Store::Report Store::ReportScore(const Caller& caller, const std::string& name, 
       c.Rollback();
       return r;
     }
+    Rebucket(c, account[0][0].null ? std::nullopt : std::optional(account[0][0].Int()), score);
     c.Exec("UPDATE accounts SET name = $2, score = $3, score_at = $4 WHERE id = $1",
            {Param::Text(caller.account), Param::Text(name), Param::Int(score), Param::Int(now)});
     c.Exec("UPDATE credentials SET last_score = $2, last_score_at = $3 WHERE id = $1",
@@ -330,7 +374,11 @@ Board Store::Leaderboard(int top, const std::optional<Caller>& caller) {
     db::Rows me = c.Exec("SELECT name, score, id FROM accounts WHERE id = $1 AND score IS NOT NULL", {Param::Text(caller->account)});
     if (me.empty()) return b;
     const Param score = Param::Int(me[0][1].Int()), id = Param::Text(caller->account);
-    int64_t ahead = c.Exec("SELECT count(*) FROM accounts WHERE score IS NOT NULL AND (score, id) > ($1, $2)", {score, id})[0][0].Int();
+    // Rows ahead: every player of a higher bucket, and those ahead inside this one.
+    const int64_t s = me[0][1].Int();
+    int64_t ahead = c.Exec("SELECT (SELECT coalesce(sum(players), 0) FROM score_buckets WHERE bucket > $1)"
+                           " + (SELECT count(*) FROM accounts WHERE score IS NOT NULL AND (score, id) > ($2, $3) AND score < $4)",
+                           {Param::Int(ScoreBucket(s)), score, id, Param::Int(BucketEnd(s))})[0][0].Int();
     b.player = Entry(me[0], ahead + 1, caller);
     db::Rows above = c.Exec(
         "SELECT name, score, id FROM accounts WHERE score IS NOT NULL AND (score, id) > ($1, $2) ORDER BY score, id LIMIT 5",

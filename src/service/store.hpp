@@ -55,7 +55,7 @@ struct AccountInfo {
 
 class Store {
  public:
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
   static constexpr int64_t kLinkCodeMs = 10 * 60 * 1000;
   static constexpr int kLiveLinkCodes = 3;    // per account
   static constexpr int kComputers = 8;        // credentials per account
@@ -106,12 +106,24 @@ class Store {
  private:
   void EnsureMigrated();
   NewCredential AddCredential(db::Connection& c, const std::string& account, int64_t now);
+  // Moves a player between buckets when its score changes (a missing score is no bucket).
+  static void Rebucket(db::Connection& c, std::optional<int64_t> from, std::optional<int64_t> to);
 
   db::Pool pool_;
   growth::Rules rules_;
   std::atomic<bool> migrated_{false};
   std::mutex migrating_;
 };
+
+// The board counts players per bucket of scores, so that a rank is a sum over at most some
+// sixteen thousand buckets above and a count inside one: a bucket is the number of decimal
+// digits and the first three of them (digits × 1000 + leading), in the order of the scores.
+// kBucketSql is the same for a column `score` in either dialect.
+int64_t ScoreBucket(int64_t score);
+// The first score above the bucket of `score`.
+int64_t BucketEnd(int64_t score);
+inline constexpr const char* kBucketSql =
+    "(length(CAST(score AS TEXT)) * 1000 + CAST(substr(CAST(score AS TEXT), 1, 3) AS BIGINT))";
 
 // A link code as typed: upper case, without blanks or dashes; nothing when it cannot be one.
 std::optional<std::string> NormalizeLinkCode(const std::string& typed);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "harness.hpp"
+#include "service/api.hpp"
 #include "service/crypto.hpp"
 
 namespace {
@@ -219,6 +220,75 @@ TEST_P(OnStore, SigtermFinishesTheRequestInProgressAndExitsZero) {
   // What it acknowledged is there for the next process.
   Service again = Start();
   EXPECT_EQ(again.Connect(a).Get(kSlot).body["revision"], 1);
+}
+
+// The buckets a rank sums are kept by the service's C++ and backfilled by the schema's SQL: both
+// must put every score in the same bucket, and a rank must equal counting every row ahead.
+TEST_P(OnStore, RanksAgreeWithCountingEveryRow) {
+  std::string why;
+  auto target = service::db::ParseTarget(store.spec(), &why);
+  ASSERT_TRUE(target) << why;
+  {
+    service::db::Pool pool(*target, 1);
+    pool.Run([](service::db::Connection& c) {
+      for (int64_t v : {0LL, 1LL, 9LL, 10LL, 99LL, 100LL, 101LL, 999LL, 1000LL, 1009LL, 1010LL, 9999LL, 150'000LL, 999'999LL,
+                        1'000'000LL, 123'456'789'012LL, 99'999'999'999'999'999LL, 100'000'000'000'000'000LL}) {
+        auto rows = c.Exec(std::string("SELECT ") + service::kBucketSql + " FROM (SELECT CAST($1 AS BIGINT) AS score) t",
+                           {service::db::Param::Int(v)});
+        EXPECT_EQ(rows[0][0].Int(), service::ScoreBucket(v)) << v;
+        EXPECT_GT(service::BucketEnd(v), v);
+        EXPECT_EQ(service::ScoreBucket(service::BucketEnd(v) - 1), service::ScoreBucket(v)) << v;
+        EXPECT_GT(service::ScoreBucket(service::BucketEnd(v)), service::ScoreBucket(v)) << v;
+      }
+    });
+  }
+  service::Store st(*target, 2);
+  int64_t now = 1'800'000'000'000;
+  service::ApiLimits open;
+  open.addressRate = open.accountRate = 0;
+  open.accountsPerAddress = 1'000'000;
+  service::Api api(st, open, [&] { return now; });
+  auto call = [&](const std::string& method, const std::string& path, const std::string& body, const Credential* as) {
+    service::Request r;
+    r.method = method;
+    r.path = path.substr(0, path.find('?'));
+    if (path.find('?') != std::string::npos) r.query["top"] = path.substr(path.find('=') + 1);
+    r.body = body;
+    r.peer = "127.0.0.1";
+    if (as) r.authorization = Basic(*as);
+    return api.Handle(r);
+  };
+  const int64_t values[] = {0, 7, 99, 100, 150'000, 150'000, 150'999, 151'000, 999'999, 1'000'000, 123'456'789, 100'000'000'000'000'000};
+  std::vector<Credential> players;
+  std::map<std::string, int64_t> scores;
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 8; ++i) {
+      json j = json::parse(call("POST", "/v1/accounts", "", nullptr).body);
+      players.push_back({j["account"], j["secret"]});
+    }
+    now += 86'400'000;  // a day of play: any rise is one the game could pay
+    for (const auto& p : players) {
+      if (!scores.count(p.account) && next() % 4 == 0) continue;  // some never report
+      int64_t v = values[next() % std::size(values)];
+      ASSERT_EQ(call("POST", "/v1/scores", Report(v, "P"), &p).status, 200);
+      scores[p.account] = v;
+    }
+    // Some leave.
+    size_t leaving = next() % players.size();
+    ASSERT_EQ(call("DELETE", "/v1/accounts/me", "", &players[leaving]).status, 204);
+    scores.erase(players[leaving].account);
+    players.erase(players.begin() + static_cast<long>(leaving));
+    for (const auto& p : players) {
+      if (!scores.count(p.account)) continue;
+      int64_t ahead = 0;
+      for (const auto& [id, v] : scores) ahead += v > scores[p.account] || (v == scores[p.account] && id > p.account);
+      json board = json::parse(call("GET", "/v1/leaderboard?top=100", "", &p).body);
+      ASSERT_EQ(board["player"]["rank"], ahead + 1) << "round " << round << ", score " << scores[p.account];
+      ASSERT_EQ(board["entries"][ahead]["you"], true);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, OnStore, ::testing::Values("sqlite", "postgresql"));
