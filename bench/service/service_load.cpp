@@ -3,9 +3,12 @@
 // percentiles, answers by status). Slot writes record every acknowledged revision, and
 // "verify" checks each one is still there: the test for lost writes across crashes.
 //
-// usage: service_load URLS MODE [--accounts FILE] [--count N] [--threads N] [--seconds S] [--acks FILE]
+// usage: service_load URLS MODE [--accounts FILE] [--count N] [--threads N] [--seconds S] [--rate R] [--acks FILE]
 //   URLS   http://127.0.0.1:PORT[,http://…]: threads spread over them and move to the next
 //          when one stops answering
+//   --rate R  requests a second in all, each timed from when it was due (so a slow answer that
+//          delays the next request still counts against the next one); without it each thread
+//          sends as fast as it is answered
 //   MODE   create (makes --count accounts, appends "id secret" lines to --accounts),
 //          report (score reports), rank (a player's rank with neighbours), top (top 100),
 //          slot (slot writes, acknowledged revisions to --acks), verify (reads --acks back)
@@ -42,6 +45,7 @@ struct Args {
   std::string mode, accounts, acks;
   int count = 1000, threads = 32;
   double seconds = 10;
+  double rate = 0;
 };
 
 struct Stats {
@@ -148,8 +152,17 @@ int Run(const Args& a) {
   for (int t = 0; t < a.threads; ++t) {
     threads.emplace_back([&, t] {
       Connections conns(a.urls, static_cast<size_t>(t));
+      // A paced thread's requests fall due every `interval`, the threads staggered.
+      const auto interval = std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(a.rate > 0 ? a.threads / a.rate : 0.0));
+      auto due = start + interval * t / std::max(1, a.threads);
       auto timed = [&](auto&& send) {
         auto t0 = Clock::now();
+        if (a.rate > 0) {
+          std::this_thread::sleep_until(due);
+          t0 = due;
+          due += interval;
+        }
         httplib::Result r = conns.Send(send);
         stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), r ? r->status : 0);
         return r;
@@ -227,7 +240,7 @@ int Run(const Args& a) {
     statuses[std::to_string(s)] = n;
     if (s >= 200 && s < 300) ok += n;
   }
-  json result = {{"mode", a.mode},           {"threads", a.threads},
+  json result = {{"mode", a.mode},           {"threads", a.threads}, {"rate", a.rate},
                  {"seconds", elapsed},        {"requests", stats.ms.size()},
                  {"ok", ok},                  {"per_second", static_cast<double>(stats.ms.size()) / elapsed},
                  {"p50_ms", Percentile(stats.ms, 0.50)}, {"p99_ms", Percentile(stats.ms, 0.99)},
@@ -245,7 +258,7 @@ int Run(const Args& a) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: service_load URLS MODE [--accounts FILE] [--count N] [--threads N] [--seconds S] [--acks FILE]\n");
+    std::fprintf(stderr, "usage: service_load URLS MODE [--accounts FILE] [--count N] [--threads N] [--seconds S] [--rate R] [--acks FILE]\n");
     return 2;
   }
   Args a;
@@ -259,6 +272,7 @@ int main(int argc, char** argv) {
     else if (k == "--count") a.count = std::stoi(v);
     else if (k == "--threads") a.threads = std::stoi(v);
     else if (k == "--seconds") a.seconds = std::stod(v);
+    else if (k == "--rate") a.rate = std::stod(v);
     else {
       std::fprintf(stderr, "service_load: unknown option %s\n", k.c_str());
       return 2;

@@ -39,26 +39,34 @@ start_service() {
 }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
+# The schema's bucket of a score (service::kBucketSql): the bulk rows are counted into the
+# board's buckets as the service's own migration counts them.
+bucket="(length(CAST(score AS TEXT)) * 1000 + CAST(substr(CAST(score AS TEXT), 1, 3) AS BIGINT))"
+recount="DELETE FROM score_buckets; INSERT INTO score_buckets (bucket, players)
+  SELECT $bucket, count(*) FROM accounts WHERE score IS NOT NULL GROUP BY 1;"
+
 # populate KIND STORE FROM TO: bulk accounts FROM+1 .. TO with scores spread over 0 .. 10^9.
 populate() {
   if [ "$1" = postgresql ]; then
     psql -q "$2" -c "INSERT INTO accounts (id, created_at, name, score, score_at)
       SELECT md5('bulk' || g), 0, 'P' || g, (random() * 1e9)::bigint, 0 FROM generate_series($3 + 1, $4) g" \
-      -c "VACUUM ANALYZE accounts"
+      -c "$recount" -c "VACUUM ANALYZE accounts" -c "VACUUM ANALYZE score_buckets"
   else
     sqlite3 "${2#sqlite:}" "WITH RECURSIVE g(i) AS (SELECT $3 + 1 UNION ALL SELECT i + 1 FROM g WHERE i < $4)
       INSERT INTO accounts (id, created_at, name, score, score_at)
-      SELECT lower(hex(randomblob(16))), 0, 'P' || i, abs(random()) % 1000000000, 0 FROM g; ANALYZE;"
+      SELECT lower(hex(randomblob(16))), 0, 'P' || i, abs(random()) % 1000000000, 0 FROM g; $recount ANALYZE;"
   fi
 }
 
-figure() {  # figure LABEL URLS MODE THREADS
+# figure LABEL URLS MODE THREADS [RATE]: as fast as answered, or paced at RATE a second.
+figure() {
   local line
-  line="$("$load" "$2" "$3" --accounts "$work/accounts" --threads "$4" --seconds "$secs")"
+  line="$("$load" "$2" "$3" --accounts "$work/accounts" --threads "$4" --seconds "$secs" --rate "${5:-0}")"
   python3 - "$1" "$line" <<'PY'
 import json, sys
 r = json.loads(sys.argv[2])
-print(f"{sys.argv[1]:<34} {r['mode']:<7} {r['per_second']:>9.0f}/s  p50 {r['p50_ms']:>7.2f} ms  p99 {r['p99_ms']:>7.2f} ms  statuses {r['statuses']}")
+how = f"paced {r['rate']:.0f}/s" if r["rate"] else f"{r['threads']} at once"
+print(f"{sys.argv[1]:<34} {r['mode']:<7} {how:<13} {r['per_second']:>7.0f}/s  p50 {r['p50_ms']:>7.2f} ms  p99 {r['p99_ms']:>7.2f} ms  {r['statuses']}")
 PY
 }
 
@@ -98,12 +106,14 @@ for kind in postgresql sqlite; do
     start_service b "$p2" "$store"
     urls="http://127.0.0.1:$p1,http://127.0.0.1:$p2"
     label="PostgreSQL, 2 processes"
+    report_rate=2500
   else
     store="sqlite:$work/store.sqlite"
     p1="$(free_port)"
     start_service s "$p1" "$store"
     urls="http://127.0.0.1:$p1"
     label="SQLite, 1 process"
+    report_rate=500
   fi
   "$load" "$urls" create --accounts "$work/accounts" --count 2000 --threads 16 >/dev/null
   # Each of them on the board.
@@ -113,8 +123,11 @@ for kind in postgresql sqlite; do
     populate "$kind" "$store" "$have" "$size"
     have=$size
     figure "$label, $size accounts" "$urls" report 64
+    figure "$label, $size accounts" "$urls" report 64 "$report_rate"
     figure "$label, $size accounts" "$urls" rank 32
+    figure "$label, $size accounts" "$urls" rank 32 1000
     figure "$label, $size accounts" "$urls" top 32
+    figure "$label, $size accounts" "$urls" top 32 1000
   done
   [ "$kind" = postgresql ] && faults "$urls"
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
