@@ -59,18 +59,9 @@ bool Documented(int status) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = world();
   std::string_view in(reinterpret_cast<const char*>(data), size);
-  service::Request r;
   std::string first = Line(in);
   size_t sp = first.find(' ');
-  r.method = first.substr(0, sp);
-  std::string target = sp == std::string::npos ? "" : first.substr(sp + 1);
-  size_t q = target.find('?');
-  r.path = target.substr(0, q);
-  if (q != std::string::npos) {
-    std::string arg = target.substr(q + 1);
-    size_t eq = arg.find('=');
-    r.query[arg.substr(0, eq)] = eq == std::string::npos ? "" : arg.substr(eq + 1);
-  }
+  service::Request r = service::RequestFor(first.substr(0, sp), sp == std::string::npos ? "" : first.substr(sp + 1));
   std::string auth = Line(in);
   r.authorization = auth == "@" ? w.authorization : auth;
   r.body = std::string(in.substr(0, service::Api::kMaxBody));

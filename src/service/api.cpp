@@ -141,6 +141,21 @@ bool IsBase64Url(const std::string& s, size_t n) {
 
 }  // namespace
 
+Request RequestFor(const std::string& method, const std::string& target) {
+  Request r;
+  r.method = method;
+  size_t q = target.find('?');
+  r.path = target.substr(0, q);
+  for (size_t at = q; at != std::string::npos && at < target.size();) {
+    size_t end = target.find('&', at + 1);
+    std::string arg = target.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    size_t eq = arg.find('=');
+    r.query[arg.substr(0, eq)] = eq == std::string::npos ? "" : arg.substr(eq + 1);
+    at = end;
+  }
+  return r;
+}
+
 Api::Api(Store& store, ApiLimits limits, std::function<int64_t()> now)
     : store_(store),
       limits_(limits),

@@ -25,6 +25,10 @@ struct Request {
   std::string peer;  // the address the limits count
 };
 
+// A request from a target as written on a request line ("/v1/leaderboard?top=5": the path and
+// "&"-separated arguments, taken as they are), for callers that hold no HTTP library's request.
+Request RequestFor(const std::string& method, const std::string& target);
+
 struct Response {
   int status = 200;
   std::string body;  // JSON, or empty

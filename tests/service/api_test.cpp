@@ -30,15 +30,7 @@ class ApiTest : public ::testing::Test {
 
   service::Response Call(const std::string& method, const std::string& path, const std::string& body = "",
                          const std::optional<Credential>& as = std::nullopt, const std::string& peer = "127.0.0.1") {
-    service::Request r;
-    r.method = method;
-    size_t q = path.find('?');
-    r.path = path.substr(0, q);
-    if (q != std::string::npos) {
-      std::string arg = path.substr(q + 1);
-      size_t eq = arg.find('=');
-      r.query[arg.substr(0, eq)] = eq == std::string::npos ? "" : arg.substr(eq + 1);
-    }
+    service::Request r = service::RequestFor(method, path);
     r.body = body;
     r.peer = peer;
     if (as) r.authorization = Basic(*as);

@@ -249,10 +249,7 @@ TEST_P(OnStore, RanksAgreeWithCountingEveryRow) {
   open.accountsPerAddress = 1'000'000;
   service::Api api(st, open, [&] { return now; });
   auto call = [&](const std::string& method, const std::string& path, const std::string& body, const Credential* as) {
-    service::Request r;
-    r.method = method;
-    r.path = path.substr(0, path.find('?'));
-    if (path.find('?') != std::string::npos) r.query["top"] = path.substr(path.find('=') + 1);
+    service::Request r = service::RequestFor(method, path);
     r.body = body;
     r.peer = "127.0.0.1";
     if (as) r.authorization = Basic(*as);

@@ -10,6 +10,7 @@
 #include "assets/wheel_art.hpp"
 #include "hilo/hilo_game_script.hpp"
 #include "platform/desktop/house_ads.hpp"
+#include "service/api.hpp"
 #include "service/crypto.hpp"
 #include "service/growth.hpp"
 #include "service/limits.hpp"
@@ -156,6 +157,14 @@ TEST(ServiceLimits, TokenBucket) {
   EXPECT_EQ(small.Take("busy", 0), 0);
   for (int i = 0; i < 20; ++i) small.Take("k" + std::to_string(i), 5000);
   EXPECT_EQ(small.Take("busy", 5000), 0);
+}
+
+TEST(ServiceRequests, Targets) {
+  auto r = service::RequestFor("GET", "/v1/leaderboard?top=5&x=&y");
+  EXPECT_EQ(r.method, "GET");
+  EXPECT_EQ(r.path, "/v1/leaderboard");
+  EXPECT_EQ(r.query, (std::map<std::string, std::string>{{"top", "5"}, {"x", ""}, {"y", ""}}));
+  EXPECT_TRUE(service::RequestFor("GET", "/v1/health").query.empty());
 }
 
 TEST(ServiceOptions, CommandLine) {
