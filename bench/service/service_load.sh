@@ -45,16 +45,18 @@ bucket="(length(CAST(score AS TEXT)) * 1000 + CAST(substr(CAST(score AS TEXT), 1
 recount="DELETE FROM score_buckets; INSERT INTO score_buckets (bucket, players)
   SELECT $bucket, count(*) FROM accounts WHERE score IS NOT NULL GROUP BY 1;"
 
-# populate KIND STORE FROM TO: bulk accounts FROM+1 .. TO with scores spread over 0 .. 10^9.
+# populate KIND STORE FROM TO: bulk accounts FROM+1 .. TO with scores spread over 0 .. 10^9;
+# then a checkpoint, so that writing the bulk rows back is not part of the next figure.
 populate() {
   if [ "$1" = postgresql ]; then
     psql -q "$2" -c "INSERT INTO accounts (id, created_at, name, score, score_at)
       SELECT md5('bulk' || g), 0, 'P' || g, (random() * 1e9)::bigint, 0 FROM generate_series($3 + 1, $4) g" \
-      -c "$recount" -c "VACUUM ANALYZE accounts" -c "VACUUM ANALYZE score_buckets"
+      -c "$recount" -c "VACUUM ANALYZE accounts" -c "VACUUM ANALYZE score_buckets" -c "CHECKPOINT"
   else
     sqlite3 "${2#sqlite:}" "WITH RECURSIVE g(i) AS (SELECT $3 + 1 UNION ALL SELECT i + 1 FROM g WHERE i < $4)
       INSERT INTO accounts (id, created_at, name, score, score_at)
-      SELECT lower(hex(randomblob(16))), 0, 'P' || i, abs(random()) % 1000000000, 0 FROM g; $recount ANALYZE;"
+      SELECT lower(hex(randomblob(16))), 0, 'P' || i, abs(random()) % 1000000000, 0 FROM g; $recount ANALYZE;
+      PRAGMA wal_checkpoint(TRUNCATE);" >/dev/null
   fi
 }
 

@@ -83,9 +83,9 @@ void PgCluster::Restart() { Run("restart"); }
 Store::Store(const std::string& kind) {
   if (kind == "postgresql") {
     cluster_ = std::make_unique<PgCluster>();
-    spec_ = cluster_->uri();
+    where_ = cluster_->uri();
   } else {
-    spec_ = "sqlite:" + dir_.path() + "/store.sqlite";
+    where_ = "sqlite:" + dir_.path() + "/store.sqlite";
   }
 }
 

@@ -46,13 +46,13 @@ class PgCluster {
 class Store {
  public:
   explicit Store(const std::string& kind);
-  const std::string& spec() const { return spec_; }
+  const std::string& where() const { return where_; }
   PgCluster* cluster() { return cluster_.get(); }
 
  private:
   TempDir dir_;
   std::unique_ptr<PgCluster> cluster_;
-  std::string spec_;
+  std::string where_;
 };
 
 struct Answer {

@@ -32,7 +32,7 @@ class OnStore : public ::testing::TestWithParam<std::string> {
  protected:
   OnStore() : store(GetParam()) {}
   Service Start(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--store", store.spec()};
+    std::vector<std::string> args{"--store", store.where()};
     args.insert(args.end(), extra.begin(), extra.end());
     return Service(args);
   }
@@ -226,7 +226,7 @@ TEST_P(OnStore, SigtermFinishesTheRequestInProgressAndExitsZero) {
 // must put every score in the same bucket, and a rank must equal counting every row ahead.
 TEST_P(OnStore, RanksAgreeWithCountingEveryRow) {
   std::string why;
-  auto target = service::db::ParseTarget(store.spec(), &why);
+  auto target = service::db::ParseTarget(store.where(), &why);
   ASSERT_TRUE(target) << why;
   {
     service::db::Pool pool(*target, 1);
