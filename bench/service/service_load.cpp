@@ -204,8 +204,13 @@ int Run(const Args& a) {
       while (Clock::now() < until) {
         const Account& acc = mine[static_cast<size_t>(n++) % mine.size()];
         if (a.mode == "report") {
-          // Falls are always accepted: the load measures the store, not the bound.
-          std::string body = json{{"score", 150'000 - (n % 100'000)}, {"name", "Load"}}.dump();
+          // Players hold different balances (spread over 50,000 … 150,000 by account) that
+          // drift down a little each report: falls are always accepted, so the load measures
+          // the store, not the bound. (With every player at the same balance at the same moment,
+          // as a lockstep load would have them, each report waits on the commit of the one
+          // before it in the same bucket of the board.)
+          const int64_t base = 50'000 + static_cast<int64_t>(std::hash<std::string>{}(acc.id) % 100'000);
+          std::string body = json{{"score", base - (n / static_cast<int64_t>(mine.size())) % 1'000}, {"name", "Load"}}.dump();
           timed([&](httplib::Client& c) { return c.Post("/v1/scores", Auth(acc), body, "application/json"); });
         } else if (a.mode == "rank") {
           timed([&](httplib::Client& c) { return c.Get("/v1/leaderboard?top=0", Auth(acc)); });

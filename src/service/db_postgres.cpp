@@ -32,6 +32,8 @@ class PostgresConnection : public Connection {
       conn_ = nullptr;
       throw Error(Error::Kind::Unavailable, "cannot reach PostgreSQL: " + why);
     }
+    // The server's notices ("already exists, skipping") are not the service's news.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     Exec("SET statement_timeout = 10000");
     Exec("SET idle_in_transaction_session_timeout = 30000");
   }
