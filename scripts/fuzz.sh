@@ -3,7 +3,7 @@
 # from its seed corpus copied to build/fuzz/corpus/<target> (what a run finds stays there for the
 # next run; tests/fuzz_corpus keeps only the committed seeds).
 # usage: scripts/fuzz.sh [SECONDS] [TARGET...]
-#   targets: prefs_fuzz profile_fuzz png_fuzz automate_fuzz (default: all); SECONDS defaults to 30
+#   targets: prefs_fuzz profile_fuzz png_fuzz automate_fuzz service_fuzz (default: all); SECONDS defaults to 30
 # A crash, leak, time-out or broken invariant stops its target and leaves the input in
 # build/fuzz/crashes/<target>/; the script names the file and exits 1 once every target is done.
 set -euo pipefail
@@ -15,7 +15,7 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...]" >&2
   exit 2
 fi
-all=(prefs_fuzz profile_fuzz png_fuzz automate_fuzz)
+all=(prefs_fuzz profile_fuzz png_fuzz automate_fuzz service_fuzz)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 for t in "${targets[@]}"; do
@@ -36,6 +36,8 @@ max_len() {
     prefs_fuzz | profile_fuzz) echo 16384 ;;
     png_fuzz) echo 32768 ;;
     automate_fuzz) echo 8192 ;;
+    # Past a whole slot in base64: the body cap itself is part of what is tried.
+    service_fuzz) echo 140000 ;;
   esac
 }
 dict() {
@@ -43,6 +45,7 @@ dict() {
     prefs_fuzz | profile_fuzz) echo fuzz/json.dict ;;
     png_fuzz) echo fuzz/png.dict ;;
     automate_fuzz) echo fuzz/automate.dict ;;
+    service_fuzz) echo fuzz/service.dict ;;
   esac
 }
 

@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   librsvg2-dev
   debhelper dpkg-dev lintian fakeroot
+  libmicrohttpd-dev libpq-dev libssl-dev postgresql openssl systemd
 )
 # Recommended, never required: the desktop's SVG card decks, offered as themes when installed.
 # Without them (or where no package list has them) the game offers its built-in decks only.

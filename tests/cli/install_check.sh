@@ -24,6 +24,17 @@ metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 [ -f "$metainfo" ] || bad "no metainfo"
 [ -f "$prefix/share/man/man6/tarnwick.6" ] || bad "no manual page"
 [ -f "$prefix/share/doc/tarnwick/LICENSE" ] || bad "no licence"
+# The games service, where the build made it (a distribution's game package leaves it out).
+if grep -q '^TARNWICK_BUILD_SERVICE:BOOL=ON' "$build/CMakeCache.txt"; then
+  service="$prefix/${bindir:-bin}/tarnwick-service"
+  [ -x "$service" ] || bad "no ${bindir:-bin}/tarnwick-service"
+  grep -q '^tarnwick-service ' <<<"$("$service" --version)" || bad "the installed service does not run"
+  [ -f "$prefix/share/man/man8/tarnwick-service.8" ] || bad "no service manual page"
+  [ -f "$prefix/share/doc/tarnwick/service-api.md" ] || bad "no service API page"
+  unit="$prefix/lib/systemd/system/tarnwick-service.service"
+  [ -f "$unit" ] || bad "no systemd unit"
+  grep -q "^ExecStart=$service " "$unit" || bad "the unit does not start the installed service"
+fi
 grep -q '^StartupWMClass=tarnwick$' "$desktop" || bad "the desktop entry does not name the window class"
 grep -q "^Icon=$id$" "$desktop" || bad "the desktop entry does not name the icon"
 grep -qxF "Exec=$program" "$desktop" || bad "the desktop entry does not start $program: $(grep '^Exec=' "$desktop")"
@@ -74,8 +85,10 @@ else
 fi
 
 if command -v man >/dev/null; then
-  warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -l "$prefix/share/man/man6/tarnwick.6" 2>&1 >/dev/null)"
-  [ -z "$warnings" ] || bad "the manual page has warnings: $warnings"
+  for page in man6/tarnwick.6 man8/tarnwick-service.8; do
+    warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -l "$prefix/share/man/$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || bad "the manual page $page has warnings: $warnings"
+  done
 fi
 [ "$fail" -eq 0 ] && echo "install: ok"
 exit "$fail"

@@ -1,0 +1,53 @@
+#pragma once
+// HTTP/1.1 (and HTTPS) in front of the Api, on libmicrohttpd: a few threads each polling many
+// connections with epoll, so an idle keep-alive connection holds no thread.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "service/api.hpp"
+
+struct MHD_Daemon;
+
+namespace service {
+
+struct HttpOptions {
+  std::string host;  // numeric
+  uint16_t port = 0;
+  std::string certPem, keyPem;  // both empty: plain HTTP
+  unsigned threads = 8;
+  unsigned maxConnections = 4096;
+  unsigned perAddressConnections = 64;  // 0: no limit
+  bool forwardedFor = false;
+};
+
+class HttpServer {
+ public:
+  HttpServer(Api& api, HttpOptions options);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds and starts the threads; false with the reason in `why`.
+  bool Start(std::string* why);
+  uint16_t port() const { return port_; }
+  // Stops taking connections, lets the requests in progress finish (waiting up to `limit`)
+  // and closes every connection.
+  void Drain(std::chrono::milliseconds limit);
+
+  // libmicrohttpd's callbacks.
+  struct Exchange;
+  int OnRequest(void* connection, const char* url, const char* method, const char* upload, size_t* uploadSize, void** state);
+  void OnCompleted(void** state);
+
+ private:
+  Api& api_;
+  HttpOptions options_;
+  MHD_Daemon* daemon_ = nullptr;
+  uint16_t port_ = 0;
+  std::atomic<int> inFlight_{0};
+  std::atomic<bool> draining_{false};
+};
+
+}  // namespace service
