@@ -36,7 +36,9 @@ def names(text):
 
 
 def sources(*globs):
-    return "\n".join(p.read_text(encoding="utf-8") for g in globs for p in sorted(source.glob(g)))
+    # The games service is a program of its own, with its own page (tarnwick-service.8).
+    return "\n".join(p.read_text(encoding="utf-8") for g in globs for p in sorted(source.glob(g))
+                     if "src/service/" not in p.as_posix())
 
 
 page_sections = sections(page)
