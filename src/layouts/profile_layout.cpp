@@ -214,7 +214,7 @@ void BuildHistoryPage(Node* popup, ProfileScript* script, const std::function<vo
     const char* heading;
     float x;
     HistoryView::ContractPlate* fields;
-  } plates[] = {{"Bidder", "As bidder", -315, &view->bidder}, {"Defender", "As defender", 15, &view->defender}};
+  } plates[] = {{"Bidder", "As bidder", -320, &view->bidder}, {"Defender", "As defender", 10, &view->defender}};
   const auto contractPlate = ch::Cached("HistoryContractPlate", [] { return ch::DrawPlate(320, 84, 18); });
   for (const Plate& p : plates) {
     Node* plate = ch::Art(page, p.name, contractPlate, {p.x, -208, 0}, {320, 84});

@@ -44,8 +44,10 @@ void HistoryView::Show(const std::vector<match_history::Record>& records) {
   }
   SetShown(Empty, none);
   SetShown(EmptyHint, none);
-  SetText(Caption, balances.size() > 1 ? "Balance over the last " + std::to_string(balances.size()) + " matches"
-                                       : "Balance after each match");
+  const size_t n = balances.size();
+  SetText(Caption, n > 1    ? "Balance over the last " + std::to_string(n) + " matches"
+                   : n == 1 ? "Balance after match " + std::to_string(records.back().seq)
+                            : "Balance after each match");
   const balance_chart::Scale scale = balance_chart::ScaleOf(balances);
   // Beside the lines of the largest and the smallest balance; one line when they are one.
   const auto place = [&](const engine::Ref<engine::Node>& label, int64_t v, bool shown) {
@@ -56,11 +58,12 @@ void HistoryView::Show(const std::vector<match_history::Record>& records) {
   };
   place(Max, scale.hi, !none);
   place(Min, scale.lo, !none && scale.lo != scale.hi);
-  SetShown(From, !none);
-  SetShown(To, !none);
-  if (!none) {
-    SetText(From, "Match " + std::to_string(records[records.size() - balances.size()].seq));
-    SetText(To, balances.size() > 1 ? "Match " + std::to_string(records.back().seq) : "");
+  // The numbers of the matches at the chart's ends; one match alone is named by the caption.
+  SetShown(From, n > 1);
+  SetShown(To, n > 1);
+  if (n > 1) {
+    SetText(From, "Match " + std::to_string(records[records.size() - n].seq));
+    SetText(To, "Match " + std::to_string(records.back().seq));
   }
 
   const std::vector<match_history::TableRate> shown = ShownTables(records, tables.size());

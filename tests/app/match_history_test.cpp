@@ -440,4 +440,55 @@ TEST_F(SettledMatches, ARunKilledBeforeTheFileFollowedIsFiledAtTheNextStart) {
   EXPECT_EQ(won, stored["userStatistic"]["totalGameWon"].get<int>());
 }
 
+// A run stopped at every step of either write of a settlement (the profile's, then the
+// history's), as a kill would stop it: the store and the file never disagree but by the ledger,
+// and the next start leaves every settled match filed once.
+TEST_F(SettledMatches, StoppedAtAnyStepOfEitherWriteTheNextStartFilesEachSettledMatchOnce) {
+  struct Stop {};
+  const char* steps[] = {"open", "partial", "written", "synced", "renamed"};
+  for (int write = 1; write <= 2; ++write)
+    for (const char* step : steps) {
+      SCOPED_TRACE(testing::Message() << (write == 1 ? "prefs.json" : "history.jsonl") << " at " << step);
+      Boot();
+      RunUntilLobby();
+      Play(100, true);
+      Play(100, false);
+      G()._tableInfo.boot_amount = 100;
+      ASSERT_TRUE(G().wallet().Debit(100, economy::ChipReason::Boot));
+      G().history.Declare({17, 2, "Partner", {17, 3}});
+      int writes = 0;
+      engine::Files::SetAtomicWriteProbe([&](const char* at) {
+        if (std::string(at) == "open") ++writes;
+        if (writes == write && std::string(at) == step) throw Stop{};
+      });
+      EXPECT_THROW(ApplyMatchSettlement(G(), true), Stop);
+      engine::Files::SetAtomicWriteProbe(nullptr);
+      // What the disk holds now is what a killed run leaves.
+      const auto profile = StoredProfile();
+      const auto ledger = StoredLedger();
+      const auto filed = Filed();
+      ASSERT_FALSE(filed.empty());
+      EXPECT_LE(filed.back().seq, ledger.last) << "no match filed that the store has not settled";
+      const bool settled = write == 2 || std::string(step) == "renamed";
+      EXPECT_EQ(ledger.last, settled ? 3u : 2u);
+      EXPECT_EQ(profile["userStatistic"]["totalGameWon"].get<int>(), settled ? 2 : 1);
+
+      engine::Engine::Reset();
+      engine::PlayerPrefs::Close();
+      Boot();
+      RunUntilLobby();
+      EXPECT_EQ(Seqs(Filed()), Range(1, ledger.last));
+      int won = 0;
+      for (const Record& r : Filed()) won += r.won;
+      EXPECT_EQ(won, profile["userStatistic"]["totalGameWon"].get<int>());
+      EXPECT_EQ(Filed().back().balance, settled ? profile["myInfo"]["chip"].get<int64_t>()
+                                                : profile["myInfo"]["chip"].get<int64_t>() + 100)
+          << "the last filed match left the chips the store holds, but for a boot taken since";
+
+      engine::Engine::Reset();
+      engine::PlayerPrefs::Close();
+      for (const auto& e : fs::directory_iterator(dataDir)) fs::remove_all(e.path());
+    }
+}
+
 }  // namespace
