@@ -85,13 +85,20 @@ set +e
 set -e
 [ $s -eq 1 ] && grep -q "cannot write to standard output" "$t/err" || fail "a full standard output gave $s"
 
-# The full table's simulation settles through the game's own path: every match recorded, the
-# last balance the stored one, as many wins as the profile counts.
-"$bin" simulate --matches 25 --seed 4 --data-dir "$t/sim" >/dev/null
+# The full table's simulation settles through the game's own path: every match recorded as its
+# log tells it, the last balance the stored one, as many wins as the profile counts.
+"$bin" simulate --matches 25 --seed 4 --data-dir "$t/sim" --log "$t/sim.log" >/dev/null
 "$bin" history --csv --data-dir "$t/sim" >"$t/sim.csv"
-python3 - "$t/sim.csv" "$t/sim/prefs.json" "$t/sim/history.jsonl" <<'PY' || fail "the simulation's history does not match its profile"
+python3 - "$t/sim.csv" "$t/sim/prefs.json" "$t/sim/history.jsonl" "$t/sim.log" <<'PY' || fail "the simulation's history does not match its profile"
 import csv, json, sys
 rows = list(csv.DictReader(open(sys.argv[1])))
+for row, line in zip(rows, open(sys.argv[4])):
+    m = json.loads(line)
+    told = (int(row["bid"]), int(row["bidder_seat"]), [int(row["user_points"]), int(row["opponent_points"])],
+            row["won"] == "true", int(row["net"]), int(row["boot"]), int(row["balance"]))
+    logged = (m["highest_bid"], m["bidder"], m["score"], m["user_team_won"], m["chips"][1] - m["chips"][0], m["boot"],
+              m["chips"][1])
+    assert told == logged, (row, m)
 prefs = json.load(open(sys.argv[2]))
 profile = json.loads(prefs["playerInfo"])
 assert [int(r["seq"]) for r in rows] == list(range(1, 26)), [r["seq"] for r in rows]
