@@ -180,6 +180,9 @@ void GameUtility::LoadData() {
     }
   }
   LoadProfilePicture();
+  const std::string& folder = engine::Application::persistentDataPath();
+  if (!folder.empty())
+    history.Open(folder + "/" + match_history::kFileName, engine::PlayerPrefs::GetString(match_history::kLedgerKey));
   if (LevelManager::Inst) LevelManager::Inst->SetLevelData();
 }
 
@@ -223,7 +226,12 @@ void GameUtility::SaveData() {
   engine::PlayerPrefs::SetInt("vibrate", isVibrate ? 1 : 0);
   engine::PlayerPrefs::SetInt("sound", isSound ? 1 : 0);
   engine::PlayerPrefs::SetString("playerInfo", profile_json::Write(_profileInfo));
-  if (!engine::PlayerPrefs::Save()) Log::Error("the profile could not be saved");
+  engine::PlayerPrefs::SetString(match_history::kLedgerKey, history.LedgerText());
+  // The history follows the store that settled its matches, never the other way round.
+  if (engine::PlayerPrefs::Save())
+    history.File();
+  else
+    Log::Error("the profile could not be saved");
 }
 
 void GameUtility::AddRobot(ProfileData& profile) { profile_json::AppendRoster(BaseXmlFile, profile.RoboPlayerDetails); }

@@ -73,6 +73,8 @@ class GameUtility : public engine::Behaviour, public TableServices {
   ObserverList matchEvents;
   ProfileData _profileInfo;
   economy::Wallet chips{[this]() -> PlayerDetail& { return *_profileInfo.myInfo; }, [this] { SaveProfile(); }};
+  // Filed after each save of the profile that holds its new records (see match_history.hpp).
+  match_history::History history;
   engine::SpritePtr profile_pic;
   bool isSound = true;
   bool isVibrate = true;
@@ -131,6 +133,7 @@ class GameUtility : public engine::Behaviour, public TableServices {
   std::vector<TablePlayerUIInfo>& playersUIInfo() override { return _playersUIInfo; }
   ProfileData& profileInfo() override { return _profileInfo; }
   economy::Wallet& wallet() override { return chips; }
+  match_history::History& matchHistory() override { return history; }
   int32_t playerCount() const override { return numOfPlayer; }
   std::vector<engine::SpritePtr>& deckFaces() override { return OneDeckCard; }
   const CardColor& cardColors() const override { return Card_Color; }

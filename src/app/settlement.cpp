@@ -6,12 +6,19 @@
 void ApplyMatchSettlement(TableServices& g, bool userTeamWon) {
   const int64_t boot = g.tableInfo().boot_amount;
   const model::Settlement paid = model::Settle(boot, userTeamWon);
-  if (!paid.counted) return;
+  const int64_t before = g.wallet().balance();
+  const int64_t after = economy::AfterCredit(before, paid.chipsAdded);
+  // The record and the statistics first: the credit saves them with the chips, in one write.
+  // The boot was taken whole as the match started.
+  g.matchHistory().Settle(boot, userTeamWon, after - before - boot, after);
+  if (!paid.counted) {
+    g.SaveProfile();  // a lost match changes no chips, yet its record must be kept
+    return;
+  }
   auto& stats = g.profileInfo().userStatistic;
-  // The statistics first: the credit saves them with the chips, in one write.
-  const int64_t after = economy::AfterCredit(g.wallet().balance(), paid.chipsAdded);
   if (stats.highestChipsLevel < after) stats.highestChipsLevel = after;
   if (stats.highestHandWon < boot) stats.highestHandWon = boot;
   stats.totalGameWon += 1;
-  g.wallet().Credit(paid.chipsAdded, economy::ChipReason::MatchWin);
+  // A balance at the cap takes nothing and saves nothing: the record and statistics still must.
+  if (g.wallet().Credit(paid.chipsAdded, economy::ChipReason::MatchWin) == 0) g.SaveProfile();
 }

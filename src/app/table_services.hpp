@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/card_color.hpp"
+#include "app/match_history.hpp"
 #include "app/profile.hpp"
 #include "app/wallet.hpp"
 #include "engine/image.hpp"
@@ -39,6 +40,8 @@ class TableServices {
   virtual ProfileData& profileInfo() = 0;
   // The user's chips: every credit and debit goes through here and is saved at once.
   virtual economy::Wallet& wallet() = 0;
+  // The settled matches: the table declares each result, the settlement records it.
+  virtual match_history::History& matchHistory() = 0;
   virtual int32_t playerCount() const = 0;
   virtual std::vector<engine::SpritePtr>& deckFaces() = 0;
   virtual const CardColor& cardColors() const = 0;

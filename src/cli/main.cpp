@@ -16,6 +16,7 @@
 #include "automation/simulate.hpp"
 #include "cli/desktop_services.hpp"
 #include "cli/checks.hpp"
+#include "cli/history_command.hpp"
 #include "cli/icon_file.hpp"
 #include "cli/options.hpp"
 #include "cli/signals.hpp"
@@ -139,6 +140,9 @@ int main(int argc, char** argv) {
   if (level) engine::Log::SetEchoLevel(*level);
   // `tarnwick notify [--data-dir DIR]`: what a user timer runs.
   if (o.command == "notify") return cli::DeliverDueReminders(o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir);
+  if (o.command == "history")
+    return cli::OutputWritten(cli::PrintHistory(o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir,
+                                                o.csv, std::cout, std::cerr));
   if (o.command == "automate") return cli::OutputWritten(cli::SessionSaved(RunAutomate(o)));
   if (o.command == "simulate") {
     automation::SimulateOptions s;

@@ -27,15 +27,17 @@ enum Mode : unsigned {
   kAutomate = 2,
   kSimulate = 4,
   kNotify = 8,
+  kHistory = 16,
   kPlaying = kWindow | kAutomate | kSimulate,
-  kEvery = kPlaying | kNotify
+  kEvery = kPlaying | kNotify | kHistory
 };
 
 struct Command {
   std::string_view word;
   Mode mode;
 };
-constexpr std::array<Command, 3> kCommands{{{"automate", kAutomate}, {"simulate", kSimulate}, {"notify", kNotify}}};
+constexpr std::array<Command, 4> kCommands{
+    {{"automate", kAutomate}, {"simulate", kSimulate}, {"notify", kNotify}, {"history", kHistory}}};
 
 std::string CommandName(Mode m) {
   for (const Command& c : kCommands)
@@ -140,6 +142,7 @@ const std::vector<OptionRule>& Known() {
          o.deck = v;
          return {};
        }},
+      {"--csv", kHistory, 0, [](Options& o, const std::string&) { o.csv = true; return std::string(); }},
       {"--list-decks", kWindow, 0, [](Options& o, const std::string&) { o.listDecks = true; return std::string(); }},
       // Not for players: screenshots of a larger output, to see the cards drawn for its pixels.
       {"--screenshot-size", kAutomate, 1,
@@ -227,7 +230,7 @@ const OptionRule* Find(std::string_view name) {
 std::string Owners(unsigned modes) {
   std::string out;
   std::vector<Mode> list;
-  for (Mode m : {kWindow, kAutomate, kSimulate, kNotify})
+  for (Mode m : {kWindow, kAutomate, kSimulate, kNotify, kHistory})
     if (modes & m) list.push_back(m);
   for (size_t i = 0; i < list.size(); ++i) {
     if (i) out += i + 1 == list.size() ? " and " : ", ";
@@ -325,7 +328,7 @@ Options Parse(const std::vector<std::string>& args) {
       continue;
     }
     if (mode == kWindow && k == 0)
-      o.error = "unknown command \"" + words[k] + "\" (the commands are automate, simulate and notify)";
+      o.error = "unknown command \"" + words[k] + "\" (the commands are automate, simulate, notify and history)";
     else
       o.error = "unexpected argument \"" + words[k] + "\"";
     return o;
@@ -373,6 +376,8 @@ std::string Usage() {
          "      play N deals twice each, Classic robots against Strong ones, and compare\n"
          "  tarnwick notify [--data-dir DIR]\n"
          "      raise the reminders that are due (what a user timer runs)\n"
+         "  tarnwick history [--data-dir DIR] [--csv]\n"
+         "      print the history of settled matches, as a table or as CSV with a header row\n"
          "  tarnwick --help | --version\n"
          "Every command also takes --verbose. Options may be written --name=value; \"--\" ends them.\n";
 }
@@ -399,6 +404,7 @@ std::string Help() {
          "  --duel classic:strong   simulate: each deal twice, Strong in seats 0 and 2 then 1 and 3\n"
          "  --deals N          simulate --duel: paired deals to play (default 100)\n"
          "  --jobs J           simulate --duel: threads (default: every core)\n"
+         "  --csv              history: comma-separated values with a header row instead of a table\n"
          "  --verbose          show the log's information lines too\n"
          "\n"
          "keys in the window:\n"

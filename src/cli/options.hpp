@@ -38,6 +38,7 @@ struct Options {
   bool version = false;
   std::string deck;         // --deck: the card deck for this run, over the stored choice
   bool listDecks = false;   // --list-decks: print the decks to choose from and exit
+  bool csv = false;         // history --csv: comma-separated values instead of a table
   int screenshotWidth = 0;  // automate's screenshots at another size than the canvas's (hidden)
   int screenshotHeight = 0;
   bool writeIcon = false;  // --write-icon SIZE FILE, run by the build to make the installed icons

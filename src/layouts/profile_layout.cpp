@@ -1,6 +1,7 @@
 // The profile popup: the picture in a gold ring on the left with the name, its editor and the
-// balance beneath; the level badge, its progress bar and the statistics on the right. Also the
-// picture-source chooser and the game's own picture chooser.
+// balance beneath; the level badge, its progress bar and the statistics on the right; the
+// History page in their place (the balance chart, the win rate by table, the contracts). Also
+// the picture-source chooser and the game's own picture chooser.
 #include "layouts/profile_layout.hpp"
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "assets/raster.hpp"
 #include "layouts/popup_chrome.hpp"
 #include "layouts/widgets.hpp"
+#include "screens/history_view.hpp"
 #include "screens/picture_chooser.hpp"
 #include "screens/profile_script.hpp"
 
@@ -88,6 +90,11 @@ Image DrawStatIcon(int which) {
       assets::StrokePolyline(img, {{12, 48}, {26, 34}, {36, 42}, {52, 22}}, 5, ink);
       assets::FillPolygon(img, {{44, 18}, {56, 16}, {54, 28}}, ink);
       break;
+    case 5:  // history: a rising line over a baseline
+      assets::FillRect(img, 10, 50, 44, 4, ink);
+      assets::FillRect(img, 10, 12, 4, 42, ink);
+      assets::StrokePolyline(img, {{18, 42}, {28, 30}, {36, 36}, {50, 16}}, 5, ink);
+      break;
     default:  // success rate: a ring chart
       assets::StrokeCircle(img, 32, 32, 22, 7, Color{1.0f, 0.84f, 0.3f, 0.35f});
       assets::FillPolygon(img, {{32, 32}, {32, 8}, {54, 24}, {50, 48}}, Color{0, 0, 0, 0});
@@ -145,6 +152,81 @@ void BuildStats(Node* popup, ProfileScript* script) {
             {-238, 0, 0}, {40, 40});
     *fields[i] = Label(row, names[i], "", 24, {24, 0, 0}, {460, 40}, pal::Text, TextAlign::Left, true);
   }
+}
+
+// The History page, built hidden: ProfileScript shows it for "history" in place of the profile's
+// own page, and HistoryView fills it as it opens.
+void BuildHistoryPage(Node* popup, ProfileScript* script, const std::function<void(const std::string&)>& handler) {
+  Node* page = popup->AddChild("HistoryPage");
+  page->size = {0, 0};
+  auto* view = page->AddComponent<HistoryView>();
+
+  // The chart: the largest and smallest balance at the left of the plot, the first and the
+  // last match's numbers under its ends.
+  const Vec2 chartSize{650, 330};
+  Node* chart = ch::Art(page, "Chart", ch::Cached("HistoryChartPlate", [chartSize] {
+                          return ch::DrawPlate(static_cast<int>(chartSize.x), static_cast<int>(chartSize.y), 20);
+                        }),
+                        {-155, 32, 0}, chartSize);
+  view->Caption = Label(chart, "Caption", "", 22, {0, 138, 0}, {610, 30}, pal::Gold, TextAlign::Left, true);
+  Node* plot = ch::Art(chart, "Plot", nullptr, {40, -2, 0}, {510, 220});
+  view->Plot = plot;
+  const float plotLeft = plot->localPosition.x - plot->size.x / 2, plotRight = plot->localPosition.x + plot->size.x / 2;
+  const float plotBottom = plot->localPosition.y - plot->size.y / 2;
+  view->Max = Label(chart, "Max", "", 18, {plotLeft - 56, 0, 0}, {100, 24}, pal::Text, TextAlign::Right, true);
+  view->Min = Label(chart, "Min", "", 18, {plotLeft - 56, 0, 0}, {100, 24}, pal::Text, TextAlign::Right, true);
+  view->From = Label(chart, "From", "", 16, {plotLeft + 80, plotBottom - 16, 0}, {160, 22}, pal::Muted,
+                     TextAlign::Left);
+  view->To = Label(chart, "To", "", 16, {plotRight - 80, plotBottom - 16, 0}, {160, 22}, pal::Muted, TextAlign::Right);
+  view->Empty = Label(chart, "Empty", HistoryView::kEmpty, 28, {plot->localPosition.x, 18, 0}, {480, 40}, pal::Text,
+                      TextAlign::Center, true);
+  view->EmptyHint = Label(chart, "EmptyHint", "Your balance after every match you play is drawn here", 17,
+                          {plot->localPosition.x, -22, 0}, {480, 26}, pal::Muted);
+  for (Node* n : {view->Max.get(), view->Min.get(), view->From.get(), view->To.get(), view->Empty.get(),
+                  view->EmptyHint.get()})
+    n->text()->wrap = false;
+
+  // The win rate at each stake played: the stake, the rate of the matches played there and a bar.
+  const Vec2 tablesSize{290, 330};
+  Node* tables = ch::Art(page, "Tables", ch::Cached("HistoryTablesPlate", [tablesSize] {
+                           return ch::DrawPlate(static_cast<int>(tablesSize.x), static_cast<int>(tablesSize.y), 20);
+                         }),
+                         {335, 32, 0}, tablesSize);
+  Label(tables, "Heading", "Win rate by table", 22, {0, 138, 0}, {260, 30}, pal::Gold, TextAlign::Center, true);
+  view->barWidth = 250;
+  for (size_t i = 0; i < HistoryView::kTableRows; ++i) {
+    Node* row = tables->AddChild("Row" + std::to_string(i));
+    row->localPosition = {0, 96.0f - 42.0f * static_cast<float>(i), 0};
+    row->size = {260, 40};
+    HistoryView::TableRow r;
+    r.row = row;
+    r.stake = Label(row, "Stake", "", 19, {-62, 8, 0}, {126, 24}, pal::Text, TextAlign::Left, true);
+    r.rate = Label(row, "Rate", "", 17, {62, 8, 0}, {126, 24}, pal::Muted, TextAlign::Right);
+    ch::Deco(Box(row, "Track", {0, -11, 0}, {view->barWidth, 8}, Color{0, 0, 0, 0.45f}, 4));
+    r.bar = ch::Deco(Box(row, "Bar", {0, -11, 0}, {view->barWidth, 8}, pal::Gold, 4));
+    view->tables.push_back(r);
+  }
+  view->NoTables = Label(tables, "NoTables", "No table played yet", 19, {0, 20, 0}, {260, 30}, pal::Muted);
+
+  // The contracts the user's partnership bid and made, and those it defended and set.
+  struct Plate {
+    const char* name;
+    const char* heading;
+    float x;
+    HistoryView::ContractPlate* fields;
+  } plates[] = {{"Bidder", "As bidder", -320, &view->bidder}, {"Defender", "As defender", 10, &view->defender}};
+  const auto contractPlate = ch::Cached("HistoryContractPlate", [] { return ch::DrawPlate(320, 84, 18); });
+  for (const Plate& p : plates) {
+    Node* plate = ch::Art(page, p.name, contractPlate, {p.x, -208, 0}, {320, 84});
+    Label(plate, "Heading", p.heading, 20, {-50, 16, 0}, {196, 28}, pal::Text, TextAlign::Left, true);
+    p.fields->detail = Label(plate, "Detail", "", 17, {-50, -16, 0}, {196, 24}, pal::Muted, TextAlign::Left);
+    p.fields->detail->text()->wrap = false;
+    p.fields->rate = Label(plate, "Rate", "", 36, {96, 0, 0}, {110, 48}, pal::Gold, TextAlign::Right, true);
+  }
+
+  CommandButton(page, "profile", "Back to profile", "profile", {335, -208, 0}, {250, 60}, handler);
+  page->SetActive(false);
+  script->HistoryPage = page;
 }
 
 void BuildSelectPopup(Node* popup, ProfileScript* script) {
@@ -227,7 +309,7 @@ Node* BuildProfile(Node& parent) {
   Node* chips = ch::Deco(Box(popup, "Chips", {kLeftX, -142, 0}, {330, 60}, Color{0, 0, 0, 0.45f}, 30));
   ch::Art(chips, "Coin", g ? g->coin : nullptr, {-132, 0, 0}, {46, 46});
   script->ChipsText = Label(chips, "ChipsText", "", 32, {20, 0, 0}, {250, 48}, pal::Gold, TextAlign::Center, true);
-  Label(popup, "ChipsCaption", "Balance", 18, {kLeftX, -190, 0}, {330, 24}, pal::Muted);
+  Node* chipsCaption = Label(popup, "ChipsCaption", "Balance", 18, {kLeftX, -190, 0}, {330, 24}, pal::Muted);
 
   // The level: the badge with its number, the bar to the next level.
   Node* level = popup->AddChild("Level");
@@ -245,6 +327,14 @@ Node* BuildProfile(Node& parent) {
   script->ProgressBar = bar;
 
   BuildStats(popup, script);
+  Node* history = CommandButton(popup, "history", "History", "history", {kLeftX, -246, 0}, {230, 56}, handler);
+  history->Find("Label")->localPosition.x = 18;
+  ch::Art(history, "Icon", ch::Cached("ProfileStatIcon5", [] { return DrawStatIcon(5); }), {-66, 0, 0}, {34, 34})
+      ->image()->color = pal::ButtonText;
+  BuildHistoryPage(popup, script, handler);
+  script->overviewNodes = {frame, nameRow, chips, chipsCaption, level, popup->Find("Stats"), history};
+  script->Title = popup->Find("Title");
+  script->TitleShadow = popup->Find("TitleShadow");
   BuildSelectPopup(popup, script);
   script->closeBtn =
       ch::CloseButton(popup, {kSize.x / 2 - 34, kSize.y / 2 - 28 - popup::kProfile.closeRestY, 0}, "close", "close",

@@ -390,13 +390,14 @@ engine::Routine PlayingScript::ShowWinPopup() {
     summary.bidderName = G().playersUIInfo()[static_cast<size_t>(bidder)].info->username;
   summary.bidderPoints = m.score(bidderTeam);
   summary.otherPoints = m.score(1 - bidderTeam);
+  G().matchHistory().Declare({summary.bid, bidder, summary.bidderName, {m.score(0), m.score(1)}});
   if (won && sparkleObj && PlayingPrefebParent) tempSpark = sparkleObj(*PlayingPrefebParent);
   Match().Events().OnResult(Match().match);
   co_await engine::WaitForSecondsRealtime(engine::Random::Range(2.0f, 3.0f));
   if (resultSeam) {
     resultSeam(won);
   } else if (WinnerPopupScript::Inst) {
-    WinnerPopupScript::Inst->SetWinner(won);  // it settles the win itself
+    WinnerPopupScript::Inst->SetWinner(won);  // it settles the match itself
   } else {
     ApplyMatchSettlement(G(), won);
   }

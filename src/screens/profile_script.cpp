@@ -11,6 +11,7 @@
 #include "engine/random.hpp"
 #include "platform/ads.hpp"
 #include "platform/services.hpp"
+#include "screens/history_view.hpp"
 #include "screens/picture_file.hpp"
 
 namespace {
@@ -109,9 +110,25 @@ void ProfileScript::OnEditButtonClick(const std::string& str) {
       ProfileSelectPopup->localScale = {1, 1, 1};
       ProfileSelectPopup->SetAsLastSibling();
     }
+  } else if (str == "history") {
+    ShowHistory(true);
+  } else if (str == "profile") {
+    ShowHistory(false);
   } else if (str == "close") {
     onCloseScreen();
   }
+}
+
+void ProfileScript::ShowHistory(bool shown) {
+  for (auto& n : overviewNodes)
+    if (n) n->SetActive(!shown);
+  if (HistoryPage) {
+    HistoryPage->SetActive(shown);
+    auto* view = HistoryPage->GetComponent<HistoryView>();
+    if (shown && view && GameUtility::Inst) view->Show(GameUtility::Inst->history.records());
+  }
+  SetText(Title, shown ? "History" : "Profile");
+  SetText(TitleShadow, shown ? "History" : "Profile");
 }
 
 void ProfileScript::OnProfileSelectUIClick(const std::string& str) {

@@ -3,6 +3,7 @@
 // new picture from the camera, the desktop's picture chooser or a file dropped on the window.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/popup_panel.hpp"
 #include "engine/image.hpp"
@@ -22,6 +23,11 @@ class ProfileScript : public PopupPanel {
   engine::Ref<engine::Node> EditBtnText;
   engine::Ref<engine::Node> levelText;
   engine::Ref<engine::Node> ProfileSelectPopup;
+  // The History page ("history" opens it, "profile" comes back), what it stands in place of,
+  // and the heading that names the page shown.
+  engine::Ref<engine::Node> HistoryPage;
+  std::vector<engine::Ref<engine::Node>> overviewNodes;
+  engine::Ref<engine::Node> Title, TitleShadow;
 
   // The game's own picture chooser, for a desktop without one; answers through `done` as a
   // picker does. Set by the layout.
@@ -40,6 +46,8 @@ class ProfileScript : public PopupPanel {
   void SetProfiledata();
   void OnEditButtonClick(const std::string& str);
   void OnProfileSelectUIClick(const std::string& str);
+  // The History page, filled from the history as it opens, or the profile's own page.
+  void ShowHistory(bool shown);
   void TextureSetProfile(const engine::Image& texture);
   // A picture file from any source; false (and nothing changed) when it does not decode.
   bool TakePictureFile(const std::string& path);

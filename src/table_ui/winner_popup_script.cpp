@@ -205,7 +205,7 @@ void WinnerPopupScript::SetWinner(bool isWinner) {
   SetText(resultLine, "");
   SetText(chipsLine, "");
 
-  if (isWinner && g) ApplyMatchSettlement(*g, true);
+  if (g) ApplyMatchSettlement(*g, isWinner);
 }
 
 void WinnerPopupScript::SelectGameOption(int value) {

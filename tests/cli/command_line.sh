@@ -37,6 +37,11 @@ automate --matches 5|2|--matches is an option of "tarnwick simulate", not of "ta
 automate --log x|2|--log is an option of "tarnwick simulate"
 notify --matches 3|2|--matches is an option of "tarnwick simulate", not of "tarnwick notify"
 notify --screenshot x.png|2|--screenshot is an option of the game window
+history --seed 3|2|--seed is an option of the game window (plain "tarnwick"), "tarnwick automate" and "tarnwick simulate", not of "tarnwick history"
+history --csv=yes|2|--csv takes no value
+simulate --csv --matches 1|2|--csv is an option of "tarnwick history", not of "tarnwick simulate"
+history --data-dir $dir/file|4|cannot read the data folder $dir/file: it is not a folder
+history extra|2|unexpected argument "extra"
 --table none --data-dir $dir/w|2|--table is an option of "tarnwick simulate", not of the game window
 --chips=5|2|--chips is an option of "tarnwick simulate"
 --screenshot x.png --after 5abc|2|--after needs a number of seconds
@@ -94,7 +99,7 @@ run "--data-dir $dir/w --screenshot $dir/none/shot.png --after 0"
 
 # --help lists the keys, the environment and the statuses.
 help="$("$bin" --help)"
-for word in Ctrl+Q F11 Escape TARNWICK_LOG XDG_DATA_HOME SDL_VIDEODRIVER "  3  " "  4  " --verbose; do
+for word in Ctrl+Q F11 Escape TARNWICK_LOG XDG_DATA_HOME SDL_VIDEODRIVER "  3  " "  4  " --verbose "tarnwick history" --csv; do
   grep -qF -- "$word" <<<"$help" || bad "--help does not mention $word"
 done
 

@@ -2,7 +2,9 @@
 """Kills the game with SIGKILL at random moments while it plays, and checks after every restart
 that nothing the player saw settled was lost: the store reads back, the stored chips are the
 chips of the last look at the profile or those of a boot or a payout that came after it, and the
-game starts from exactly what was stored.
+game starts from exactly what was stored. The history of matches reads back after every kill,
+holds no match twice and none the stored profile has not settled, loses none it has, and the
+restart files what the kill left in the store's ledger.
 
 Then the daily bonus wheel: one free spin a day, ended by a kill (or a quit) at moments swept
 across the spin, the prize's counter and coins, and collect. The store must hold the prize and
@@ -65,6 +67,41 @@ def stored_chips(data):
     return json.loads(stored_prefs(data)["playerInfo"])["myInfo"]["chip"]
 
 
+def filed_history(data):
+    path = os.path.join(data, "history.jsonl")
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [json.loads(line) for line in f]  # a torn line fails here
+
+
+def check_history(data, moment):
+    """The history as the store and the file hold it after a kill; the matches the next start
+    must find filed."""
+    filed = filed_history(data)
+    seqs = [r["seq"] for r in filed]
+    if seqs != sorted(set(seqs)):
+        raise SystemExit(f"{moment}: the history holds a match twice or out of order: {seqs}")
+    prefs = stored_prefs(data)
+    ledger = json.loads(prefs.get("matchHistory", '{"last": 0, "unfiled": []}'))
+    if seqs and seqs[-1] > ledger["last"]:
+        raise SystemExit(f"{moment}: the history holds match {seqs[-1]}, the stored profile settled {ledger['last']}")
+    merged = filed + [r for r in ledger["unfiled"] if not seqs or r["seq"] > seqs[-1]]
+    if [r["seq"] for r in merged] != list(range(1, ledger["last"] + 1)):
+        raise SystemExit(f"{moment}: settled matches missing from the history: {[r['seq'] for r in merged]}")
+    profile = json.loads(prefs["playerInfo"]) if "playerInfo" in prefs else None
+    if profile is None:
+        return merged
+    stats = profile["userStatistic"]
+    if sum(r["won"] for r in merged) != stats["totalGameWon"]:
+        raise SystemExit(f"{moment}: the history's wins are not the profile's {stats['totalGameWon']}")
+    # Every boot taken settled: the chips are those after the last match.
+    if merged and stats["totalGamePlay"] == len(merged) and merged[-1]["balance"] != profile["myInfo"]["chip"]:
+        raise SystemExit(f"{moment}: the last match left {merged[-1]['balance']}, the profile holds "
+                         f"{profile['myInfo']['chip']}")
+    return merged
+
+
 class Player:
     """Plays the user's seat and keeps what it saw: the chips in memory and in the store."""
 
@@ -108,6 +145,7 @@ def main():
     data = tempfile.mkdtemp(prefix="tarnwick-crash-")
     player = Player()
     stored = None
+    history = []
     try:
         for k in range(kills):
             s = Session(data, k + 1)
@@ -115,10 +153,13 @@ def main():
             if stored is not None and first["profile"]["myInfo"]["chip"] != stored:
                 raise SystemExit(f"kill {k}: the game started with {first['profile']['myInfo']['chip']}, "
                                  f"the store held {stored}")
+            if filed_history(data) != history:
+                raise SystemExit(f"kill {k}: the restart did not file the history the store held")
             for _ in range(rng.randint(1, 40)):
                 player.step(s)
             s.kill()
             stored = stored_chips(data)
+            history = check_history(data, f"kill {k}")
             # After the last look at most one boot (the lobby chooses the stake, so any amount
             # the player could pay) or one payout of the boot last taken can have come.
             allowed = {player.seen}
@@ -131,7 +172,8 @@ def main():
             if stored < player.seen:
                 player.boot = player.seen - stored
             player.seen = stored
-        print(f"{kills} kills: the store read back after each, and no settled chip was lost")
+        print(f"{kills} kills: the store read back after each, and no settled chip was lost; "
+              f"{len(history)} matches in the history, each once")
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
