@@ -53,7 +53,10 @@ def expect(section, wanted, what):
 
 
 options_cpp = (source / "src/cli/options.cpp").read_text(encoding="utf-8")
-commands = re.findall(r'\{"(\w+)", k[A-Z]\w*\}', options_cpp.split("kCommands{{", 1)[1].split("}};", 1)[0])
+table = re.search(r"kCommands\s*\{(.*?)\};", options_cpp, re.S)
+commands = re.findall(r'\{"(\w+)", k[A-Z]\w*\}', table.group(1) if table else "")
+if not commands:
+    missing.append("the command table of src/cli/options.cpp could not be read")
 synopsis = page_sections.get("SYNOPSIS", "")
 for c in commands:
     if not re.search(rf"^tarnwick {c}\b", synopsis, re.M):
