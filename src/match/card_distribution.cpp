@@ -310,7 +310,7 @@ void CardDistribution::AskBid(int seat) {
 
 bool CardDistribution::BidSelected(int32_t bid, int id) {
   id = Seat(id);
-  const model::Knowledge before = model::Knowledge::Of(context_->match, 0);
+  const model::Knowledge before = id == 0 ? model::Knowledge::Of(context_->match, 0) : model::Knowledge{};
   if (auto r = context_->match.Bid(id, bid); r != model::Refusal::None) {
     context_->Refused("bid", id, r);
     return false;

@@ -53,6 +53,9 @@ std::string ChipsLine(const MatchSummary& s) {
 }
 
 void WinnerPopupScript::Update() {
+  std::erase_if(retired_, [](std::future<std::vector<review::Judged>>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
   if (judging_.valid() && judging_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
     judged_ = judging_.get();
     reviewReady_ = true;
@@ -71,6 +74,18 @@ void WinnerPopupScript::StartReview(review::MatchRecord record, std::array<std::
   names_ = std::move(names);
   judged_.clear();
   reviewReady_ = false;
+  reviewStarted_ = false;
+  // A second after the result shows, when the player is reading it: a table that moves on at
+  // once (a simulation's autoplayer, a quick "Next match") spends nothing on a review nobody asks for.
+  Invoke("JudgeReview", 1.0f, [this] { JudgeReview(); });
+}
+
+void WinnerPopupScript::JudgeReview() {
+  CancelInvoke("JudgeReview");
+  if (reviewStarted_ || !awaitingChoice_) return;
+  reviewStarted_ = true;
+  // A review of an earlier result still being worked out finishes on its own: nothing waits.
+  if (judging_.valid()) retired_.push_back(std::move(judging_));
   const uint64_t seed = robots::SearchSeed();
   judging_ = std::async(std::launch::async, [record = reviewed_, seed] {
     return review::JudgeAll(record, StrongRobot(seed));
@@ -81,7 +96,10 @@ void WinnerPopupScript::OnReviewButton(const std::string& command) {
   if (TableServices::Inst) TableServices::Inst->PlaySFX(0);
   reviewShown_ = command == "review";
   if (reviewPanel) reviewPanel->SetActive(reviewShown_);
-  if (reviewShown_) FillReview();
+  if (reviewShown_) {
+    JudgeReview();
+    FillReview();
+  }
 }
 
 namespace {
@@ -212,6 +230,7 @@ void WinnerPopupScript::SelectGameOption(int value) {
   // One choice per result: a second tap must not start a second match, and the buttons are
   // already under the finger, unseen, while the result is still being declared.
   if (!awaitingChoice_) return;
+  CancelInvoke("JudgeReview");
   if (TableServices::Inst) TableServices::Inst->PlaySFX(0);
   platform::Current().ads->DestroyBanner();
   if (value == 1) {
@@ -236,6 +255,7 @@ void WinnerPopupScript::LoadDashboard() {
 void WinnerPopupScript::CloseScreen() {
   awaitingChoice_ = false;
   reviewShown_ = false;
+  CancelInvoke("JudgeReview");
   if (reviewPanel) reviewPanel->SetActive(false);
   // The backdrop is still fading; going dark ends that fade where it stands.
   if (_blurBG) Tween::Cancel(*_blurBG);

@@ -77,7 +77,10 @@ class WinnerPopupScript : public engine::Behaviour {
 
  private:
   void FillReview();
+  void JudgeReview();  // starts the worker, once per match
+  bool reviewStarted_ = false;
   std::future<std::vector<review::Judged>> judging_;
+  std::vector<std::future<std::vector<review::Judged>>> retired_;
   std::vector<review::Judged> judged_;
   review::MatchRecord reviewed_;
   std::array<std::string, 4> names_;
