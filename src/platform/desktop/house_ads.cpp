@@ -6,6 +6,7 @@
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
+#include "engine/screen_awake.hpp"
 #include "engine/time.hpp"
 
 namespace platform::desktop {
@@ -155,6 +156,13 @@ void HouseAds::Show(Handle h) {
   }
   u->state = State::Showing;
   u->overlay = overlay;
+  if (u->kind == HouseAdOverlay::Kind::Video) {
+    // Nobody touches a video while it plays: the screen stays on until it has run to its end.
+    auto* awake = overlay->AddComponent<engine::KeepScreenAwake>();
+    awake->activity = "Watching a video";
+    engine::Ref<HouseAdOverlay> playing(view);
+    awake->holds = [playing] { return playing && !playing->rewarded(); };
+  }
   const std::string link = options_.link;
   view->onClicked = [this, h, link] {
     Unit* unit = Find(h);
