@@ -105,6 +105,9 @@ void InstallDesktopServices() {
   desktop::HouseAdsOptions ads;
   ads.on = cfg.adsOn;
   ads.rewardAmount = cfg.rewardAmount;
+  ads.learnMore = [] {
+    if (GameUtility::Inst) GameUtility::Inst->OpenRules();
+  };
   s.adNetwork = std::make_shared<desktop::HouseAds>(ads);
   s.ads = std::make_shared<AdmobAdService>();
 

@@ -54,7 +54,12 @@ class ShareService {
   virtual void Share(const ShareRequest& request) = 0;
 };
 
-// Opens a web or store address outside the game. Only http and https addresses are opened.
+// The game's own page in the desktop's software centre: the one address besides http and https
+// ones that is opened outside the game.
+inline constexpr const char* kStorePage = "appstream://org.tarnwick.Tarnwick";
+
+// Opens a web or store address outside the game. Only http and https addresses are opened, and
+// the game's store page (kStorePage).
 class UrlOpener {
  public:
   virtual ~UrlOpener() = default;
@@ -308,7 +313,7 @@ class RecordingShare : public ShareService {
 class RecordingUrlOpener : public UrlOpener {
  public:
   bool Open(const std::string& url) override {
-    if (!IsWebAddress(url)) return false;
+    if (!IsWebAddress(url) && url != kStorePage) return false;
     opened.push_back(url);
     return true;
   }

@@ -163,16 +163,13 @@ void HouseAds::Show(Handle h) {
     engine::Ref<HouseAdOverlay> playing(view);
     awake->holds = [playing] { return playing && !playing->rewarded(); };
   }
-  const std::string link = options_.link;
-  view->onClicked = [this, h, link] {
+  // What the click opens is the game's own: the player does not leave the application.
+  view->onClicked = [this, h] {
     Unit* unit = Find(h);
     if (!unit) return;
     if (unit->kind == HouseAdOverlay::Kind::Banner)
       if (auto opening = unit->events.opening) opening();
-    unit = Find(h);
-    if (unit)
-      if (auto left = unit->events.leftApplication) left();
-    platform::Current().urls->Open(link);
+    if (auto open = options_.learnMore) open();
   };
   view->onRewarded = [this, h] {
     Unit* unit = Find(h);
