@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   }
   if (level) engine::Log::SetEchoLevel(*level);
   // `tarnwick notify [--data-dir DIR]`: what a user timer runs.
-  if (o.command == "notify") return cli::DeliverDueReminders(o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir);
+  if (o.command == "notify") return cli::DeliverDueReminders(o.dataDir);
   if (o.command == "automate") return cli::OutputWritten(cli::SessionSaved(RunAutomate(o)));
   if (o.command == "simulate") {
     automation::SimulateOptions s;

@@ -218,7 +218,7 @@ TEST_F(DesktopScreenSaver, TheDesktopSeesTheInhibitOnlyDuringAMatch) {
     }
   }
   ASSERT_TRUE(PS().resultDeclared());
-  ASSERT_TRUE(saver->AwaitCalls(2));
+  ASSERT_TRUE(saver->AwaitCalls(probed + 2));
   Frames(5);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"org.freedesktop.ScreenSaver.Inhibit",
                                                "org.freedesktop.ScreenSaver.UnInhibit"}))

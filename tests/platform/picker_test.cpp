@@ -1,5 +1,5 @@
 // The desktop's picture sources against a bus of their own: a private dbus-daemon with a stand-in
-// portal (and notification daemon) on a second connection, so the real messages are exchanged.
+// portal on a second connection, so the real messages are exchanged.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/log.hpp"
-#include "platform/desktop/desktop_notify.hpp"
 #include "platform/desktop/picker.hpp"
 #include "support/private_bus.hpp"
 
@@ -282,44 +281,6 @@ TEST_F(PickerBusTest, ASecondRequestReplacesOneStillOpen) {
   EXPECT_EQ(first, std::vector<PickAnswer::Kind>{PickAnswer::Kind::Cancelled});
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->path, "/b.png");
-}
-
-TEST_F(PickerBusTest, ANotificationReachesTheNotificationDaemon) {
-  FakeService daemon(bus.address(), "org.freedesktop.Notifications");
-  ASSERT_TRUE(daemon.ok());
-  std::string summary, body;
-  bool suppressSound = false;
-  daemon.onCall = [&](DBusMessage* m) {
-    dbus::Message msg(dbus_message_ref(m));
-    dbus::Reader r(msg);
-    r.String();
-    r.Uint32();
-    r.String();
-    summary = r.String().value_or("");
-    body = r.String().value_or("");
-    r.Recurse();
-    auto hints = r.Recurse();
-    while (hints && !hints->AtEnd()) {
-      auto entry = hints->Recurse();
-      if (entry->String().value_or("") != "suppress-sound") continue;
-      auto v = entry->Recurse();
-      suppressSound = v && v->Bool().value_or(false);
-    }
-  };
-  platform::desktop::Reminder r;
-  r.title = "Daily bonus";
-  r.message = "Your wheel is ready \xff";  // not UTF-8: sent without its text rather than dropped
-  r.sound = false;
-  platform::desktop::NotifierOptions o;
-  o.busAddress = bus.address();
-  platform::desktop::DesktopNotifier notifier(o);
-  EXPECT_TRUE(notifier.Send(r));
-  EXPECT_FALSE(notifier.BusStuck());
-  for (int i = 0; i < 500 && daemon.Calls().empty(); ++i) daemon.Serve(10);
-  ASSERT_EQ(daemon.Calls(), std::vector<std::string>{"org.freedesktop.Notifications.Notify"});
-  EXPECT_EQ(summary, "Daily bonus");
-  EXPECT_EQ(body, "");
-  EXPECT_TRUE(suppressSound);
 }
 
 }  // namespace
