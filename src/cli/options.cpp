@@ -372,7 +372,8 @@ std::string Usage() {
          "  tarnwick simulate --duel classic:strong [--deals N] [--seed S] [--jobs J]\n"
          "      play N deals twice each, Classic robots against Strong ones, and compare\n"
          "  tarnwick notify [--data-dir DIR]\n"
-         "      raise the reminders that are due (what a user timer runs)\n"
+         "      raise the reminders that are due (what a user timer runs); a click on one\n"
+         "      within 5 s starts the game\n"
          "  tarnwick --help | --version\n"
          "Every command also takes --verbose. Options may be written --name=value; \"--\" ends them.\n";
 }

@@ -16,6 +16,7 @@
 #include "frontend_fixture.hpp"
 #include "platform/image_picker.hpp"
 #include "private_display.hpp"
+#include "sdl_events.hpp"
 #include "support/match_harness.hpp"
 #include "support/private_bus.hpp"
 // Last: X11's headers define words (None, Status) the engine's use.
@@ -37,6 +38,10 @@ TEST_F(SdlScreenSaver, FollowsTheGamesWishFrameByFrame) {
   engine::Node* table = engine::Engine::SceneRoot().AddChild("Table");
   table->SetActive(false);
   table->AddComponent<engine::KeepScreenAwake>();
+  auto push = [](Uint8 event) {
+    SDL_Event e = fetest::WindowEvent(event);
+    SDL_PushEvent(&e);
+  };
   // What each frame sets up for the next, and whether the screen saver may run once that frame
   // has been shown.
   const struct Step {
@@ -47,18 +52,8 @@ TEST_F(SdlScreenSaver, FollowsTheGamesWishFrameByFrame) {
       {"the window is open, the game has not spoken", [] {}, true},
       {"a match, but the game lets the screen sleep", [&] { table->SetActive(true); }, true},
       {"the game keeps the screen awake", [] { frontend::SetScreenSleepAllowed(false); }, false},
-      {"the window loses the focus", [] {
-         SDL_Event e{};
-         e.type = SDL_WINDOWEVENT;
-         e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-         SDL_PushEvent(&e);
-       }, true},
-      {"and has it again", [] {
-         SDL_Event e{};
-         e.type = SDL_WINDOWEVENT;
-         e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-         SDL_PushEvent(&e);
-       }, false},
+      {"the window loses the focus", [&] { push(SDL_WINDOWEVENT_FOCUS_LOST); }, true},
+      {"and has it again", [&] { push(SDL_WINDOWEVENT_FOCUS_GAINED); }, false},
       {"the match is over", [&] { table->SetActive(false); }, true},
   };
   size_t frame = 0;
