@@ -69,8 +69,8 @@ std::shared_ptr<platform::desktop::NotificationStore> Reminders(
       engine::Application::persistentDataPath() + "/notifications.json", std::move(deliver));
 }
 
-// This very program, as a game of its own: the desktop's notification outlives `notify`, and the
-// game must not be its child in its session (a timer's service ends it with the one-shot).
+// This very program, as a game of its own, in a session of its own: the desktop's notification
+// outlives `notify`, and the game must outlive it too.
 bool StartTheGame(const std::string& namedDataDir) {
   std::error_code ec;
   std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
@@ -84,6 +84,16 @@ bool StartTheGame(const std::string& namedDataDir) {
   std::vector<std::string> argv{self};
   if (!namedDataDir.empty()) argv.insert(argv.end(), {"--data-dir", namedDataDir});
   std::string why;
+  // Run by a systemd unit (the reminders' timer), whose processes all end with it: the game is
+  // given a scope of its own, where systemd-run is there to make one.
+  if (const char* unit = std::getenv("INVOCATION_ID"); unit && *unit) {
+    std::vector<std::string> scoped{"systemd-run", "--user", "--scope", "--quiet", "--"};
+    scoped.insert(scoped.end(), argv.begin(), argv.end());
+    if (platform::desktop::Start(scoped, true, &why) != 0) {
+      engine::Log::Info("notify: the game is started from a notification, in a scope of its own");
+      return true;
+    }
+  }
   if (platform::desktop::Start(argv, true, &why) == 0) {
     engine::Log::Warning("notify: the game cannot be started (" + why + ")");
     return false;

@@ -124,6 +124,40 @@ if not folder_free():
     fail(case, "the data folder is still held")
 first_ids = {body: a["id"] for body, a in asked.items()}
 
+# Run by a systemd unit (the timer's service): the game goes to a scope of its own through
+# systemd-run, here one that notes its words and runs the rest.
+case = "click under systemd"
+tools = os.path.join(work, "bin")
+os.makedirs(tools)
+words = os.path.join(work, "systemd-run.words")
+with open(os.path.join(tools, "systemd-run"), "w") as f:
+    f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" > {words}\nwhile [ "$1" != "--" ]; do shift; done\nshift\nexec "$@"\n')
+os.chmod(os.path.join(tools, "systemd-run"), 0o755)
+saved_env = dict(env)
+env.update(INVOCATION_ID="0123456789abcdef0123456789abcdef", PATH=tools + os.pathsep + env.get("PATH", ""))
+os.remove(icon)
+make_due()
+text, asked, _ = notify(case, "click", 41)
+env = saved_env
+if "in a scope of its own" not in text:
+    fail(case, f"not started through systemd-run: {text[-400:]!r}")
+for _ in range(300):
+    if os.path.exists(icon):
+        break
+    time.sleep(0.1)
+else:
+    fail(case, "the game started through systemd-run never opened the data folder")
+try:
+    with open(words) as f:
+        given = f.read().split("\n")[:-1]
+except OSError:
+    given = []
+if given[:5] != ["--user", "--scope", "--quiet", "--", os.path.realpath(binary)] or given[5:] != ["--data-dir", data]:
+    fail(case, f"systemd-run was given {given}")
+if not folder_free():
+    fail(case, "the data folder is still held")
+first_ids = {body: a["id"] for body, a in asked.items()}
+
 # The next run: each reminder replaces its own notification; closed unclicked, nothing starts and
 # the wait ends with it.
 case = "close"

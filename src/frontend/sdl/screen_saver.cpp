@@ -20,8 +20,6 @@ void SetDesktopHints() {
 
 void SetScreenSleepAllowed(bool allowed) { sleepAllowed = allowed; }
 
-bool ScreenSleepAllowed() { return sleepAllowed; }
-
 std::optional<std::string> ScreenSaverHold(bool paused) {
   // A paused game (the window hidden or out of focus) is not being watched.
   if (sleepAllowed || paused) return std::nullopt;

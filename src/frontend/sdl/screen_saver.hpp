@@ -15,9 +15,8 @@ inline constexpr const char* kAppName = "Tarnwick";
 void SetDesktopHints();
 
 // The game's own word on sleep (platform::DeviceService): while it allows sleep, the screen
-// saver is never held off, match or not. Until the game says otherwise it does.
+// saver is never held off, match or not. Sleep is allowed until the game says otherwise.
 void SetScreenSleepAllowed(bool allowed);
-bool ScreenSleepAllowed();
 
 // What the screen saver should do this frame: the activity to hold it off for, or nullopt to
 // let it run.
@@ -26,7 +25,7 @@ std::optional<std::string> ScreenSaverHold(bool paused);
 // Once a frame: holds the screen saver off, or lets it run, as ScreenSaverHold says; a change
 // of activity while held tells the desktop the new one. True while it is held off.
 bool FollowScreenAwake(bool paused);
-// Lets the screen saver run again (the window is closing).
+// Lets the screen saver run, if it was held off.
 void ReleaseScreenSaver();
 
 }  // namespace frontend
