@@ -97,6 +97,22 @@ def folder_free():
     return False
 
 
+icon = os.path.join(data, "icon.png")
+
+
+def game_started(case):
+    """The game started from a click boots on the folder (it writes the icon it shares) and ends,
+    having no display, letting go of the folder (thirty seconds at most)."""
+    for _ in range(300):
+        if os.path.exists(icon):
+            break
+        time.sleep(0.1)
+    else:
+        fail(case, "the game started from the click never opened the data folder")
+    if not folder_free():
+        fail(case, "the data folder is still held")
+
+
 # A click: the game is started on the folder, after notify has let go of it.
 case = "click"
 make_due()
@@ -112,16 +128,7 @@ for body, a in asked.items():
         fail(case, f"{body!r} named the desktop entry {a.get('desktop-entry')!r}")
 if "the game is started from a notification" not in text:
     fail(case, f"no game started: {text[-400:]!r}")
-# The game boots on the folder (it writes the icon it shares) and ends, having no display.
-icon = os.path.join(data, "icon.png")
-for _ in range(300):
-    if os.path.exists(icon):
-        break
-    time.sleep(0.1)
-else:
-    fail(case, "the game started from the click never opened the data folder")
-if not folder_free():
-    fail(case, "the data folder is still held")
+game_started(case)
 first_ids = {body: a["id"] for body, a in asked.items()}
 
 # Run by a systemd unit (the timer's service): the game goes to a scope of its own through
@@ -141,12 +148,7 @@ text, asked, _ = notify(case, "click", 41)
 env = saved_env
 if "in a scope of its own" not in text:
     fail(case, f"not started through systemd-run: {text[-400:]!r}")
-for _ in range(300):
-    if os.path.exists(icon):
-        break
-    time.sleep(0.1)
-else:
-    fail(case, "the game started through systemd-run never opened the data folder")
+game_started(case)
 try:
     with open(words) as f:
         given = f.read().split("\n")[:-1]
@@ -154,8 +156,6 @@ except OSError:
     given = []
 if given[:5] != ["--user", "--scope", "--quiet", "--", os.path.realpath(binary)] or given[5:] != ["--data-dir", data]:
     fail(case, f"systemd-run was given {given}")
-if not folder_free():
-    fail(case, "the data folder is still held")
 first_ids = {body: a["id"] for body, a in asked.items()}
 
 # The next run: each reminder replaces its own notification; closed unclicked, nothing starts and
