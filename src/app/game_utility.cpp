@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/level_manager.hpp"
+#include "app/play_on_table_script.hpp"
 #include "app/timer_controller.hpp"
 #include "app/preloader.hpp"
 #include "assets/library.hpp"
@@ -108,12 +109,18 @@ void GameUtility::ShowAlert(engine::Node& parent, const AlertRequest& request) {
 }
 
 // The match header and the lobby share the same: the icon written at start-up, the product and
-// its version, and the share text followed by the store link.
+// its version, and the share text followed by the store link. A store page only a software centre
+// opens (appstream:) is no link to send anyone: the text goes alone.
 platform::ShareRequest GameUtility::ShareContent() const {
   platform::ShareRequest r;
   r.filePath = GameIconPath;
   r.subject = std::string("Tarnwick") + TARNWICK_VERSION;
-  r.text = _shareTxt + getShareRateUrl();
+  if (platform::IsWebAddress(getShareRateUrl())) {
+    r.text = _shareTxt + getShareRateUrl();
+  } else {
+    r.text = _shareTxt;
+    while (!r.text.empty() && r.text.back() == ' ') r.text.pop_back();
+  }
   return r;
 }
 
@@ -346,9 +353,13 @@ void GameUtility::DisplayOutOfChipsAlert() { StartCoroutine(OutOfChipsAlert()); 
 
 void GameUtility::OpenMoreGames(engine::Node& parent) {
   if (_moreGames.empty())
-    platform::Current().urls->Open(_developerUrl);
+    ShowToastMsg(kNoMoreGames);
   else if (moreGameprefeb)
     moreGameprefeb(parent);
+}
+
+void GameUtility::OpenRules() {
+  if (RulesPrefeb) RulesPrefeb(*stake_choice::AlertParent(*ScreenRoot()));
 }
 
 engine::Node* GameUtility::ScreenRoot() const {

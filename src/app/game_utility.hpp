@@ -56,10 +56,11 @@ class GameUtility : public engine::Behaviour, public TableServices {
   engine::AudioSource SFX;
   std::string BaseXmlFile;
   std::string _shareTxt = "Play Tarnwick with me, the partnership card game of bids and hidden trumps! ";
-  std::string _androidUrl = "https://tarnwick.example/play";
+  // The game's page in the desktop's software centre, where it is rated; the game has no web page.
+  std::string _androidUrl = platform::kStorePage;
   const std::string& getShareRateUrl() const { return _androidUrl; }
-  // The developer's page in the store, opened instead of the more-games list while it is empty.
-  std::string _developerUrl = "https://tarnwick.example/developer";
+  // Said instead of the more-games list while the promotion feed has brought none.
+  static constexpr const char* kNoMoreGames = "There are no other games to show";
 
   std::vector<engine::SpritePtr> OneDeckCard;
   std::vector<engine::SpritePtr> AvatrList;
@@ -123,8 +124,10 @@ class GameUtility : public engine::Behaviour, public TableServices {
   // False (with a log line) when the roster can never seat three different robots.
   bool LoadGameWithTableInfo();
   void DisplayOutOfChipsAlert() override;
-  // The more-games screen under `parent`, or the developer page while the list is empty.
+  // The more-games screen under `parent`, or a toast saying there is none while the list is empty.
   void OpenMoreGames(engine::Node& parent);
+  // The rules screen over whatever screen is up: the lobby's popups, or the match's.
+  void OpenRules();
   void OnApplicationPause(bool paused);
   void OnApplicationQuit();
 

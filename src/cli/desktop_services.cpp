@@ -1,8 +1,10 @@
 #include "cli/desktop_services.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/game_utility.hpp"
 #include "cli/signals.hpp"
@@ -16,6 +18,7 @@
 #include "platform/desktop/games_store.hpp"
 #include "platform/desktop/house_ads.hpp"
 #include "platform/desktop/notification_store.hpp"
+#include "platform/desktop/programs.hpp"
 #include "platform/desktop/reachability.hpp"
 #include "platform/desktop/settings.hpp"
 #include "platform/desktop/url_opener.hpp"
@@ -36,20 +39,29 @@ namespace cli {
 namespace {
 // A local bus answers in a millisecond or two; one silent for this long is not going to.
 constexpr double kBusSeconds = 1;
+// How long `notify` waits for a click on the notifications it raised: about as long as a desktop
+// shows one before putting it away, and short enough for a timer's one-shot.
+constexpr double kPlaySeconds = 5;
 
 std::string PlayerName() {
   const char* user = std::getenv("USER");
   return user && *user ? user : "You";
 }
 
-std::shared_ptr<platform::desktop::NotificationStore> Reminders(bool toasts) {
-  std::vector<platform::desktop::NotificationStore::Deliver> deliver;
-  // One notifier for the run: a bus that holds one reminder up is not asked for the next.
+// One notifier for the run: a bus that holds one reminder up is not asked for the next. Only
+// `tarnwick notify` offers to start the game from a notification: a running game is on screen.
+std::shared_ptr<platform::desktop::DesktopNotifier> Notifier(bool offerPlay) {
   platform::desktop::NotifierOptions bus;
   bus.writeSeconds = kBusSeconds;
   bus.stop = StopRequested;
-  auto notifier = std::make_shared<platform::desktop::DesktopNotifier>(bus);
-  deliver.push_back([notifier](const platform::desktop::Reminder& r) { notifier->Send(r); });
+  bus.offerPlay = offerPlay;
+  return std::make_shared<platform::desktop::DesktopNotifier>(bus);
+}
+
+std::shared_ptr<platform::desktop::NotificationStore> Reminders(
+    const std::shared_ptr<platform::desktop::DesktopNotifier>& notifier, bool toasts) {
+  std::vector<platform::desktop::NotificationStore::Deliver> deliver;
+  deliver.push_back([notifier](platform::desktop::Reminder& r) { notifier->Send(r); });
   // While the game runs the reminder shows in it as well.
   if (toasts)
     deliver.push_back([](const platform::desktop::Reminder& r) {
@@ -57,6 +69,39 @@ std::shared_ptr<platform::desktop::NotificationStore> Reminders(bool toasts) {
     });
   return std::make_shared<platform::desktop::NotificationStore>(
       engine::Application::persistentDataPath() + "/notifications.json", std::move(deliver));
+}
+
+// This very program, as a game of its own, in a session of its own: the desktop's notification
+// outlives `notify`, and the game must outlive it too.
+bool StartTheGame(const std::string& namedDataDir) {
+  std::error_code ec;
+  std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  // Replaced by an upgrade since it started: the new one is at the same place.
+  const std::string deleted = " (deleted)";
+  if (self.size() > deleted.size() && self.ends_with(deleted)) self.resize(self.size() - deleted.size());
+  if (ec || self.empty()) {
+    engine::Log::Warning("notify: the game cannot be started: its own program is not found");
+    return false;
+  }
+  std::vector<std::string> argv{self};
+  if (!namedDataDir.empty()) argv.insert(argv.end(), {"--data-dir", namedDataDir});
+  std::string why;
+  // Run by a systemd unit (the reminders' timer), whose processes all end with it: the game is
+  // given a scope of its own, where systemd-run is there to make one.
+  if (const char* unit = std::getenv("INVOCATION_ID"); unit && *unit) {
+    std::vector<std::string> scoped{"systemd-run", "--user", "--scope", "--quiet", "--"};
+    scoped.insert(scoped.end(), argv.begin(), argv.end());
+    if (platform::desktop::Start(scoped, true, &why) != 0) {
+      engine::Log::Info("notify: the game is started from a notification, in a scope of its own");
+      return true;
+    }
+  }
+  if (platform::desktop::Start(argv, true, &why) == 0) {
+    engine::Log::Warning("notify: the game cannot be started (" + why + ")");
+    return false;
+  }
+  engine::Log::Info("notify: the game is started from a notification");
+  return true;
 }
 // Made at the first request: setting up libcurl sets up OpenSSL too (its configuration, its
 // providers: a few megabytes), and most runs send nothing at all.
@@ -107,6 +152,9 @@ void InstallDesktopServices() {
   desktop::HouseAdsOptions ads;
   ads.on = cfg.adsOn;
   ads.rewardAmount = cfg.rewardAmount;
+  ads.learnMore = [] {
+    if (GameUtility::Inst) GameUtility::Inst->OpenRules();
+  };
   s.adNetwork = std::make_shared<desktop::HouseAds>(ads);
   s.ads = std::make_shared<AdmobAdService>();
 
@@ -124,7 +172,7 @@ void InstallDesktopServices() {
   s.games = std::make_shared<LeaderboardGamesService>();
   s.android = std::make_shared<desktop::DesktopBridge>(LeaderboardManager::kCompanionPackage, cfg.companionInstalled);
 
-  s.notificationPlugin = Reminders(true);
+  s.notificationPlugin = Reminders(Notifier(false), true);
   s.notifications = std::make_shared<LocalNotificationService>();
   platform::Install(s);
 
@@ -149,7 +197,8 @@ void HideStuckSessionBus() {
   dbus::HideSessionBus();
 }
 
-int DeliverDueReminders(const std::string& dataDir) {
+int DeliverDueReminders(const std::string& namedDataDir) {
+  const std::string dataDir = namedDataDir.empty() ? engine::Application::DefaultDataPath() : namedDataDir;
   if (dataDir.empty()) return 2;
   engine::Application::SetPersistentDataPath(dataDir);
   // A running game raises its own reminders; two raisers would show one twice.
@@ -159,9 +208,13 @@ int DeliverDueReminders(const std::string& dataDir) {
     engine::Log::Info("notify: the game is running on " + dataDir + " and raises its reminders itself");
     return 0;
   }
-  auto store = Reminders(false);
+  auto notifier = Notifier(true);
+  auto store = Reminders(notifier, false);
   size_t n = store->DeliverDueAt(platform::desktop::NotificationStore::Now());
   engine::Log::Info("notify: " + std::to_string(n) + " reminder(s) raised");
+  // The game started from a click takes the folder: it is let go of first.
+  lock.Release();
+  if (notifier->Offering() && notifier->AwaitPlay(kPlaySeconds)) StartTheGame(namedDataDir);
   return 0;
 }
 

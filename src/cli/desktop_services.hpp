@@ -12,8 +12,10 @@ void InstallDesktopServices();
 // table, no sign-in, no reminders, no promotion request.
 void InstallSimulationServices();
 
-// `tarnwick notify`: raises the reminders of the data folder that are due, then ends.
-int DeliverDueReminders(const std::string& dataDir);
+// `tarnwick notify`: raises the reminders of the data folder that are due (the named one, or the
+// default), then waits a few seconds for a click on one of them, which starts the game on that
+// folder, and ends.
+int DeliverDueReminders(const std::string& namedDataDir);
 
 // Asks the session bus for a Hello, for a second at most, and hides it from the run (SDL, the
 // game, programs it starts) when it takes the connection but does not answer: SDL says Hello as

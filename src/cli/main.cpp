@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   }
   if (level) engine::Log::SetEchoLevel(*level);
   // `tarnwick notify [--data-dir DIR]`: what a user timer runs.
-  if (o.command == "notify") return cli::DeliverDueReminders(o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir);
+  if (o.command == "notify") return cli::DeliverDueReminders(o.dataDir);
   if (o.command == "history")
     return cli::OutputWritten(cli::PrintHistory(o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir,
                                                 o.csv, std::cout, std::cerr));

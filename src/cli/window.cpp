@@ -43,10 +43,16 @@ int RunGameWindow(const Options& o) {
   boot.seed = o.seed;
   boot.now = o.now;
   // The window's own picture sources (the desktop's file chooser, the camera); a headless run
-  // keeps the game's chooser and dropped files, so no script can raise a desktop dialog.
+  // keeps the game's chooser and dropped files, so no script can raise a desktop dialog. The
+  // device is in place before the game starts: its first wish (the screen kept awake) is heard.
   boot.installServices = [] {
     InstallDesktopServices();
     platform::InstallPicker(std::make_shared<platform::desktop::DesktopPicker>());
+    platform::Services services = platform::Current();
+    services.device = std::make_shared<frontend::SdlDeviceService>();
+    services.share = std::make_shared<frontend::SdlShareService>();
+    services.toasts = std::make_shared<frontend::SdlToastService>();
+    platform::Install(services);
   };
   std::string why;
   if (!app::Boot(boot, &why)) {
@@ -54,11 +60,6 @@ int RunGameWindow(const Options& o) {
     return kExitDataFolder;
   }
   engine::Log::Info("data folder " + engine::Application::persistentDataPath() + ", fonts from " + fonts.directory());
-  platform::Services services = platform::Current();
-  services.device = std::make_shared<frontend::SdlDeviceService>();
-  services.share = std::make_shared<frontend::SdlShareService>();
-  services.toasts = std::make_shared<frontend::SdlToastService>();
-  platform::Install(services);
   frontend::WindowOptions w;
   w.screenshotPath = o.screenshot;
   w.screenshotAfter = o.screenshotAfter;

@@ -10,6 +10,7 @@
 #include "assets/library.hpp"
 #include "assets/raster.hpp"
 #include "engine/scenes.hpp"
+#include "engine/screen_awake.hpp"
 #include "layouts/layouts.hpp"
 #include "layouts/match_panels.hpp"
 #include "table_ui/back_to_lobby.hpp"
@@ -241,6 +242,9 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   auto* ps = root->AddComponent<PlayingScript>();
   auto* cd = root->AddComponent<CardDistribution>();
   ps->BindTable(*cd);
+  // A match is watched more than it is touched: the screen stays on until its result is in.
+  engine::Ref<PlayingScript> playing(ps);
+  root->AddComponent<engine::KeepScreenAwake>()->holds = [playing] { return playing && !playing->resultDeclared(); };
   const GameUtility* gp = &g;
   cd->CardPrefeb = [gp](Node& parent) { return MakeCardView(parent, *gp); };
 

@@ -1,6 +1,7 @@
 #include "platform/image_picker.hpp"
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,17 @@ Drops& DropListeners() {
 }  // namespace
 
 ImagePicker& Picker() { return *Installed(); }
+
+namespace {
+std::string& Parent() {
+  static std::string parent;
+  return parent;
+}
+}  // namespace
+
+void SetParentWindow(std::string id) { Parent() = std::move(id); }
+
+const std::string& ParentWindow() { return Parent(); }
 
 void InstallPicker(std::shared_ptr<ImagePicker> picker) {
   Installed() = picker ? std::move(picker) : std::make_shared<SilentPicker>();

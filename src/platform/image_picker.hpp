@@ -42,6 +42,12 @@ class ImagePicker {
 ImagePicker& Picker();
 void InstallPicker(std::shared_ptr<ImagePicker> picker);
 
+// The game's window as the desktop's dialogs name the window they belong to ("x11:1a00007", the
+// X window id in hexadecimal); "" while there is no window, or when its window system gives it
+// no name another program can use. The window's host sets it.
+void SetParentWindow(std::string id);
+const std::string& ParentWindow();
+
 // A file dropped on the game's window. The listeners are asked newest first; the first that
 // takes the file ends the search. False when nobody took it.
 using DropListener = std::function<bool(const std::string& path)>;

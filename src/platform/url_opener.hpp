@@ -4,7 +4,12 @@
 
 namespace platform {
 
-// Opens a web or store address outside the game. Only http and https addresses are opened.
+// The game's own page in the desktop's software centre: the one address besides http and https
+// ones that is opened outside the game.
+inline constexpr const char* kStorePage = "appstream://org.tarnwick.Tarnwick";
+
+// Opens a web or store address outside the game. Only http and https addresses are opened, and
+// the game's store page (kStorePage).
 class UrlOpener {
  public:
   virtual ~UrlOpener() = default;

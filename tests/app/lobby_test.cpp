@@ -292,14 +292,14 @@ TEST_F(LobbyTest, EveryCommandIsLoggedAndSoundsBeforeItActs) {
   struct Row {
     const char* command;
     const char* screen;  // the template it opens, if any
-    const char* url;     // "rate" or "developer" for the address it opens
+    const char* url;     // the address it opens, if any
     bool leaderboard, shares;
   } rows[] = {
       {"playOnTable", "chooser", nullptr, false, false}, {"private", "stake", nullptr, false, false},
       {"hiloGame", "hilo", nullptr, false, false},       {"profile", "profile", nullptr, false, false},
       {"settings", "settings", nullptr, false, false},   {"help", "rules", nullptr, false, false},
-      {"leaderboard", nullptr, nullptr, true, false},    {"moregame", nullptr, "developer", false, false},
-      {"rateUs", nullptr, "rate", false, false},         {"share", nullptr, nullptr, false, true},
+      {"leaderboard", nullptr, nullptr, true, false},    {"moregame", nullptr, nullptr, false, false},
+      {"rateUs", nullptr, platform::kStorePage, false, false},         {"share", nullptr, nullptr, false, true},
       {"bogus", nullptr, nullptr, false, false},         {"", nullptr, nullptr, false, false},
       {"playnow", nullptr, nullptr, false, false},       {"PlayOnTable", nullptr, nullptr, false, false},
   };
@@ -324,19 +324,21 @@ TEST_F(LobbyTest, EveryCommandIsLoggedAndSoundsBeforeItActs) {
     EXPECT_EQ(games->leaderboardsShown, boards + (r.leaderboard ? 1 : 0));
     ASSERT_EQ(urls->opened.size(), urlCount + (r.url ? 1 : 0));
     if (r.url) {
-      EXPECT_EQ(urls->opened.back(), std::string(r.url) == "rate" ? G().getShareRateUrl() : G()._developerUrl);
+      EXPECT_EQ(urls->opened.back(), r.url);
     }
     ASSERT_EQ(share->shared.size(), shareCount + (r.shares ? 1 : 0));
     if (r.shares) {
       const auto expected = G().ShareContent();
       EXPECT_EQ(share->shared.back().filePath, G().GameIconPath);
       EXPECT_EQ(share->shared.back().subject, expected.subject);
-      EXPECT_EQ(share->shared.back().text, G()._shareTxt + G().getShareRateUrl());
+      EXPECT_EQ(share->shared.back().text,
+                "Play Tarnwick with me, the partnership card game of bids and hidden trumps!")
+          << "no link a friend could not open";
     }
     EXPECT_EQ(Dashboard::Inst->dashboardPrefebUI->children().size(), popups);
   }
 
-  // With promotions to show, "moregame" opens their screen instead of the developer page.
+  // With promotions to show, "moregame" opens their screen instead of saying there are none.
   G()._moreGames.push_back(MoreGames{"Other", "https://example.com/other", ""});
   opened.clear();
   const size_t urlCount = urls->opened.size();
@@ -351,6 +353,22 @@ TEST_F(LobbyTest, EveryCommandIsLoggedAndSoundsBeforeItActs) {
   Dashboard::Inst->OnDashboardButtonClick("profile");
   EXPECT_EQ(Taps(), taps + 1);
   EXPECT_EQ(analytics->events.back().name, "profile");
+}
+
+TEST_F(LobbyTest, TheSharedTextCarriesTheStoreLinkOnlyWhenItIsAWebPage) {
+  Lobby(150'000);
+  const struct {
+    const char* store;
+    std::string text;
+  } cases[] = {
+      {platform::kStorePage, "Play Tarnwick with me, the partnership card game of bids and hidden trumps!"},
+      {"https://games.example/tarnwick",
+       "Play Tarnwick with me, the partnership card game of bids and hidden trumps! https://games.example/tarnwick"},
+  };
+  for (const auto& c : cases) {
+    G()._androidUrl = c.store;
+    EXPECT_EQ(G().ShareContent().text, c.text) << c.store;
+  }
 }
 
 TEST_F(LobbyTest, EachButtonOfTheRoomSendsItsOwnCommand) {

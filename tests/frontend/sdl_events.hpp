@@ -61,4 +61,11 @@ inline SDL_Event Text(const char* utf8) {
   return e;
 }
 
+inline SDL_Event WindowEvent(Uint8 event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  return e;
+}
+
 }  // namespace fetest

@@ -1,9 +1,6 @@
 // The desktop's picture sources against a bus of their own: a private dbus-daemon with a stand-in
-// portal (and notification daemon) on a second connection, so the real messages are exchanged.
+// portal on a second connection, so the real messages are exchanged.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <memory>
 #include <optional>
@@ -11,8 +8,8 @@
 #include <vector>
 
 #include "engine/log.hpp"
-#include "platform/desktop/desktop_notify.hpp"
 #include "platform/desktop/picker.hpp"
+#include "support/private_bus.hpp"
 
 namespace {
 
@@ -21,6 +18,8 @@ using platform::desktop::DesktopPicker;
 using platform::desktop::FilePathFromUri;
 using platform::desktop::PortalOptions;
 namespace dbus = platform::desktop::dbus;
+using testsupport::FakeService;
+using testsupport::PrivateBus;
 
 TEST(FileUriTest, LocalFileUrisBecomePathsAndEverythingElseIsRefused) {
   const struct {
@@ -52,78 +51,9 @@ TEST(FileUriTest, TheRequestPathFollowsTheSendersName) {
             "/org/freedesktop/portal/desktop/request/1_42/tok7");
 }
 
-// A private session bus for one test.
-class PrivateBus {
- public:
-  PrivateBus() {
-    FILE* p = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>/dev/null", "r");
-    if (!p) return;
-    char line[512];
-    if (fgets(line, sizeof line, p)) address_ = Trim(line);
-    if (fgets(line, sizeof line, p)) pid_ = atoi(line);
-    pclose(p);
-    if (pid_ <= 0) address_.clear();
-  }
-  ~PrivateBus() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-  }
-  const std::string& address() const { return address_; }
-
- private:
-  static std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-  }
-  std::string address_;
-  int pid_ = 0;
-};
-
-// Owns a well-known name on the bus and answers what it is asked through `onCall`.
-class FakeService {
- public:
-  FakeService(const std::string& address, const char* name) {
-    DBusError err;
-    dbus_error_init(&err);
-    conn_ = dbus_connection_open_private(address.c_str(), &err);
-    if (conn_ && dbus_bus_register(conn_, &err) &&
-        dbus_bus_request_name(conn_, name, DBUS_NAME_FLAG_DO_NOT_QUEUE, &err) ==
-            DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER)
-      ok_ = true;
-    dbus_error_free(&err);
-  }
-  ~FakeService() {
-    if (!conn_) return;
-    dbus_connection_close(conn_);
-    dbus_connection_unref(conn_);
-  }
-  bool ok() const { return ok_; }
-  DBusConnection* conn() const { return conn_; }
-
-  // Reads for up to `ms` milliseconds (waiting on the socket, not sleeping) and answers.
-  void Serve(int ms) {
-    dbus_connection_read_write(conn_, ms);
-    while (DBusMessage* m = dbus_connection_pop_message(conn_)) {
-      if (dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
-        calls.push_back(std::string(dbus_message_get_interface(m) ? dbus_message_get_interface(m) : "") + "." +
-                        dbus_message_get_member(m));
-        if (onCall) onCall(m);
-      }
-      dbus_message_unref(m);
-    }
-    dbus_connection_flush(conn_);
-  }
-
-  std::function<void(DBusMessage*)> onCall;
-  std::vector<std::string> calls;
-
- private:
-  DBusConnection* conn_ = nullptr;
-  bool ok_ = false;
-};
-
 // What OpenFile was asked, read back from its options.
 struct OpenFileArgs {
-  std::string title, token;
+  std::string parent, title, token;
   bool modal = false;
   std::vector<std::string> mimes;
 };
@@ -132,7 +62,7 @@ OpenFileArgs ReadOpenFile(DBusMessage* m) {
   OpenFileArgs a;
   dbus::Message msg(dbus_message_ref(m));
   dbus::Reader r(msg);
-  r.String();  // parent window
+  a.parent = r.String().value_or("?");
   a.title = r.String().value_or("");
   auto options = r.Recurse();
   while (options && !options->AtEnd()) {
@@ -241,6 +171,25 @@ TEST_F(PickerBusTest, AChosenFileComesBackAsItsDecodedPath) {
   EXPECT_FALSE(picker.Asking());
 }
 
+TEST_F(PickerBusTest, TheDialogBelongsToTheGamesWindow) {
+  FakeService portal(bus.address(), "org.freedesktop.portal.Desktop");
+  ASSERT_TRUE(portal.ok());
+  AnswerOpenFile(portal, 1u, {});
+  // Under X11 the window's host names it by its id; without a window (or under Wayland) the
+  // dialog has no parent.
+  for (const char* parent : {"x11:3a00007", ""}) {
+    SCOPED_TRACE(parent);
+    platform::SetParentWindow(parent);
+    DesktopPicker picker(options);
+    answer.reset();
+    asked = {};
+    Ask(picker);
+    Run(picker, &portal);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(asked.parent, parent);
+  }
+}
+
 TEST_F(PickerBusTest, ACancelledOrFailedDialogOrAForeignUriGivesNoPicture) {
   const struct {
     uint32_t code;
@@ -288,10 +237,10 @@ TEST_F(PickerBusTest, APortalThatNeverRepliesIsGivenUpAfterItsTime) {
   ASSERT_TRUE(portal.ok());
   DesktopPicker picker(options);
   Ask(picker);
-  ASSERT_TRUE(RunUntil(picker, portal, [&] { return !portal.calls.empty(); }));
+  ASSERT_TRUE(RunUntil(picker, portal, [&] { return !portal.Calls().empty(); }));
   Run(picker, &portal, 20);
   EXPECT_FALSE(answer) << "still waiting within the time";
-  ASSERT_EQ(portal.calls, std::vector<std::string>{"org.freedesktop.portal.FileChooser.OpenFile"});
+  ASSERT_EQ(portal.Calls(), std::vector<std::string>{"org.freedesktop.portal.FileChooser.OpenFile"});
   now += options.replySeconds + 0.1;
   picker.Poll();
   ASSERT_TRUE(answer);
@@ -314,8 +263,8 @@ TEST_F(PickerBusTest, ADialogLeftOpenTooLongIsClosedAndTheGamesChooserOffered) {
   picker.Poll();
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->kind, PickAnswer::Kind::Unavailable);
-  for (int i = 0; i < 1000 && portal.calls.size() < 2; ++i) portal.Serve(5);
-  EXPECT_EQ(portal.calls, (std::vector<std::string>{"org.freedesktop.portal.FileChooser.OpenFile",
+  for (int i = 0; i < 1000 && portal.Calls().size() < 2; ++i) portal.Serve(5);
+  EXPECT_EQ(portal.Calls(), (std::vector<std::string>{"org.freedesktop.portal.FileChooser.OpenFile",
                                                      "org.freedesktop.portal.Request.Close"}));
 }
 
@@ -325,51 +274,13 @@ TEST_F(PickerBusTest, ASecondRequestReplacesOneStillOpen) {
   DesktopPicker picker(options);
   std::vector<PickAnswer::Kind> first;
   picker.GetImageFromGallery({"t", "image/png", 256}, [&](const PickAnswer& a) { first.push_back(a.kind); });
-  ASSERT_TRUE(RunUntil(picker, portal, [&] { return !portal.calls.empty(); }));
+  ASSERT_TRUE(RunUntil(picker, portal, [&] { return !portal.Calls().empty(); }));
   AnswerOpenFile(portal, 0u, {"file:///b.png"});
   Ask(picker);
   Run(picker, &portal);
   EXPECT_EQ(first, std::vector<PickAnswer::Kind>{PickAnswer::Kind::Cancelled});
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->path, "/b.png");
-}
-
-TEST_F(PickerBusTest, ANotificationReachesTheNotificationDaemon) {
-  FakeService daemon(bus.address(), "org.freedesktop.Notifications");
-  ASSERT_TRUE(daemon.ok());
-  std::string summary, body;
-  bool suppressSound = false;
-  daemon.onCall = [&](DBusMessage* m) {
-    dbus::Message msg(dbus_message_ref(m));
-    dbus::Reader r(msg);
-    r.String();
-    r.Uint32();
-    r.String();
-    summary = r.String().value_or("");
-    body = r.String().value_or("");
-    r.Recurse();
-    auto hints = r.Recurse();
-    while (hints && !hints->AtEnd()) {
-      auto entry = hints->Recurse();
-      if (entry->String().value_or("") != "suppress-sound") continue;
-      auto v = entry->Recurse();
-      suppressSound = v && v->Bool().value_or(false);
-    }
-  };
-  platform::desktop::Reminder r;
-  r.title = "Daily bonus";
-  r.message = "Your wheel is ready \xff";  // not UTF-8: sent without its text rather than dropped
-  r.sound = false;
-  platform::desktop::NotifierOptions o;
-  o.busAddress = bus.address();
-  platform::desktop::DesktopNotifier notifier(o);
-  EXPECT_TRUE(notifier.Send(r));
-  EXPECT_FALSE(notifier.BusStuck());
-  for (int i = 0; i < 500 && daemon.calls.empty(); ++i) daemon.Serve(10);
-  ASSERT_EQ(daemon.calls, std::vector<std::string>{"org.freedesktop.Notifications.Notify"});
-  EXPECT_EQ(summary, "Daily bonus");
-  EXPECT_EQ(body, "");
-  EXPECT_TRUE(suppressSound);
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST_F(QuietBusTest, AStoppedNotifierDoesNotBlameTheBus) {
   o.stop = [&] { return stopping; };
   DesktopNotifier notifier(o);
   stopping = true;
-  EXPECT_FALSE(notifier.Send({}));
+  platform::desktop::Reminder r;
+  EXPECT_FALSE(notifier.Send(r));
   EXPECT_FALSE(notifier.BusStuck()) << "the next run may find it answering";
   EXPECT_TRUE(engine::Log::Contains("stopping"));
 }

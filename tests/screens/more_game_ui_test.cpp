@@ -36,11 +36,12 @@ class MoreGamesTest : public testsupport::ScreensTest {
   }
 };
 
-TEST_F(MoreGamesTest, WithAnEmptyListTheDevelopersPageOpensInstead) {
+TEST_F(MoreGamesTest, WithAnEmptyListAToastSaysThereIsNothingToShowAndNoBrowserOpens) {
   Feed({});
   Run("tap Dashboard/Dock/moregame");
   EXPECT_EQ(MoreGameUI::Inst, nullptr);
-  EXPECT_EQ(urls->opened, std::vector<std::string>{G()._developerUrl});
+  EXPECT_TRUE(urls->opened.empty());
+  EXPECT_EQ(toasts->shown, std::vector<std::string>{GameUtility::kNoMoreGames});
 }
 
 TEST_F(MoreGamesTest, CellsArriveOneEveryFifthOfASecondOfRealTime) {

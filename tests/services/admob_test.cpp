@@ -361,3 +361,39 @@ TEST_F(HouseAdsTest, AnAdvertOverADialogOverTheLobbyTakesItsKeysUntilItIsClosed)
 }
 
 }  // namespace
+
+namespace {
+
+// The house adverts show the game's own features: a click opens the game's rules over the
+// screen that is up, never a web page.
+TEST_F(HouseAdsTest, AClickOnAnAdvertOpensTheRulesOverTheScreenThatIsUpAndNoWebPage) {
+  platform::desktop::HouseAdsOptions o;
+  o.learnMore = [] { GameUtility::Inst->OpenRules(); };
+  house = std::make_shared<platform::desktop::HouseAds>(o);
+  platform::Services s = platform::Current();
+  s.adNetwork = house;
+  platform::Install(s);
+  Boot();
+  RunUntilLobby();
+  engine::Engine::FastForward(2);  // the interstitial has loaded
+  Ads().ShowInterstial();
+  ASSERT_TRUE(Tapped("Adverts/Interstitial/Card/LearnMore"));
+  engine::Engine::FastForward(1);
+  EXPECT_NE(Find("Dashboard/ScreenRoot/Rules"), nullptr) << "over the lobby, beneath the advert";
+  engine::Engine::FastForward(3);
+  ASSERT_TRUE(Closed("Adverts/Interstitial/Card"));
+  engine::Destroy(Find("Dashboard/ScreenRoot/Rules"));
+
+  ASSERT_TRUE(Tapped("Dashboard/PlayNow"));
+  engine::Engine::FastForward(4);
+  ASSERT_EQ(engine::Scenes::activeScene(), "Playing");
+  ASSERT_NE(Find("Adverts/Banner"), nullptr) << "the match shows a banner";
+  // The whole strip is the button; a tap lands on the picture drawn over it.
+  automation::TapNode(*Find("Adverts/Banner/Open"));
+  engine::Engine::FastForward(1);
+  EXPECT_NE(Find("Playing/Rules"), nullptr) << "over the table";
+  EXPECT_TRUE(urls->opened.empty());
+  EXPECT_TRUE(engine::Log::Contains("HandleAdOpened event received"));
+}
+
+}  // namespace

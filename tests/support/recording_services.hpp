@@ -73,7 +73,7 @@ class RecordingShare : public ShareService {
 class RecordingUrlOpener : public UrlOpener {
  public:
   bool Open(const std::string& url) override {
-    if (!IsWebAddress(url)) return false;
+    if (!IsWebAddress(url) && url != kStorePage) return false;
     opened.push_back(url);
     return true;
   }

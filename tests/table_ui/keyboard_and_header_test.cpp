@@ -104,12 +104,12 @@ TEST_F(KeyboardAndHeaderTest, ShareCopiesTheInvitationAndRateOpensTheStorePage) 
   ASSERT_EQ(share->shared.size(), 1u);
   EXPECT_EQ(share->shared[0].filePath, G().GameIconPath);
   EXPECT_EQ(share->shared[0].subject, std::string("Tarnwick") + TARNWICK_VERSION);
-  EXPECT_EQ(share->shared[0].text, G()._shareTxt + G().getShareRateUrl());
+  EXPECT_EQ(share->shared[0].text, G().ShareContent().text);
   Tap("Playing/Header/Rate");
-  EXPECT_EQ(urls->opened, std::vector<std::string>{G().getShareRateUrl()});
+  EXPECT_EQ(urls->opened, std::vector<std::string>{platform::kStorePage});
   G()._androidUrl = "javascript:alert(1)";
   Tap("Playing/Header/Rate");
-  EXPECT_EQ(urls->opened.size(), 1u);  // only web addresses leave the game
+  EXPECT_EQ(urls->opened.size(), 1u);  // only web addresses and the store page leave the game
 }
 
 TEST_F(KeyboardAndHeaderTest, KeysDoNotReachTheTableUnderADialog) {
@@ -163,7 +163,7 @@ TEST(WebAddress, OnlyHttpAndHttpsWithoutSpaces) {
     const char* url;
     bool ok;
   } rows[] = {
-      {"https://tarnwick.example/play", true}, {"http://example.com", true}, {"HTTPS://EXAMPLE.COM/x", true},
+      {"https://games.example/play", true},    {"http://example.com", true}, {"HTTPS://EXAMPLE.COM/x", true},
       {"javascript:alert(1)", false},          {"file:///etc/passwd", false}, {"ftp://example.com", false},
       {"https://", false},                     {"https:///x", false},         {"https://a b", false},
       {"https://a\nb", false},                 {"-https://x", false},         {"", false},

@@ -3,17 +3,13 @@
 #include <SDL.h>
 
 #include "engine/log.hpp"
+#include "frontend/sdl/screen_saver.hpp"
 #include "frontend/sdl/shake.hpp"
 #include "frontend/sdl/toast.hpp"
 
 namespace frontend {
 
-void SdlDeviceService::SetScreenSleepAllowed(bool allowed) {
-  if (allowed)
-    SDL_EnableScreenSaver();
-  else
-    SDL_DisableScreenSaver();
-}
+void SdlDeviceService::SetScreenSleepAllowed(bool allowed) { frontend::SetScreenSleepAllowed(allowed); }
 
 namespace {
 // The first rumble-capable device, opened once; null when there is none.

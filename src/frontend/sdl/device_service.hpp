@@ -1,6 +1,7 @@
 #pragma once
-// The game's device service on the desktop: vibration becomes a screen shake, and the screen
-// saver follows the game's wish to keep the screen awake.
+// The game's device service on the desktop: vibration becomes a screen shake. A screen kept from
+// sleeping is kept so only while it is watched (a match, a video: see screen_saver.hpp); one
+// allowed to sleep never has the screen saver held off.
 #include "platform/device.hpp"
 #include "platform/share.hpp"
 #include "platform/toasts.hpp"

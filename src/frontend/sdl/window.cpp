@@ -20,6 +20,7 @@
 #include "frontend/sdl/audio_device.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/scene_signature.hpp"
+#include "frontend/sdl/screen_saver.hpp"
 #include "frontend/sdl/x11_watch.hpp"
 
 namespace frontend {
@@ -80,6 +81,7 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
                                      std::function<void()> onDisplayLost) {
   // The click that brings the window forward is also a tap on the game.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SetDesktopHints();
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   const bool driverChosen = asked && *asked;
   int initialised;
@@ -147,12 +149,15 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
   }
   // Only now: a GL renderer makes the window anew.
   if (w->watch_) w->watch_->Watch(w->window_);
+  platform::SetParentWindow(ParentWindowId(w->window_));
   return w;
 }
 
 Window::Window() = default;
 
 Window::~Window() {
+  if (window_) platform::SetParentWindow("");
+  ReleaseScreenSaver();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (watch_) watch_->Sync();
@@ -297,6 +302,7 @@ int RunWindowed(const WindowOptions& o) {
     double dt = fixedStep ? kFixedStep : std::clamp((frameStart - last) / ticks, 0.0, kMaxFrameSeconds);
     last = frameStart;
     engine::Engine::Step(dt);
+    if (window) FollowScreenAwake(paused);
     if (o.shouldQuit && o.shouldQuit()) break;
     if (screenshot && (engine::Time::time >= shotAfter ||
                        engine::Time::realtimeSinceStartup >= shotAfter + kScreenshotPatience)) {

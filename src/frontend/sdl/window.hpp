@@ -87,6 +87,11 @@ struct WindowSize {
 };
 WindowSize FirstWindowSize(int usableW, int usableH);
 
+// How the desktop's dialogs name `window` as their parent: "x11:<the X window id in hex>" under
+// X11, "" elsewhere (and for no window). Window::Open hands it to the platform
+// (platform::SetParentWindow) for the file chooser.
+std::string ParentWindowId(SDL_Window* window);
+
 // Runs the frame loop until the window closes, the game quits or the screenshot is taken.
 int RunWindowed(const WindowOptions& options);
 

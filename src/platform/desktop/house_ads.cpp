@@ -6,6 +6,7 @@
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
+#include "engine/screen_awake.hpp"
 #include "engine/time.hpp"
 #include "platform/services.hpp"
 #include "platform/url_opener.hpp"
@@ -157,16 +158,20 @@ void HouseAds::Show(Handle h) {
   }
   u->state = State::Showing;
   u->overlay = overlay;
-  const std::string link = options_.link;
-  view->onClicked = [this, h, link] {
+  if (u->kind == HouseAdOverlay::Kind::Video) {
+    // Nobody touches a video while it plays: the screen stays on until it has run to its end.
+    auto* awake = overlay->AddComponent<engine::KeepScreenAwake>();
+    awake->activity = "Watching a video";
+    engine::Ref<HouseAdOverlay> playing(view);
+    awake->holds = [playing] { return playing && !playing->rewarded(); };
+  }
+  // What the click opens is the game's own: the player does not leave the application.
+  view->onClicked = [this, h] {
     Unit* unit = Find(h);
     if (!unit) return;
     if (unit->kind == HouseAdOverlay::Kind::Banner)
       if (auto opening = unit->events.opening) opening();
-    unit = Find(h);
-    if (unit)
-      if (auto left = unit->events.leftApplication) left();
-    platform::Current().urls->Open(link);
+    if (auto open = options_.learnMore) open();
   };
   view->onRewarded = [this, h] {
     Unit* unit = Find(h);

@@ -19,7 +19,9 @@ struct HouseAdsOptions {
   bool on = true;             // off: every load fails with kOffMessage
   double rewardAmount = 500;  // what a video that runs to its end reports
   double bannerLatency = 0.8, interstitialLatency = 1.2, videoLatency = 1.5;  // real seconds
-  std::string link = "https://tarnwick.example/";  // where "learn more" leads
+  // What a click on an advert (its "learn more", a banner itself) opens: the house adverts show
+  // the game's own features, so a screen of the game's. Nothing when unset.
+  std::function<void()> learnMore;
 };
 
 

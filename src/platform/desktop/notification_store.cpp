@@ -1,6 +1,7 @@
 #include "platform/desktop/notification_store.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -73,39 +74,55 @@ int64_t NotificationStore::Now() {
   return engine::DaysFromCivil(t.year, t.month, t.day) * 86400 + engine::SecondsSinceMidnight(t);
 }
 
-std::vector<Reminder> NotificationStore::Load() const {
-  std::vector<Reminder> all;
+NotificationStore::Contents NotificationStore::Load() const {
+  Contents c;
   auto read = engine::Files::Read(path_, kMaxFileBytes);
-  if (read.status == engine::Files::ReadStatus::Missing) return all;
+  if (read.status == engine::Files::ReadStatus::Missing) return c;
   if (read.status != engine::Files::ReadStatus::Ok) {
     Log::Warning("reminders: " + path_ + " cannot be read (" + read.why + ")");
-    return all;
+    return c;
   }
   auto j = nlohmann::json::parse(read.bytes.begin(), read.bytes.end(), nullptr, false);
   auto pending = j.is_object() ? j.find("pending") : j.end();
   if (j.is_discarded() || !j.is_object() || pending == j.end() || !pending->is_array()) {
     std::string kept = engine::Files::MoveAside(path_, "not-reminders", "is not a file of reminders");
     (void)kept;
-    return all;
+    return c;
   }
   for (const auto& e : *pending) {
     Reminder r;
-    if (FromJson(e, r) && all.size() < kMaxReminders) all.push_back(r);
+    if (FromJson(e, r) && c.pending.size() < kMaxReminders) c.pending.push_back(r);
   }
-  return all;
+  // Written by older versions without it; an entry of another form is only forgotten.
+  if (auto shown = j.find("shown"); shown != j.end() && shown->is_object()) {
+    for (const auto& [key, value] : shown->items()) {
+      if (c.shown.size() >= kMaxReminders || !value.is_number_unsigned()) continue;
+      const uint64_t desktopId = value.get<uint64_t>();
+      char* end = nullptr;
+      const long long id = std::strtoll(key.c_str(), &end, 10);
+      if (key.empty() || *end != '\0' || id < INT32_MIN || id > INT32_MAX || desktopId == 0 || desktopId > UINT32_MAX)
+        continue;
+      c.shown[static_cast<int32_t>(id)] = static_cast<uint32_t>(desktopId);
+    }
+  }
+  return c;
 }
 
-void NotificationStore::Store(const std::vector<Reminder>& all) const {
-  nlohmann::json j = {{"pending", nlohmann::json::array()}};
-  for (const auto& r : all) j["pending"].push_back(ToJson(r));
+void NotificationStore::Store(const Contents& c) const {
+  nlohmann::json j = {{"pending", nlohmann::json::array()}, {"shown", nlohmann::json::object()}};
+  for (const auto& r : c.pending) j["pending"].push_back(ToJson(r));
+  for (const auto& [id, desktopId] : c.shown) j["shown"][std::to_string(id)] = desktopId;
   if (!engine::Files::WriteAtomic(path_, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"))
     Log::Error("reminders: " + path_ + " could not be written");
 }
 
-std::vector<Reminder> NotificationStore::Pending() const { return Load(); }
+std::vector<Reminder> NotificationStore::Pending() const { return Load().pending; }
+
+std::map<int32_t, uint32_t> NotificationStore::Shown() const { return Load().shown; }
 
 void NotificationStore::CallStatic(const std::string&, const std::string& method, const std::vector<PluginArg>& args) {
-  std::vector<Reminder> all = Load();
+  Contents contents = Load();
+  std::vector<Reminder>& all = contents.pending;
   auto replace = [&](const Reminder& r) {
     all.erase(std::remove_if(all.begin(), all.end(), [&](const Reminder& o) { return o.id == r.id; }), all.end());
     if (all.size() < kMaxReminders) all.push_back(r);
@@ -131,9 +148,11 @@ void NotificationStore::CallStatic(const std::string&, const std::string& method
     int32_t id;
     if (args.size() != 1 || !Get(args, 0, id)) return bad();
     all.erase(std::remove_if(all.begin(), all.end(), [id](const Reminder& o) { return o.id == id; }), all.end());
-    return Store(all);
+    return Store(contents);
   } else if (method == "CancelAll") {
-    return Store({});
+    // What was shown stays known: a reminder set again replaces its notification still.
+    all.clear();
+    return Store(contents);
   } else {
     Log::Error("reminders: the plug-in has no call " + method);
     return;
@@ -146,7 +165,7 @@ void NotificationStore::CallStatic(const std::string&, const std::string& method
   r.vibrate = vibrate != 0;
   r.lights = lights != 0;
   replace(r);
-  Store(all);
+  Store(contents);
 }
 
 void NotificationStore::DeliverDue() { DeliverDueAt(Now()); }
@@ -154,7 +173,7 @@ void NotificationStore::DeliverDue() { DeliverDueAt(Now()); }
 std::optional<double> NotificationStore::SecondsUntilNextDue() {
   std::optional<double> next;
   const int64_t now = Now();
-  for (const Reminder& r : Load()) {
+  for (const Reminder& r : Load().pending) {
     double in = static_cast<double>(std::max<int64_t>(r.due - now, 0));
     if (!next || in < *next) next = in;
   }
@@ -162,17 +181,21 @@ std::optional<double> NotificationStore::SecondsUntilNextDue() {
 }
 
 size_t NotificationStore::DeliverDueAt(int64_t now) {
-  std::vector<Reminder> all = Load();
+  Contents contents = Load();
   size_t raised = 0;
   std::vector<Reminder> keep;
-  for (Reminder r : all) {
+  for (Reminder r : contents.pending) {
     if (r.due > now) {
       keep.push_back(r);
       continue;
     }
     ++raised;
+    auto shown = contents.shown.find(r.id);
+    r.shownAs = shown == contents.shown.end() ? 0 : shown->second;
     for (auto& d : deliver_)
       if (d) d(r);
+    if (r.shownAs != 0 && (shown != contents.shown.end() || contents.shown.size() < kMaxReminders))
+      contents.shown[r.id] = r.shownAs;
     if (r.repeat > 0) {
       // Missed days are not raised one by one: the next one is the first still ahead.
       int64_t periods = (now - r.due) / r.repeat + 1;
@@ -180,7 +203,8 @@ size_t NotificationStore::DeliverDueAt(int64_t now) {
       keep.push_back(r);
     }
   }
-  if (raised > 0) Store(keep);
+  contents.pending = std::move(keep);
+  if (raised > 0) Store(contents);
   return raised;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The notification plug-in on the desktop: pending reminders kept in a file of the data folder
 // (one per id, a later one replacing it), raised when due by the running game or by
-// `tarnwick notify`, and moved on by a day when they repeat.
+// `tarnwick notify`, and moved on by a day when they repeat. The file also keeps, per reminder
+// id, the desktop's id of its last notification, which the next one replaces.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,15 @@ struct Reminder {
   std::string title, message, bigIcon;
   int32_t color = 0;
   bool sound = true, vibrate = true, lights = true;
+  // The desktop notification this reminder was last shown as (0: none yet), for the next to
+  // replace; whoever raises it sets the new one.
+  uint32_t shownAs = 0;
 };
 
 class NotificationStore : public NotificationPlugin {
  public:
   static constexpr size_t kMaxReminders = 64;
-  using Deliver = std::function<void(const Reminder&)>;
+  using Deliver = std::function<void(Reminder&)>;
 
   // `path` is the store's file; `deliver` raises one reminder (on the desktop, as a toast).
   NotificationStore(std::string path, std::vector<Deliver> deliver);
@@ -35,12 +40,18 @@ class NotificationStore : public NotificationPlugin {
   size_t DeliverDueAt(int64_t now);
 
   std::vector<Reminder> Pending() const;
+  // The desktop's id of each reminder's last notification, by reminder id.
+  std::map<int32_t, uint32_t> Shown() const;
   // The game's clock as local seconds since 1970-01-01.
   static int64_t Now();
 
  private:
-  std::vector<Reminder> Load() const;
-  void Store(const std::vector<Reminder>& all) const;
+  struct Contents {
+    std::vector<Reminder> pending;
+    std::map<int32_t, uint32_t> shown;
+  };
+  Contents Load() const;
+  void Store(const Contents& contents) const;
   std::string path_;
   std::vector<Deliver> deliver_;
 };

@@ -172,7 +172,8 @@ void DesktopPicker::PollPortal() {
     dbus::Message call = dbus::Message::MethodCall(kPortalName, kPortalPath, "org.freedesktop.portal.FileChooser",
                                                    "OpenFile");
     dbus::Writer w(call);
-    w.String("").String(p.request.title.empty() ? "Open" : p.request.title);
+    // The dialog belongs to the game's window: the desktop keeps it above and centred on it.
+    w.String(ParentWindow()).String(p.request.title.empty() ? "Open" : p.request.title);
     w.OpenArray("{sv}");
     w.Entry("handle_token", DBUS_TYPE_STRING_AS_STRING, [&](dbus::Writer& v) { v.String(p.token); });
     w.Entry("modal", DBUS_TYPE_BOOLEAN_AS_STRING, [](dbus::Writer& v) { v.Bool(true); });

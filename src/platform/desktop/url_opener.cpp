@@ -1,34 +1,43 @@
 #include "platform/desktop/url_opener.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <vector>
+#include <utility>
 
 #include "engine/log.hpp"
+#include "platform/desktop/programs.hpp"
 #include "platform/http.hpp"
-
-extern char** environ;
 
 namespace platform::desktop {
 
+DesktopUrlOpener::DesktopUrlOpener(UrlOpenerOptions options) : options_(std::move(options)) {
+  if (!options_.tell) options_.tell = [](const std::string& text) { platform::Current().toasts->ShowToast(text, 3); };
+}
+
 bool DesktopUrlOpener::Open(const std::string& url) {
-  if (!IsWebAddress(url)) {
+  if (IsWebAddress(url)) return Start(url);
+  if (url != kStorePage) {
     engine::Log::Warning("refused to open an address that is not http or https");
     return false;
   }
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-    engine::Log::Warning("no browser could be started for " + url);
+  // xdg-open hands an address no program claims to the browser, which cannot show it: without
+  // a software centre the player hears so from the game instead.
+  const std::optional<std::string> handler = OutputOf(options_.storeHandler, options_.storeHandlerSeconds);
+  const bool found = handler && handler->find_first_not_of(" \t\r\n") != std::string::npos;
+  if (!found) {
+    engine::Log::Info("no software centre handles appstream: addresses");
+    options_.tell(kNoSoftwareCentre);
     return false;
   }
-  // Some desktops keep the opener running as long as the browser: never wait for it here,
-  // only collect the ones that have finished.
-  static std::vector<pid_t> running;
-  running.push_back(pid);
-  std::erase_if(running, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+  return Start(url);
+}
+
+bool DesktopUrlOpener::Start(const std::string& url) {
+  std::vector<std::string> argv = options_.opener;
+  argv.push_back(url);
+  std::string why;
+  if (platform::desktop::Start(argv, false, &why) == 0) {
+    engine::Log::Warning("nothing could be started to open " + url + " (" + why + ")");
+    return false;
+  }
   return true;
 }
 
