@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/url_opener.hpp"
 #include "app/profile.hpp"
 #include "engine/audio.hpp"
 #include "engine/behaviour.hpp"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/url_opener.hpp"
 #include "app/bet_selection.hpp"
 #include "app/dashboard.hpp"
 #include "app/play_on_table_script.hpp"

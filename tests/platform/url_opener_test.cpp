@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/url_opener.hpp"
 #include "engine/log.hpp"
 #include "platform/desktop/programs.hpp"
 #include "platform/desktop/url_opener.hpp"

@@ -2,6 +2,7 @@
 // them: keys, taps and the screen's own buttons.
 #include <gtest/gtest.h>
 
+#include "platform/url_opener.hpp"
 #include "assets/card_art.hpp"
 #include "engine/input.hpp"
 #include "screens/alert_ui.hpp"

@@ -5,6 +5,8 @@
 #include "engine/log.hpp"
 #include "platform/desktop/programs.hpp"
 #include "platform/http.hpp"
+#include "platform/services.hpp"
+#include "platform/toasts.hpp"
 
 namespace platform::desktop {
 
