@@ -85,7 +85,9 @@ else
 fi
 
 if command -v man >/dev/null; then
-  for page in man6/tarnwick.6 man8/tarnwick-service.8; do
+  pages=(man6/tarnwick.6)
+  [ -f "$prefix/share/man/man8/tarnwick-service.8" ] && pages+=(man8/tarnwick-service.8)
+  for page in "${pages[@]}"; do
     warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' man --warnings -l "$prefix/share/man/$page" 2>&1 >/dev/null)"
     [ -z "$warnings" ] || bad "the manual page $page has warnings: $warnings"
   done
