@@ -134,6 +134,9 @@ class DesktopScreenSaver : public testsupport::MatchTest {
     SDL_Quit();
     display.emplace("DISPLAY", x.display().c_str());
     driver.emplace("SDL_VIDEODRIVER", "x11");
+    // The screen saver is the window's, whatever draws in it: the software renderer keeps Mesa's
+    // GL driver, which leaves a block behind at exit under the leak checker, out of this test.
+    renderer.emplace("SDL_RENDER_DRIVER", "software");
     session.emplace("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str());
     platform::Services s = platform::Current();
     s.device = std::make_shared<frontend::SdlDeviceService>();
@@ -174,7 +177,7 @@ class DesktopScreenSaver : public testsupport::MatchTest {
   fetest::PrivateDisplay x;
   testsupport::PrivateBus bus;
   std::unique_ptr<testsupport::FakeService> saver;
-  std::optional<ScopedEnv> display, driver, session;
+  std::optional<ScopedEnv> display, driver, renderer, session;
   std::unique_ptr<frontend::Window> window;
   std::vector<Seen> inhibits;  // written by the service's thread before it answers
   std::vector<uint32_t> uninhibits;
