@@ -87,6 +87,9 @@ struct WindowSize {
 };
 WindowSize FirstWindowSize(int usableW, int usableH);
 
+// A GL_RENDERER string of a GL that draws on the processor (Mesa's llvmpipe, softpipe or swrast).
+bool IsSoftwareRasteriser(const std::string& glRenderer);
+
 // Runs the frame loop until the window closes, the game quits or the screenshot is taken.
 int RunWindowed(const WindowOptions& options);
 
