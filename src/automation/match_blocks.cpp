@@ -79,13 +79,17 @@ std::string WithoutChips(std::string_view line) {
   return out;
 }
 
-std::string WithChips(std::string_view record, int64_t before, int64_t after) {
-  std::string out(record.substr(0, record.empty() ? 0 : record.size() - 1));
+void AppendChips(std::string& out, int64_t before, int64_t after) {
   out += kChips;
   AppendNumber(out, before);
   out += ',';
   AppendNumber(out, after);
   out += "]}";
+}
+
+std::string WithChips(std::string_view record, int64_t before, int64_t after) {
+  std::string out(record.substr(0, record.empty() ? 0 : record.size() - 1));
+  AppendChips(out, before, after);
   return out;
 }
 

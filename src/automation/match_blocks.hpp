@@ -36,6 +36,8 @@ struct PlayedMatch {
 std::string WithoutChips(std::string_view line);
 // The log line of `record` with the user's chips before the boot and after the settlement.
 std::string WithChips(std::string_view record, int64_t before, int64_t after);
+// What WithChips puts after the record's fields: `,"chips":[before,after]}`.
+void AppendChips(std::string& out, int64_t before, int64_t after);
 
 struct BlockRequest {
   int64_t index = 0;   // its place among the run's blocks, from 0

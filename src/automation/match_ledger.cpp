@@ -34,8 +34,16 @@ bool MatchLedger::Take(const PlayedMatch& m) {
   ++bids_[m.highestBid];
   refused_ += m.refused;
   gestures_ += m.gestures;
-  // A log that lost a line ends the run: the matches after it would be played for nobody.
-  if (log_ && !log_->WriteLine(WithChips(m.record, before, wallet_.balance()))) done_ = true;
+  // A log that lost a line ends the run: the matches after it would be played for nobody. The
+  // line goes out as it is put together (the record's fields, then the chips), copied once.
+  if (log_) {
+    std::string_view fields = m.record;
+    if (!fields.empty()) fields.remove_suffix(1);
+    tail_.clear();
+    AppendChips(tail_, before, wallet_.balance());
+    tail_ += '\n';
+    if (!log_->WriteText(fields) || !log_->WriteText(tail_)) done_ = true;
+  }
   if (counted_ >= wanted_) {
     done_ = true;
   } else if (!CanStart()) {

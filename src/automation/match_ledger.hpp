@@ -64,6 +64,7 @@ class MatchLedger {
   int64_t gestures_ = 0;
   int64_t pointsA_ = 0, pointsB_ = 0;
   std::map<int, int64_t> bids_;
+  std::string tail_;
 };
 
 void NoMatchForChips(std::ostream& out, int64_t chips, int64_t boot);

@@ -326,36 +326,53 @@ std::optional<BlockRequest> ReadRequest(int in, const std::function<bool()>& sto
 }
 }  // namespace
 
-bool ServeBlocks(int in, int out, const BlockTable& play, const std::function<bool()>& stop) {
-  std::optional<BlockPlan> plan;
-  bool outGone = false;
-  const auto hand = [&] {
-    std::string text;
-    AppendBlock(std::move(*plan).Finish(), text);
-    plan.reset();
-    if (!outGone && !WriteAll(out, text)) outGone = true;
-  };
-  const auto next = [&]() -> std::optional<BlockPlan::Order> {
-    for (;;) {
-      if (plan) {
-        if (stop && stop()) {
-          hand();
-          return std::nullopt;
-        }
-        if (auto order = plan->Next()) return order;
-        hand();
+BlockRunner::BlockRunner(std::function<std::optional<BlockRequest>()> nextBlock,
+                         std::function<bool(BlockResult&&)> done, std::function<bool()> stop)
+    : nextBlock_(std::move(nextBlock)), done_(std::move(done)), stop_(std::move(stop)) {}
+
+void BlockRunner::Hand() {
+  BlockResult b = std::move(*plan_).Finish();
+  plan_.reset();
+  const bool complete = b.complete;
+  wanted_ = done_(std::move(b)) && complete;
+}
+
+std::optional<BlockPlan::Order> BlockRunner::Next() {
+  for (;;) {
+    if (plan_) {
+      if (stop_ && stop_()) {
+        Hand();
+        return std::nullopt;
       }
-      if (outGone || (stop && stop())) return std::nullopt;
-      auto request = ReadRequest(in, stop);
-      if (!request) return std::nullopt;
-      plan.emplace(*request);
+      if (auto order = plan_->Next()) return order;
+      Hand();
     }
-  };
-  const auto took = [&](PlayedMatch&& m) {
-    if (plan) plan->Took(std::move(m));
-  };
-  const bool played = play(next, took);
-  if (plan) hand();  // what a stop between two matches left of a block
+    if (!wanted_ || (stop_ && stop_())) return std::nullopt;
+    auto request = nextBlock_();
+    if (!request) return std::nullopt;
+    plan_.emplace(*request);
+  }
+}
+
+void BlockRunner::Took(PlayedMatch&& m) {
+  if (plan_) plan_->Took(std::move(m));
+}
+
+void BlockRunner::Finish() {
+  if (plan_ && wanted_) Hand();
+}
+
+bool ServeBlocks(int in, int out, const BlockTable& play, const std::function<bool()>& stop) {
+  std::string text;
+  BlockRunner runner([&] { return ReadRequest(in, stop); },
+                     [&](BlockResult&& b) {
+                       text.clear();
+                       AppendBlock(b, text);
+                       return WriteAll(out, text);
+                     },
+                     stop);
+  const bool played = play([&] { return runner.Next(); }, [&](PlayedMatch&& m) { runner.Took(std::move(m)); });
+  runner.Finish();  // what a stop between two matches left of a block
   return played;
 }
 

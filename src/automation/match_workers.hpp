@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,30 @@ void PlayOnThreads(const std::vector<BlockRequest>& blocks, int jobs,
 bool PlayInProcesses(const std::vector<BlockRequest>& blocks, const std::vector<std::string>& command,
                      const std::vector<std::string>& dataDirs, const BlockSink& sink,
                      const std::function<bool()>& stop, std::ostream& err);
+
+// One table's side of playing blocks: the matches of each block in turn, each block handed on as
+// it is done, the next one fetched when it is. For a table that asks for its next match.
+class BlockRunner {
+ public:
+  // `nextBlock`: the next block to play, or none; `done`: takes a block, false when no more are
+  // wanted; `stop`: once it says so, the block under way is handed on as it is and none begun.
+  BlockRunner(std::function<std::optional<BlockRequest>()> nextBlock, std::function<bool(BlockResult&&)> done,
+              std::function<bool()> stop);
+  // The next match to play, or none: the blocks are all played, or no more are wanted.
+  std::optional<BlockPlan::Order> Next();
+  // What came of the match Next() named.
+  void Took(PlayedMatch&& m);
+  // The block under way, if any, handed on as far as it was played (a stop between two matches).
+  void Finish();
+
+ private:
+  void Hand();
+  std::function<std::optional<BlockRequest>()> nextBlock_;
+  std::function<bool(BlockResult&&)> done_;
+  std::function<bool()> stop_;
+  std::optional<BlockPlan> plan_;
+  bool wanted_ = true;
+};
 
 // A worker process's side: reads block requests from `in` ("INDEX FIRST COUNT START", one a
 // line), plays each with `play` (which asks its `next` for the matches to play and hands each

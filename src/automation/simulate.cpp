@@ -150,7 +150,8 @@ int64_t BlockSize(int64_t matches, int jobs, int64_t least, int64_t most) {
   const int64_t share = (matches + 4 * jobs - 1) / (4 * static_cast<int64_t>(jobs));
   return std::clamp(share, least, most);
 }
-constexpr int64_t kRulesOnlyBlockLeast = 64, kRulesOnlyBlockMost = 4096;
+// A block of records is held whole until its turn: smaller blocks keep a logged run's memory low.
+constexpr int64_t kRulesOnlyBlockLeast = 64, kRulesOnlyBlockMost = 4096, kRulesOnlyLoggedBlockMost = 1024;
 constexpr int64_t kFullTableBlockLeast = 16, kFullTableBlockMost = 512;
 
 // What the run's end says: the figures, and a problem in the order of the matches.
@@ -164,6 +165,35 @@ void Report(const MatchLedger& ledger, SimulateResult& result, std::ostream& out
     result.failed = true;
   }
   ledger.Print(out, seconds, careless, stopped);
+}
+
+// The run's table in `dataDir`; `neverShort`: its chips are worked out elsewhere.
+FullTableSetup SetupFor(const SimulateOptions& o, const std::string& dataDir, bool records, bool neverShort) {
+  FullTableSetup setup;
+  setup.seed = o.seed;
+  setup.boot = o.boot;
+  setup.chips = o.chips;
+  setup.user = o.user;
+  setup.dataDir = dataDir;
+  setup.records = records;
+  setup.neverShort = neverShort;
+  setup.installServices = o.installServices;
+  return setup;
+}
+
+// Boots the table's game; false, with the result saying why, when it cannot play.
+bool Opened(FullTable& table, SimulateResult& result, std::ostream& err) {
+  switch (table.Open(err)) {
+    case FullTable::Opened::FolderInUse:
+      result.folderInUse = true;
+      return false;
+    case FullTable::Opened::Stalled:
+      result.stalled = true;
+      return false;
+    case FullTable::Opened::Ok:
+      break;
+  }
+  return true;
 }
 
 // One worker's rules-only table: any match of the run, on its own.
@@ -203,30 +233,14 @@ struct RulesOnlyWorker {
 bool PlayBlocksHere(FullTable& table, const std::vector<BlockRequest>& blocks, const BlockSink& sink,
                     const std::function<bool()>& stop, std::ostream& err) {
   size_t at = 0;
-  std::optional<BlockPlan> plan;
-  bool wanted = true;
-  const auto hand = [&] {
-    BlockResult b = std::move(*plan).Finish();
-    plan.reset();
-    const bool complete = b.complete;
-    wanted = sink(std::move(b)) && complete;
-  };
-  const auto next = [&]() -> std::optional<BlockPlan::Order> {
-    for (;;) {
-      if (plan) {
-        if (stop && stop()) {
-          hand();
-          return std::nullopt;
-        }
-        if (auto order = plan->Next()) return order;
-        hand();
-      }
-      if (!wanted || at >= blocks.size() || (stop && stop())) return std::nullopt;
-      plan.emplace(blocks[at++]);
-    }
-  };
-  const bool played = table.Play(next, [&](PlayedMatch&& m) { if (plan) plan->Took(std::move(m)); }, stop, err);
-  if (plan && wanted) hand();
+  BlockRunner runner([&]() -> std::optional<BlockRequest> {
+    if (at >= blocks.size()) return std::nullopt;
+    return blocks[at++];
+  },
+                     sink, stop);
+  const bool played = table.Play([&] { return runner.Next(); }, [&](PlayedMatch&& m) { runner.Took(std::move(m)); },
+                                 stop, err);
+  runner.Finish();
   return played;
 }
 
@@ -286,6 +300,7 @@ SimulateResult PlayShard(const SimulateOptions& o, const std::vector<BlockReques
 SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   const int jobs = Jobs(o);
   const bool records = !o.logPath.empty();
+  const int64_t most = records ? kRulesOnlyLoggedBlockMost : kRulesOnlyBlockMost;
   const auto stopping = [&] { return o.stopRequested && o.stopRequested(); };
   const auto makePlayer = [&]() -> MatchPlayer {
     auto worker = std::make_shared<RulesOnlyWorker>(o, records);
@@ -297,7 +312,7 @@ SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, st
   };
   if (o.shards > 0) {
     const auto [first, last] = ShardRange(o.matches, o.shard, o.shards);
-    return PlayShard(o, CutIntoBlocks(first, last, BlockSize(last - first + 1, jobs, kRulesOnlyBlockLeast, kRulesOnlyBlockMost)),
+    return PlayShard(o, CutIntoBlocks(first, last, BlockSize(last - first + 1, jobs, kRulesOnlyBlockLeast, most)),
                      onThreads, out, err);
   }
   SimulateResult result;
@@ -311,7 +326,7 @@ SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, st
   if (!OpenLog(o, log, result, err)) return result;
   MatchLedger ledger(o.matches, o.boot, chips, &log);
   auto started = std::chrono::steady_clock::now();
-  const auto blocks = CutIntoBlocks(1, o.matches, BlockSize(o.matches, jobs, kRulesOnlyBlockLeast, kRulesOnlyBlockMost));
+  const auto blocks = CutIntoBlocks(1, o.matches, BlockSize(o.matches, jobs, kRulesOnlyBlockLeast, most));
   if (jobs == 1 || blocks.size() == 1) {
     RulesOnlyWorker table(o, records);
     while (!ledger.done() && !stopping()) ledger.Take(table.Play({ledger.counted() + 1, ledger.opener()}));
@@ -344,26 +359,8 @@ SimulateResult SimulateFullTable(const SimulateOptions& o, std::ostream& out, st
   const bool records = !o.logPath.empty();
   std::optional<FullTable> table;
   if (!inProcesses) {
-    FullTableSetup setup;
-    setup.seed = o.seed;
-    setup.boot = o.boot;
-    setup.chips = o.chips;
-    setup.user = o.user;
-    setup.dataDir = folder.path;
-    setup.records = records;
-    setup.neverShort = o.shards > 0;
-    setup.installServices = o.installServices;
-    table.emplace(setup);
-    switch (table->Open(err)) {
-      case FullTable::Opened::FolderInUse:
-        result.folderInUse = true;
-        return result;
-      case FullTable::Opened::Stalled:
-        result.stalled = true;
-        return result;
-      case FullTable::Opened::Ok:
-        break;
-    }
+    table.emplace(SetupFor(o, folder.path, records, o.shards > 0));
+    if (!Opened(*table, result, err)) return result;
   }
   const auto inWorkers = [&](const std::vector<BlockRequest>& blocks, const BlockSink& sink) {
     if (table) return PlayBlocksHere(*table, blocks, sink, stopping, err);
@@ -410,25 +407,8 @@ SimulateResult ServeAsWorker(const SimulateOptions& o, std::ostream& err) {
   const auto stopping = [&] { return o.stopRequested && o.stopRequested(); };
   // Its reader gone, a worker ends as at a stop: its game goes down and its folder with it.
   signal(SIGPIPE, SIG_IGN);
-  FullTableSetup setup;
-  setup.seed = o.seed;
-  setup.boot = o.boot;
-  setup.user = o.user;
-  setup.dataDir = o.dataDir;
-  setup.records = o.workerRecords;
-  setup.neverShort = true;
-  setup.installServices = o.installServices;
-  FullTable table(setup);
-  switch (table.Open(err)) {
-    case FullTable::Opened::FolderInUse:
-      result.folderInUse = true;
-      return result;
-    case FullTable::Opened::Stalled:
-      result.stalled = true;
-      return result;
-    case FullTable::Opened::Ok:
-      break;
-  }
+  FullTable table(SetupFor(o, o.dataDir, o.workerRecords, true));
+  if (!Opened(table, result, err)) return result;
   const bool played = ServeBlocks(
       STDIN_FILENO, STDOUT_FILENO,
       [&](const std::function<std::optional<BlockPlan::Order>()>& next, const std::function<void(PlayedMatch&&)>& took) {

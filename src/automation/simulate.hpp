@@ -47,8 +47,9 @@ struct SimulateOptions {
   bool workerRecords = false;
   // The host's outside services, installed once the data folder is open (see app::BootOptions).
   std::function<void()> installServices;
-  // Asked between matches: true ends the run once the match under way is settled. A duel asks
-  // it from each of its threads, before each deal.
+  // Asked between matches: true ends the run once the matches under way are settled. Each of
+  // the rules-only table's threads and a duel's asks it too, before each match or deal (the full
+  // table's worker processes hear the stop as a SIGTERM).
   std::function<bool()> stopRequested;
 };
 

@@ -14,24 +14,12 @@ import tempfile
 import time
 
 binary = sys.argv[1]
-if not shutil.which("Xvfb"):
-    print("skipped: Xvfb is not installed (scripts/install-deps.sh installs it)")
-    sys.exit(77)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import private_xvfb  # noqa: E402
 
+xvfb, env = private_xvfb.start()
+env.pop("SDL_RENDER_DRIVER", None)
 work = tempfile.mkdtemp(prefix="tarnwick-renderer-choice-")
-read_end, write_end = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                        pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-os.close(write_end)
-with os.fdopen(read_end) as f:
-    number = f.readline().strip()
-if not number:
-    xvfb.kill()
-    sys.exit("Xvfb did not start")
-env = dict(os.environ, DISPLAY=":" + number, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
-           DBUS_SESSION_BUS_ADDRESS="disabled:")
-for name in ("WAYLAND_DISPLAY", "SDL_RENDER_DRIVER"):
-    env.pop(name, None)
 failures = []
 
 

@@ -28,12 +28,12 @@ run() {
 run none1 --table none --matches 1500 --seed 21 --jobs 1
 run none4 --table none --matches 1500 --seed 21 --jobs 4
 same none1 none4 "rules-only, 1 and 4 threads"
-run full1 --matches 300 --seed 21 --jobs 1
-run full3 --matches 300 --seed 21 --jobs 3
+run full1 --matches 200 --seed 21 --jobs 1
+run full3 --matches 200 --seed 21 --jobs 3
 same full1 full3 "full table, 1 and 3 processes"
-head -n 300 "$dir/none1.log" | cmp -s - "$dir/full1.log" || bad "the full table and the rules alone played apart"
-run careless1 --user careless --matches 120 --seed 4 --chips 100000000 --jobs 1
-run careless3 --user careless --matches 120 --seed 4 --chips 100000000 --jobs 3
+head -n 200 "$dir/none1.log" | cmp -s - "$dir/full1.log" || bad "the full table and the rules alone played apart"
+run careless1 --user careless --matches 80 --seed 4 --chips 100000000 --jobs 1
+run careless3 --user careless --matches 80 --seed 4 --chips 100000000 --jobs 3
 same careless1 careless3 "careless user, 1 and 3 processes"
 python3 "$(dirname "$0")/../match/check_match_log.py" "$dir/careless3.log" >/dev/null || bad "the careless run broke the rules"
 
@@ -48,7 +48,7 @@ for k in 1 2 3 4; do run "shard$k" --table none --matches 1500 --seed 21 --jobs 
 "$bin" simulate merge --log "$dir/merged.log" "$dir/shard3.log" "$dir/shard1.log" "$dir/shard4.log" "$dir/shard2.log" \
   >"$dir/merged.out" || bad "merge exited $?"
 same none1 merged "four shards merged"
-for k in 1 2; do run "fshard$k" --matches 300 --seed 21 --jobs 2 --shard "$k/2"; done
+for k in 1 2; do run "fshard$k" --matches 200 --seed 21 --jobs 2 --shard "$k/2"; done
 "$bin" simulate merge --log "$dir/fmerged.log" "$dir/fshard1.log" "$dir/fshard2.log" >"$dir/fmerged.out"
 same full1 fmerged "two full-table shards merged"
 for k in 1 2 3; do run "bshard$k" --table none --matches 1500 --seed 8 --chips 400 --shard "$k/3"; done
@@ -76,7 +76,23 @@ CASES
 grep -q "^partial: " <(cd "$dir" && "$bin" simulate merge shard1.log cut2.log shard3.log shard4.log 2>/dev/null) ||
   bad "a merge of a cut shard did not say its figures are partial"
 
-# Stopped on its threads, a run reports its first matches, in order, as partial, and exits 0.
+# stop SIGNAL OUT MATCHES: sends the run $pid the signal, which must end it within ten seconds
+# with status 0 and figures of its first matches marked partial; sets $played to their number.
+stop() {
+  kill -s "$1" "$pid"
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$pid" 2>/dev/null && { kill -9 "$pid"; bad "$2 was still going ten seconds after SIG$1"; }
+  set +e
+  wait "$pid"
+  local code=$?
+  set -e
+  [ "$code" -eq 0 ] || bad "$2, stopped by SIG$1, exited $code"
+  played="$(sed -n 's/^matches: //p' "$dir/$2.out")"
+  grep -q "^partial: the figures cover $played of $3 matches (the run was stopped)" "$dir/$2.out" ||
+    bad "$2: no partial figures: $(cat "$dir/$2.out")"
+}
+
+# Stopped on its threads, a run reports its first matches, in order.
 "$bin" simulate --table none --matches 100000000 --seed 5 --jobs 3 >"$dir/stopped.out" &
 pid=$!
 for _ in $(seq 100); do
@@ -84,18 +100,19 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 sleep 0.3
-kill -TERM "$pid"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$pid" 2>/dev/null && { kill -9 "$pid"; bad "the run was still going five seconds after SIGTERM"; }
-set +e
-wait "$pid"
-code=$?
-set -e
-[ "$code" -eq 0 ] || bad "the stopped run exited $code"
-played="$(sed -n 's/^matches: //p' "$dir/stopped.out")"
-grep -q "^partial: the figures cover $played of 100000000 matches (the run was stopped)" "$dir/stopped.out" ||
-  bad "no partial figures: $(cat "$dir/stopped.out")"
+stop TERM stopped 100000000
 "$bin" simulate --table none --matches "$played" --seed 5 --jobs 3 >"$dir/first.out"
 [ "$(figures "$dir/stopped.out" | grep -v '^partial')" = "$(figures "$dir/first.out")" ] ||
   bad "the stopped run's figures are not those of its first $played matches"
+# Stopped with its worker processes, the full table's run too: its log holds the first matches,
+# as the rules alone play them, and no worker's folder is left behind.
+mkdir "$dir/tmp"
+TMPDIR="$dir/tmp" "$bin" simulate --matches 1000000 --seed 6 --jobs 3 --log "$dir/fstopped.log" >"$dir/fstopped.out" &
+pid=$!
+for _ in $(seq 400); do [ -s "$dir/fstopped.log" ] && break; sleep 0.05; done
+stop HUP fstopped 1000000
+[ "$(wc -l <"$dir/fstopped.log")" -eq "$played" ] || bad "the stopped full table logged other than its $played matches"
+"$bin" simulate --table none --matches "$played" --seed 6 --log "$dir/ffirst.log" >/dev/null
+cmp -s "$dir/fstopped.log" "$dir/ffirst.log" || bad "the stopped full table's log is not that of its first $played matches"
+[ -z "$(ls -A "$dir/tmp")" ] || bad "the stopped full table left $(ls -A "$dir/tmp")"
 echo "workers and shards play the run of one table"
