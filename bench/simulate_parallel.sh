@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # simulate --matches on one worker against every core, and in four shards merged, at both
-# tables: the wall time of each run, the speed-up, and whether the logs (SHA-256 of the whole
+# tables: the wall time of each run, the speed-up, and whether the logs (BLAKE2b of the whole
 # log, which never touches the disk) and the printed figures (all but the matches per second)
 # are the same. The four shards are played one after another, each on every core, their logs in
 # a temporary folder; the merge's log is hashed as it is written.
@@ -34,7 +34,7 @@ run() {
   local t0 t1
   t0=$(date +%s%N)
   if [[ $logs == 1 ]]; then
-    "$bin" "$@" --log /dev/fd/3 3> >(sha256sum | cut -d' ' -f1 >"$work/$name.sha") >"$work/$name.out"
+    "$bin" "$@" --log /dev/fd/3 3> >(b2sum | cut -d' ' -f1 >"$work/$name.sha") >"$work/$name.out"
   else
     "$bin" "$@" >"$work/$name.out"
     echo "-" >"$work/$name.sha"
@@ -73,7 +73,7 @@ table() {
   t1=$(date +%s%N)
   run "$name-merged" simulate merge "$work/$name.shard"{1,2,3,4}
   echo "  4 shards ($(awk -v ns=$((t1 - t0)) 'BEGIN {printf "%.2f", ns / 1e9}') s) merged ($(cat "$work/$name-merged.s") s): $(same "$name-1" "$name-merged")"
-  [[ $logs == 1 ]] && echo "  log SHA-256 $(cat "$work/$name-1.sha")"
+  [[ $logs == 1 ]] && echo "  log BLAKE2b $(cat "$work/$name-1.sha")"
   rm -f "$work/$name.shard"*
 }
 

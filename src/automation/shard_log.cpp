@@ -1,5 +1,7 @@
 #include "automation/shard_log.hpp"
 
+#include <algorithm>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -89,6 +91,21 @@ std::optional<ShardEnd> ShardEnd::Parse(std::string_view line) {
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }
+}
+
+std::optional<ShardEnd> ShardEnd::OfFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.seekg(0, std::ios::end)) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  // The last line is short: the tail of the file holds it whole.
+  const std::streamoff tail = std::min<std::streamoff>(size, 4096);
+  std::string text(static_cast<size_t>(tail), '\0');
+  if (!in.seekg(size - tail) || !in.read(text.data(), tail)) return std::nullopt;
+  if (text.empty() || text.back() != '\n') return std::nullopt;
+  text.pop_back();
+  const size_t start = text.rfind('\n');
+  const std::string_view last = std::string_view(text).substr(start == std::string::npos ? 0 : start + 1);
+  return Is(last) ? Parse(last) : std::nullopt;
 }
 
 ShardLogWriter::ShardLogWriter(MatchLogFile& log, const ShardHeader& header)

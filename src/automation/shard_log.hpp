@@ -41,6 +41,8 @@ struct ShardEnd {
   double seconds = 0;
   static bool Is(std::string_view line);
   static std::optional<ShardEnd> Parse(std::string_view line);
+  // The last line of the shard log `path`: none for a log cut short (its shard was killed).
+  static std::optional<ShardEnd> OfFile(const std::string& path);
 };
 
 class ShardLogWriter {

@@ -472,27 +472,28 @@ SimulateResult Merge(const std::vector<std::string>& shardLogs, const std::strin
   if (!OpenLog(o, log, result, err)) return result;
   MatchLedger ledger(run.matches, run.boot, run.chips, &log);
   double seconds = 0;
+  for (Shard& s : shards)
+    if (auto end = ShardEnd::OfFile(s.path)) seconds += end->seconds;
   std::string cut;  // the shard log that ended before its shard's last match
   for (Shard& s : shards) {
+    // A shard killed outright leaves its log without its last line, and maybe a line torn.
+    const bool ended = ShardEnd::OfFile(s.path).has_value();
     BlockReader reader;
-    std::optional<ShardEnd> end;
     std::string line;
     bool taking = true;
-    while (taking && !ledger.done() && std::getline(s.in, line)) {
-      if (ShardEnd::Is(line)) {
-        end = ShardEnd::Parse(line);
+    while (taking && !ledger.done() && std::getline(s.in, line) && !ShardEnd::Is(line)) {
+      if (!reader.Line(line)) {
+        if (ended) return fail("cannot use " + s.path + ": " + reader.error());
         break;
       }
-      if (!reader.Line(line)) return fail("cannot use " + s.path + ": " + reader.error());
       while (auto b = reader.Take())
         if (!ledger.TakeBlock(*b)) {
           taking = false;
           break;
         }
     }
-    if (end) seconds += end->seconds;
     if (ledger.done()) break;
-    if (!end || ledger.counted() < s.header.last) {
+    if (!ended || ledger.counted() < s.header.last) {
       cut = s.path;
       break;
     }

@@ -58,6 +58,7 @@ same broke1 bmerged "shards of a run out of chips merged"
 # Shards that make no run are refused, one sentence naming the problem, status 1.
 run other2 --table none --matches 1500 --seed 22 --shard 2/4
 head -n 5 "$dir/shard2.log" >"$dir/cut2.log"
+head -c 2000 "$dir/shard2.log" >"$dir/torn2.log"  # a shard killed in the middle of a line
 while IFS='|' read -r logs said; do
   set +e
   # shellcheck disable=SC2086
@@ -72,6 +73,7 @@ shard1.log shard2.log shard3.log shard3.log shard4.log|is given twice
 shard1.log other2.log shard3.log shard4.log|is a shard of another run
 shard1.log none1.log|no shard log
 shard1.log cut2.log shard3.log shard4.log|ends after match
+shard1.log torn2.log shard3.log shard4.log|ends after match
 CASES
 grep -q "^partial: " <(cd "$dir" && "$bin" simulate merge shard1.log cut2.log shard3.log shard4.log 2>/dev/null) ||
   bad "a merge of a cut shard did not say its figures are partial"
