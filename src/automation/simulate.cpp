@@ -466,6 +466,15 @@ SimulateResult Merge(const std::vector<std::string>& shardLogs, const std::strin
     result.stoppedForChips = true;
     return result;
   }
+  // The log is emptied as it is opened: it must be none of the logs it is made of.
+  struct stat logStat {};
+  if (!logPath.empty() && ::stat(logPath.c_str(), &logStat) == 0)
+    for (const Shard& s : shards) {
+      struct stat shardStat {};
+      if (::stat(s.path.c_str(), &shardStat) == 0 && shardStat.st_dev == logStat.st_dev &&
+          shardStat.st_ino == logStat.st_ino)
+        return fail("the log " + logPath + " is the shard log " + s.path + " itself");
+    }
   SimulateOptions o;
   o.logPath = logPath;
   MatchLogFile log;

@@ -75,6 +75,14 @@ shard1.log none1.log|no shard log
 shard1.log cut2.log shard3.log shard4.log|ends after match
 shard1.log torn2.log shard3.log shard4.log|ends after match
 CASES
+# Nor is a log written over one of the shard logs it is made of.
+ln -s shard3.log "$dir/over.log"
+set +e
+msg="$(cd "$dir" && "$bin" simulate merge --log over.log shard1.log shard2.log shard3.log shard4.log 2>&1 >/dev/null)"
+code=$?
+set -e
+[ "$code" -eq 1 ] && grep -q "is the shard log shard3.log itself" <<<"$msg" || bad "a merge over its own shard log: $code, $msg"
+head -n 1 "$dir/shard3.log" | grep -q '"shard":\[3,4\]' || bad "the merge emptied a shard log"
 grep -q "^partial: " <(cd "$dir" && "$bin" simulate merge shard1.log cut2.log shard3.log shard4.log 2>/dev/null) ||
   bad "a merge of a cut shard did not say its figures are partial"
 
