@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "automation/match_ledger.hpp"
+#include "automation/simulate.hpp"
 #include "automation/match_streams.hpp"
 #include "automation/match_workers.hpp"
 
@@ -266,6 +271,35 @@ TEST(MatchWorkers, AStopLeavesTheFirstMatchesOnly) {
   const auto taken = OnThreads(5000, 16, 4, [&] { return ++asked > 600; });
   ASSERT_LT(taken.size(), chain.size());
   for (size_t i = 0; i < taken.size(); ++i) ExpectSame(taken[i], chain[i], static_cast<int64_t>(i + 1));
+}
+
+// The whole of a rules-only run on threads, through the same entry the command line uses.
+TEST(SimulateOnThreads, TheRulesAloneWriteTheLogAndFiguresOfOneTable) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tarnwick-threads-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto play = [&](int jobs, const std::string& name) {
+    automation::SimulateOptions o;
+    o.table = "none";
+    o.matches = 3000;
+    o.seed = 12;
+    o.jobs = jobs;
+    o.logPath = (dir / name).string();
+    std::ostringstream out, err;
+    const auto r = automation::Simulate(o, out, err);
+    EXPECT_EQ(r.matches, 3000);
+    EXPECT_TRUE(err.str().empty()) << err.str();
+    std::ifstream in(o.logPath);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string figures = out.str();
+    figures.erase(figures.find("matches per second"));
+    return std::make_pair(log, figures);
+  };
+  const auto one = play(1, "one.log");
+  const auto five = play(5, "five.log");
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(std::count(one.first.begin(), one.first.end(), '\n'), 3000);
+  EXPECT_TRUE(one.first == five.first) << "the logs differ";
+  EXPECT_EQ(one.second, five.second);
 }
 
 }  // namespace
