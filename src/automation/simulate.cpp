@@ -152,7 +152,7 @@ int64_t BlockSize(int64_t matches, int jobs, int64_t least, int64_t most) {
 }
 // A block of records is held whole until its turn: smaller blocks keep a logged run's memory low.
 constexpr int64_t kRulesOnlyBlockLeast = 64, kRulesOnlyBlockMost = 4096, kRulesOnlyLoggedBlockMost = 1024;
-constexpr int64_t kFullTableBlockLeast = 16, kFullTableBlockMost = 512;
+constexpr int64_t kFullTableBlockLeast = 16, kFullTableBlockMost = 512, kFullTableMatchesAWorker = 500;
 
 // What the run's end says: the figures, and a problem in the order of the matches.
 void Report(const MatchLedger& ledger, SimulateResult& result, std::ostream& out, std::ostream& err, double seconds,
@@ -344,8 +344,11 @@ SimulateResult SimulateFullTable(const SimulateOptions& o, std::ostream& out, st
   const auto stopping = [&] { return o.stopRequested && o.stopRequested(); };
   const bool careless = o.user == "careless";
   // A profile kept in a folder of the player's own is played one match after another.
-  const int jobs = o.dataDir.empty() && !o.workerCommand.empty() ? Jobs(o) : 1;
   const auto [first, last] = o.shards > 0 ? ShardRange(o.matches, o.shard, o.shards) : std::pair<int64_t, int64_t>{1, o.matches};
+  int jobs = o.dataDir.empty() && !o.workerCommand.empty() ? Jobs(o) : 1;
+  // A worker's start (a whole game's boot) costs about a thousand matches: unless told how many,
+  // a run takes no more workers than have a good share of matches each.
+  if (o.jobs <= 0) jobs = static_cast<int>(std::clamp<int64_t>((last - first + 1) / kFullTableMatchesAWorker, 1, jobs));
   const auto blocks =
       CutIntoBlocks(first, last, BlockSize(last - first + 1, jobs, kFullTableBlockLeast, kFullTableBlockMost));
   const bool inProcesses = jobs > 1 && (o.shards > 0 || blocks.size() > 1);
