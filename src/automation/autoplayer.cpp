@@ -26,9 +26,12 @@ void Autoplayer::OnUserPrompt() {
 void Autoplayer::OnSettled(int64_t) {
   if (!isActiveAndEnabled() || !playAgain || !playAgain()) return;
   CancelInvoke("NextMatch");
-  Invoke("NextMatch", reactionSeconds, [] {
+  Invoke("NextMatch", reactionSeconds, [this] {
     if (WinnerPopupScript::Inst && WinnerPopupScript::Inst->awaitingChoice())
-      if (engine::Node* next = WinnerPopupScript::Inst->node().Find("Popup/Next")) TapNode(*next);
+      if (engine::Node* next = WinnerPopupScript::Inst->node().Find("Popup/Next")) {
+        if (beforeNextMatch) beforeNextMatch();
+        TapNode(*next);
+      }
   });
 }
 

@@ -16,6 +16,8 @@ class Autoplayer : public engine::Behaviour, public MatchObserver {
   bool playsTheSeat = true;
   // Asked when a result is shown: true takes the next match at the same table.
   std::function<bool()> playAgain;
+  // Called just before the next match is taken, the table cleared for it.
+  std::function<void()> beforeNextMatch;
   void OnUserPrompt() override;
   void OnSettled(int64_t chipsAfter) override;
   void Act();

@@ -21,6 +21,12 @@ void Add(std::vector<engine::Node*>& out, engine::Node* n) {
 
 void CarelessUser::Start() { ScheduleNext(); }
 
+void CarelessUser::Restart(uint64_t seed) {
+  Seed(seed);
+  CancelInvoke("Act");
+  ScheduleNext();
+}
+
 void CarelessUser::ScheduleNext() {
   // Sooner than most animations end, but after the last gesture's finger is up.
   const float wait = 0.12f + static_cast<float>(draws_.Below(380)) / 1000.0f;

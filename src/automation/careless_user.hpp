@@ -16,6 +16,9 @@ namespace automation {
 class CarelessUser : public engine::Behaviour {
  public:
   void Seed(uint64_t seed) { draws_ = engine::Pcg32(seed, 0x5eed0ca5e1e55ULL); }
+  // Starts over from `seed`, its next gesture drawn from there: a match it is restarted for
+  // is played the same whatever it did before.
+  void Restart(uint64_t seed);
   void Start() override;
   int gestures() const { return gestures_; }
 

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include "automation/match_streams.hpp"
+#include "automation/match_workers.hpp"
 #include "engine/random.hpp"
 #include "model/knowledge.hpp"
 #include "model/model.hpp"
@@ -15,29 +17,14 @@
 
 namespace automation {
 
-namespace {
-
-// SplitMix64: one well-mixed number for each (seed, deal, purpose).
-uint64_t Mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ULL;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-  return x ^ (x >> 31);
-}
-uint64_t DealKey(uint64_t seed, int deal, uint64_t purpose) {
-  return Mix(Mix(seed) ^ Mix(static_cast<uint64_t>(deal) * 4 + purpose));
-}
-
-}  // namespace
-
 DuelMatch PlayDuelMatch(uint64_t seed, int deal, int strongTeam, const StrongBudget& budget) {
-  engine::Pcg32 shuffle(DealKey(seed, deal, 0), 1);
+  engine::Pcg32 shuffle(StreamKey(seed, deal, 0), 1);
   std::array<model::Card, model::kDeckSize> deck = model::StandardDeck();
   model::Shuffle(deck, shuffle);
   const int first = static_cast<int>(shuffle.Below(4));
   // The Classic robots' bid draws: the same stream in both matches of the pair.
-  engine::Pcg32 bids(DealKey(seed, deal, 1), 3);
-  const StrongRobot strong(DealKey(seed, deal, 2), budget);
+  engine::Pcg32 bids(StreamKey(seed, deal, 1), 3);
+  const StrongRobot strong(StreamKey(seed, deal, 2), budget);
   const auto isStrong = [&](int seat) { return model::TeamOf(seat) == strongTeam; };
 
   DuelMatch r;
@@ -100,7 +87,7 @@ DuelMatch PlayDuelMatch(uint64_t seed, int deal, int strongTeam, const StrongBud
 std::vector<DuelPair> RunDuel(uint64_t seed, int deals, int jobs, const StrongBudget& budget,
                               const std::function<bool()>& stop) {
   std::vector<DuelPair> pairs(static_cast<size_t>(std::max(0, deals)));
-  if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (jobs <= 0) jobs = EveryCore();
   jobs = std::min(jobs, std::max(1, deals));
   // Deals are taken in order and every one taken is played out, so those done when a stop
   // comes are always the first ones.

@@ -28,7 +28,7 @@ Json Names(const model::Trick& cards) {
 
 void MatchLog::OnMatchStart(int64_t boot, int64_t chipsBefore, int firstTurn) {
   current_ = Json::object();
-  current_["match"] = count_ + 1;
+  current_["match"] = next_;
   current_["seed"] = seed_;
   current_["boot"] = boot;
   current_["first_turn"] = firstTurn;
@@ -102,6 +102,7 @@ void MatchLog::OnResult(const model::Match& m) {
 void MatchLog::OnSettled(int64_t chipsAfter) {
   current_["chips"][1] = chipsAfter;
   ++count_;
+  ++next_;
   if (onMatch) onMatch(current_);
 }
 
@@ -148,6 +149,12 @@ bool MatchLogFile::WriteLine(std::string_view line) {
   if (fd_ < 0 || !ok()) return false;
   pending_.append(line);
   pending_ += '\n';
+  return pending_.size() < kLogBlockBytes || Flush();
+}
+
+bool MatchLogFile::WriteText(std::string_view text) {
+  if (fd_ < 0 || !ok()) return false;
+  pending_.append(text);
   return pending_.size() < kLogBlockBytes || Flush();
 }
 

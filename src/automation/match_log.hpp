@@ -29,11 +29,15 @@ class MatchLog : public MatchObserver {
   void OnSettled(int64_t chipsAfter) override;
 
   int matches() const { return count_; }
+  // The next match's number in its run, when it is not the one after the last (the matches of
+  // a run played apart).
+  void NumberNext(int64_t number) { next_ = number; }
 
  private:
   nlohmann::ordered_json& Trick();
   uint64_t seed_;
   int count_ = 0;
+  int64_t next_ = 1;
   nlohmann::ordered_json current_;
   bool trickOpen_ = false;
 };
@@ -53,6 +57,8 @@ class MatchLogFile {
   bool isOpen() const { return fd_ >= 0; }
   // One line; false once anything has failed.
   bool WriteLine(std::string_view line);
+  // Whole lines, each with its newline.
+  bool WriteText(std::string_view text);
   // Writes what is held, syncs a regular file to the disk and closes; false if any of it failed.
   bool Close();
   bool ok() const { return error_.empty(); }

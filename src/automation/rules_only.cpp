@@ -1,12 +1,12 @@
 #include "automation/rules_only.hpp"
 
+#include "automation/match_streams.hpp"
 #include "model/knowledge.hpp"
 
 namespace automation {
 
 RulesOnlyTable::RulesOnlyTable(uint64_t seed, int64_t boot, int64_t chips, MatchObserver* events)
-    : draws_(engine::Random::GameStreamFor(seed)),
-      deck_(model::StandardDeck()),
+    : seed_(seed),
       events_(events ? events : &silent_),
       boot_(boot) {
   wallet_.Restore(chips, economy::ChipReason::StartingChips);
@@ -24,11 +24,16 @@ void RulesOnlyTable::PlayCard(int seat, model::Card card) {
   events_->OnCardPlayed(seat, card);
 }
 
-bool RulesOnlyTable::PlayMatch() {
+bool RulesOnlyTable::PlayMatch(int64_t number, int firstTurn) {
   const int64_t before = wallet_.balance();
   if (!wallet_.Debit(boot_, economy::ChipReason::Boot)) return false;
+  played_ = number;
+  firstTurn_ = firstTurn & 3;
   events_->OnMatchStart(boot_, before, firstTurn_);
-  // The deck stays in the order the last deal left it, as the table's face list does.
+  // Nothing of the matches before reaches this one but who opens it: the deck starts in hand
+  // order, as the table's face list is put back in it, and the draws start from the number.
+  draws_ = engine::Random::GameStreamFor(StreamKey(seed_, number, Stream::Game));
+  deck_ = model::StandardDeck();
   model::Shuffle(deck_, draws_);
   match_.Deal(deck_, firstTurn_);
   events_->OnDealt(match_);

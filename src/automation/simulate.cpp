@@ -10,32 +10,29 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
-#include "game/app.hpp"
-#include "app/game_utility.hpp"
-#include "app/preloader.hpp"
+#include <sys/prctl.h>
+
 #include "app/profile.hpp"
-#include "automation/autoplayer.hpp"
-#include "automation/careless_user.hpp"
 #include "automation/duel.hpp"
+#include "automation/full_table.hpp"
+#include "automation/match_ledger.hpp"
 #include "automation/match_log.hpp"
+#include "automation/match_workers.hpp"
 #include "automation/rules_only.hpp"
-#include "engine/audio.hpp"
-#include "engine/engine.hpp"
+#include "automation/shard_log.hpp"
 #include "engine/folder_lock.hpp"
 #include "engine/log.hpp"
-#include "engine/node.hpp"
-#include "engine/prefs.hpp"
-#include "engine/scenes.hpp"
-#include "engine/time.hpp"
-#include "match/card_distribution.hpp"
-#include "match/playing_script.hpp"
 #include "robots/robot_level.hpp"
 
 namespace automation {
@@ -124,56 +121,6 @@ struct ScratchFolder {
   }
 };
 
-bool RunUntil(const std::function<bool()>& done, double maxSeconds) {
-  double end = engine::Time::realtimeSinceStartup + maxSeconds;
-  while (!done()) {
-    double left = end - engine::Time::realtimeSinceStartup;
-    if (left <= 0) return false;
-    engine::Engine::FastForward(std::min(left, 5.0));
-  }
-  return true;
-}
-
-// What the summary reports, taken from each result as it is declared.
-struct Summary : MatchObserver {
-  std::map<int, int> bidHistogram;
-  int64_t pointsA = 0, pointsB = 0;
-  int wins = 0;
-  int refused = 0;
-  int started = 0;
-  int settled = 0;
-  void OnRefused(int, model::Refusal) override { ++refused; }
-  void OnMatchStart(int64_t, int64_t, int) override { ++started; }
-  void OnSettled(int64_t) override { ++settled; }
-  void OnResult(const model::Match& m) override {
-    ++bidHistogram[m.highestBid()];
-    pointsA += m.score(0);
-    pointsB += m.score(1);
-    if (m.UserTeamWon()) ++wins;
-  }
-  void Print(std::ostream& out, const SimulateResult& result, double seconds) const {
-    out << "matches: " << result.matches << "\n";
-    if (result.matches > 0) {
-      out << "user team win rate: " << (100.0 * result.userTeamWins / result.matches) << "%\n";
-      out << "average points: my team " << double(pointsA) / result.matches << ", opponents "
-          << double(pointsB) / result.matches << "\n";
-      out << "winning bids:";
-      for (auto& [bid, n] : bidHistogram) out << " " << bid << "x" << n;
-      out << "\n";
-    }
-    if (refused > 0) out << "moves refused by the rules: " << refused << "\n";
-    out << "matches per second: " << (seconds > 0 ? result.matches / seconds : 0.0) << "\n";
-  }
-};
-
-void NoMatchForChips(std::ostream& out, int64_t chips, int64_t boot) {
-  out << "The user has " << chips << " chips and cannot pay the boot of " << boot << "; no match played.\n";
-}
-void StoppedForChips(std::ostream& out, int64_t chips, int64_t boot, int played) {
-  out << "The user has " << chips << " chips left and cannot pay the boot of " << boot << "; stopped after "
-      << played << " matches.\n";
-}
-
 bool OpenLog(const SimulateOptions& o, MatchLogFile& log, SimulateResult& result, std::ostream& err) {
   if (o.logPath.empty() || log.Open(o.logPath)) return true;
   err << "simulate: " << log.error() << "\n";
@@ -189,43 +136,389 @@ void CloseLog(MatchLogFile& log, SimulateResult& result, std::ostream& err) {
   result.logFailed = true;
 }
 
-SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+double SecondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+int64_t StartingChips(const SimulateOptions& o) { return o.chips ? *o.chips : PlayerDetail{}.chip; }
+
+int Jobs(const SimulateOptions& o) { return o.jobs > 0 ? o.jobs : EveryCore(); }
+
+// Blocks small enough for every worker to have a few, large enough that the matches played
+// again from the seats that may open a block cost little.
+int64_t BlockSize(int64_t matches, int jobs, int64_t least, int64_t most) {
+  const int64_t share = (matches + 4 * jobs - 1) / (4 * static_cast<int64_t>(jobs));
+  return std::clamp(share, least, most);
+}
+// A block of records is held whole until its turn: smaller blocks keep a logged run's memory low.
+constexpr int64_t kRulesOnlyBlockLeast = 64, kRulesOnlyBlockMost = 4096, kRulesOnlyLoggedBlockMost = 1024;
+constexpr int64_t kFullTableBlockLeast = 16, kFullTableBlockMost = 512, kFullTableMatchesAWorker = 500;
+
+// What the run's end says: the figures, and a problem in the order of the matches.
+void Report(const MatchLedger& ledger, SimulateResult& result, std::ostream& out, std::ostream& err, double seconds,
+            bool careless, bool stopped) {
+  result.matches = static_cast<int>(ledger.counted());
+  result.userTeamWins = ledger.wins();
+  result.stoppedForChips = ledger.stoppedForChips();
+  if (!ledger.broken().empty()) {
+    err << "simulate: " << ledger.broken() << "\n";
+    result.failed = true;
+  }
+  ledger.Print(out, seconds, careless, stopped);
+}
+
+// The run's table in `dataDir`; `neverShort`: its chips are worked out elsewhere.
+FullTableSetup SetupFor(const SimulateOptions& o, const std::string& dataDir, bool records, bool neverShort) {
+  FullTableSetup setup;
+  setup.seed = o.seed;
+  setup.boot = o.boot;
+  setup.chips = o.chips;
+  setup.user = o.user;
+  setup.dataDir = dataDir;
+  setup.records = records;
+  setup.neverShort = neverShort;
+  setup.installServices = o.installServices;
+  return setup;
+}
+
+// Boots the table's game; false, with the result saying why, when it cannot play.
+bool Opened(FullTable& table, SimulateResult& result, std::ostream& err) {
+  switch (table.Open(err)) {
+    case FullTable::Opened::FolderInUse:
+      result.folderInUse = true;
+      return false;
+    case FullTable::Opened::Stalled:
+      result.stalled = true;
+      return false;
+    case FullTable::Opened::Ok:
+      break;
+  }
+  return true;
+}
+
+// One worker's rules-only table: any match of the run, on its own.
+struct RulesOnlyWorker {
+  RulesOnlyWorker(const SimulateOptions& o, bool withRecords)
+      : log(o.seed), records(withRecords), table(o.seed, o.boot, profile_limits::kMaxChips, records ? &log : nullptr),
+        boot(o.boot) {
+    if (o.robots == "strong") table.UseStrongRobots(robots::SearchSeed());
+    // The log's records cost more than the matches: they are made only when kept.
+    if (records) log.onMatch = [this](const nlohmann::ordered_json& m) { line = m.dump(); };
+  }
+  RulesOnlyWorker(const RulesOnlyWorker&) = delete;
+  RulesOnlyWorker& operator=(const RulesOnlyWorker&) = delete;
+  PlayedMatch Play(const BlockPlan::Order& order) {
+    // The chips are the run's to work out: here they only have to pay the boot.
+    if (!economy::Covers(table.chips(), boot)) table.SetChips(profile_limits::kMaxChips);
+    log.NumberNext(order.number);
+    table.PlayMatch(order.number, order.firstTurn);
+    const model::Match& m = table.match();
+    PlayedMatch p;
+    p.firstTurn = order.firstTurn & 3;
+    p.nextFirstTurn = m.firstTurn();
+    p.userTeamWon = m.UserTeamWon();
+    p.points = {m.score(0), m.score(1)};
+    p.highestBid = m.highestBid();
+    if (records) p.record = WithoutChips(line);
+    return p;
+  }
+  MatchLog log;
+  std::string line;
+  bool records;
+  RulesOnlyTable table;
+  int64_t boot;
+};
+
+// Plays the blocks in this process's one game, one after another.
+bool PlayBlocksHere(FullTable& table, const std::vector<BlockRequest>& blocks, const BlockSink& sink,
+                    const std::function<bool()>& stop, std::ostream& err) {
+  size_t at = 0;
+  BlockRunner runner([&]() -> std::optional<BlockRequest> {
+    if (at >= blocks.size()) return std::nullopt;
+    return blocks[at++];
+  },
+                     sink, stop);
+  const bool played = table.Play([&] { return runner.Next(); }, [&](PlayedMatch&& m) { runner.Took(std::move(m)); },
+                                 stop, err);
+  runner.Finish();
+  return played;
+}
+
+// The worker processes' data folders, inside the run's own throwaway folder.
+std::vector<std::string> WorkerFolders(const std::string& base, int jobs, size_t blocks, std::ostream& err) {
+  std::vector<std::string> dirs;
+  for (int k = 0; k < jobs && dirs.size() < blocks; ++k) {
+    std::string dir = base + "/worker-" + std::to_string(k + 1);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+      err << "simulate: cannot make the folder " << dir << ": " << strerror(errno) << "\n";
+      return {};
+    }
+    dirs.push_back(std::move(dir));
+  }
+  return dirs;
+}
+
+std::vector<std::string> WorkerCommand(const SimulateOptions& o, bool records) {
+  std::vector<std::string> c = o.workerCommand;
+  c.insert(c.end(), {"--table", "full", "--seed", std::to_string(o.seed), "--boot", std::to_string(o.boot), "--user",
+                     o.user, "--robots", o.robots, "--worker", std::to_string(getpid())});
+  if (records) c.push_back("--worker-records");
+  return c;
+}
+
+using PlayBlocks = std::function<bool(const std::vector<BlockRequest>&, const BlockSink&)>;
+
+// A shard: the blocks of its matches played from every seat that may open them, written to its log.
+SimulateResult PlayShard(const SimulateOptions& o, const std::vector<BlockRequest>& blocks, const PlayBlocks& play,
+                         std::ostream& out, std::ostream& err) {
   SimulateResult result;
-  const int64_t chips = o.chips ? *o.chips : PlayerDetail{}.chip;
-  if (chips < o.boot) {
+  MatchLogFile log;
+  if (!OpenLog(o, log, result, err)) return result;
+  ShardHeader header;
+  header.shard = o.shard;
+  header.shards = o.shards;
+  header.matches = o.matches;
+  std::tie(header.first, header.last) = ShardRange(o.matches, o.shard, o.shards);
+  header.seed = o.seed;
+  header.boot = o.boot;
+  header.chips = StartingChips(o);
+  header.table = o.table;
+  header.robots = o.robots;
+  header.user = o.user;
+  auto started = std::chrono::steady_clock::now();
+  ShardLogWriter writer(log, header);
+  const bool played = play(blocks, [&](BlockResult&& b) { return writer.Block(b); });
+  const double seconds = SecondsSince(started);
+  writer.End(seconds);
+  CloseLog(log, result, err);
+  if (!played) result.failed = true;
+  writer.Print(out, seconds);
+  result.matches = static_cast<int>(writer.through() - header.first + 1);
+  return result;
+}
+
+SimulateResult SimulateRulesOnly(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+  const int jobs = Jobs(o);
+  const bool records = !o.logPath.empty();
+  const int64_t most = records ? kRulesOnlyLoggedBlockMost : kRulesOnlyBlockMost;
+  const auto stopping = [&] { return o.stopRequested && o.stopRequested(); };
+  const auto makePlayer = [&]() -> MatchPlayer {
+    auto worker = std::make_shared<RulesOnlyWorker>(o, records);
+    return [worker](const BlockPlan::Order& order) { return worker->Play(order); };
+  };
+  const auto onThreads = [&](const std::vector<BlockRequest>& blocks, const BlockSink& sink) {
+    PlayOnThreads(blocks, jobs, makePlayer, sink, stopping);
+    return true;
+  };
+  if (o.shards > 0) {
+    const auto [first, last] = ShardRange(o.matches, o.shard, o.shards);
+    return PlayShard(o, CutIntoBlocks(first, last, BlockSize(last - first + 1, jobs, kRulesOnlyBlockLeast, most)),
+                     onThreads, out, err);
+  }
+  SimulateResult result;
+  const int64_t chips = StartingChips(o);
+  if (!economy::Covers(chips, o.boot)) {
     NoMatchForChips(out, chips, o.boot);
     result.stoppedForChips = true;
     return result;
   }
   MatchLogFile log;
   if (!OpenLog(o, log, result, err)) return result;
-  Summary summary;
-  ObserverList events;
-  events.Add(&summary);
-  // The log's records cost more than the matches: they are made only when written.
-  MatchLog matchLog(o.seed);
-  matchLog.onMatch = [&](const nlohmann::ordered_json& m) { log.WriteLine(m.dump()); };
-  if (log.isOpen()) events.Add(&matchLog);
+  MatchLedger ledger(o.matches, o.boot, chips, &log);
   auto started = std::chrono::steady_clock::now();
-  RulesOnlyTable table(o.seed, o.boot, chips, &events);
-  if (o.robots == "strong") table.UseStrongRobots(robots::SearchSeed());
-  // A log that lost a line ends the run: the matches after it would be played for nobody.
-  while (result.matches < o.matches && !(o.stopRequested && o.stopRequested()) && log.ok()) {
-    if (!table.PlayMatch()) {
-      StoppedForChips(out, table.chips(), o.boot, result.matches);
-      result.stoppedForChips = true;
-      break;
-    }
-    ++result.matches;
+  const auto blocks = CutIntoBlocks(1, o.matches, BlockSize(o.matches, jobs, kRulesOnlyBlockLeast, most));
+  if (jobs == 1 || blocks.size() == 1) {
+    RulesOnlyWorker table(o, records);
+    while (!ledger.done() && !stopping()) ledger.Take(table.Play({ledger.counted() + 1, ledger.opener()}));
+  } else {
+    onThreads(blocks, [&](BlockResult&& b) { return ledger.TakeBlock(b); });
   }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double seconds = SecondsSince(started);
   CloseLog(log, result, err);
-  result.userTeamWins = summary.wins;
-  summary.Print(out, result, seconds);
+  Report(ledger, result, out, err, seconds, false, stopping());
+  return result;
+}
+
+SimulateResult SimulateFullTable(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
+  SimulateResult result;
+  const auto stopping = [&] { return o.stopRequested && o.stopRequested(); };
+  const bool careless = o.user == "careless";
+  // A profile kept in a folder of the player's own is played one match after another.
+  const auto [first, last] = o.shards > 0 ? ShardRange(o.matches, o.shard, o.shards) : std::pair<int64_t, int64_t>{1, o.matches};
+  int jobs = o.dataDir.empty() && !o.workerCommand.empty() ? Jobs(o) : 1;
+  // A worker's start (a whole game's boot) costs about a thousand matches: unless told how many,
+  // a run takes no more workers than have a good share of matches each.
+  if (o.jobs <= 0) jobs = static_cast<int>(std::clamp<int64_t>((last - first + 1) / kFullTableMatchesAWorker, 1, jobs));
+  const auto blocks =
+      CutIntoBlocks(first, last, BlockSize(last - first + 1, jobs, kFullTableBlockLeast, kFullTableBlockMost));
+  const bool inProcesses = jobs > 1 && (o.shards > 0 || blocks.size() > 1);
+  ScratchFolder folder(o.dataDir);
+  if (folder.path.empty()) {
+    // An empty folder would boot on the player's own profile.
+    err << "simulate: " << folder.error << "\n";
+    result.folderInUse = true;
+    return result;
+  }
+  const bool records = !o.logPath.empty();
+  std::optional<FullTable> table;
+  if (!inProcesses) {
+    table.emplace(SetupFor(o, folder.path, records, o.shards > 0));
+    if (!Opened(*table, result, err)) return result;
+  }
+  const auto inWorkers = [&](const std::vector<BlockRequest>& blocks, const BlockSink& sink) {
+    if (table) return PlayBlocksHere(*table, blocks, sink, stopping, err);
+    const auto dirs = WorkerFolders(folder.path, jobs, blocks.size(), err);
+    return !dirs.empty() && PlayInProcesses(blocks, WorkerCommand(o, records), dirs, sink, stopping, err);
+  };
+  if (o.shards > 0) {
+    result = PlayShard(o, blocks, inWorkers, out, err);
+    if (table && table->stalled()) result.stalled = true;
+    return result;
+  }
+  const int64_t chips = table ? table->chips() : StartingChips(o);
+  if (!economy::Covers(chips, o.boot)) {
+    NoMatchForChips(out, chips, o.boot);
+    result.stoppedForChips = true;
+    return result;
+  }
+  MatchLogFile log;
+  if (!OpenLog(o, log, result, err)) return result;
+  MatchLedger ledger(o.matches, o.boot, chips, &log);
+  auto started = std::chrono::steady_clock::now();
+  if (table) {
+    const auto next = [&]() -> std::optional<BlockPlan::Order> {
+      if (ledger.done() || stopping()) return std::nullopt;
+      return BlockPlan::Order{ledger.counted() + 1, ledger.opener()};
+    };
+    if (!table->Play(next, [&](PlayedMatch&& m) { ledger.Take(m); }, stopping, err)) result.stalled = true;
+    table->Close();
+  } else {
+    if (!inWorkers(blocks, [&](BlockResult&& b) { return ledger.TakeBlock(b); })) result.failed = true;
+  }
+  const double seconds = SecondsSince(started);
+  CloseLog(log, result, err);
+  Report(ledger, result, out, err, seconds, careless, stopping());
+  return result;
+}
+
+// A worker process of a full table's run: plays the blocks of matches it is asked for.
+SimulateResult ServeAsWorker(const SimulateOptions& o, std::ostream& err) {
+  SimulateResult result;
+  // It lives no longer than the run it plays for.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != o.workerOf) return result;
+  const auto stopping = [&] { return o.stopRequested && o.stopRequested(); };
+  // Its reader gone, a worker ends as at a stop: its game goes down and its folder with it.
+  signal(SIGPIPE, SIG_IGN);
+  FullTable table(SetupFor(o, o.dataDir, o.workerRecords, true));
+  if (!Opened(table, result, err)) return result;
+  const bool played = ServeBlocks(
+      STDIN_FILENO, STDOUT_FILENO,
+      [&](const std::function<std::optional<BlockPlan::Order>()>& next, const std::function<void(PlayedMatch&&)>& took) {
+        return table.Play(next, took, stopping, err);
+      },
+      stopping);
+  if (!played) result.stalled = true;
   return result;
 }
 
 }  // namespace
+
+SimulateResult Merge(const std::vector<std::string>& shardLogs, const std::string& logPath, std::ostream& out,
+                     std::ostream& err) {
+  SimulateResult result;
+  struct Shard {
+    std::string path;
+    ShardHeader header;
+    std::ifstream in;
+  };
+  std::vector<Shard> shards(shardLogs.size());
+  const auto fail = [&](const std::string& why) {
+    err << "simulate merge: " << why << "\n";
+    result.failed = true;
+    return result;
+  };
+  for (size_t i = 0; i < shardLogs.size(); ++i) {
+    Shard& s = shards[i];
+    s.path = shardLogs[i];
+    s.in.open(s.path);
+    if (!s.in) return fail("cannot read the shard log " + s.path + ": " + strerror(errno));
+    std::string line, why;
+    std::getline(s.in, line);
+    auto header = ShardHeader::Parse(line, why);
+    if (!header) return fail("cannot use " + s.path + ": " + why);
+    s.header = *header;
+  }
+  std::sort(shards.begin(), shards.end(), [](const Shard& a, const Shard& b) { return a.header.shard < b.header.shard; });
+  const ShardHeader& run = shards.front().header;
+  for (size_t i = 0; i < shards.size(); ++i) {
+    const ShardHeader& h = shards[i].header;
+    if (!h.SameRun(run)) return fail(shards[i].path + " is a shard of another run than " + shards.front().path);
+    if (i > 0 && h.shard == shards[i - 1].header.shard)
+      return fail("shard " + std::to_string(h.shard) + " of " + std::to_string(h.shards) + " is given twice: " +
+                  shards[i - 1].path + " and " + shards[i].path);
+  }
+  for (int k = 1, i = 0; k <= run.shards; ++k) {
+    if (i < static_cast<int>(shards.size()) && shards[static_cast<size_t>(i)].header.shard == k)
+      ++i;
+    else
+      return fail("shard " + std::to_string(k) + " of " + std::to_string(run.shards) + " is missing");
+  }
+  if (!economy::Covers(run.chips, run.boot)) {
+    NoMatchForChips(out, run.chips, run.boot);
+    result.stoppedForChips = true;
+    return result;
+  }
+  // The log is emptied as it is opened: it must be none of the logs it is made of.
+  struct stat logStat {};
+  if (!logPath.empty() && ::stat(logPath.c_str(), &logStat) == 0)
+    for (const Shard& s : shards) {
+      struct stat shardStat {};
+      if (::stat(s.path.c_str(), &shardStat) == 0 && shardStat.st_dev == logStat.st_dev &&
+          shardStat.st_ino == logStat.st_ino)
+        return fail("the log " + logPath + " is the shard log " + s.path + " itself");
+    }
+  SimulateOptions o;
+  o.logPath = logPath;
+  MatchLogFile log;
+  if (!OpenLog(o, log, result, err)) return result;
+  MatchLedger ledger(run.matches, run.boot, run.chips, &log);
+  double seconds = 0;
+  for (Shard& s : shards)
+    if (auto end = ShardEnd::OfFile(s.path)) seconds += end->seconds;
+  std::string cut;  // the shard log that ended before its shard's last match
+  for (Shard& s : shards) {
+    // A shard killed outright leaves its log without its last line, and maybe a line torn.
+    const bool ended = ShardEnd::OfFile(s.path).has_value();
+    BlockReader reader;
+    std::string line;
+    bool taking = true;
+    while (taking && !ledger.done() && std::getline(s.in, line) && !ShardEnd::Is(line)) {
+      if (!reader.Line(line)) {
+        if (ended) return fail("cannot use " + s.path + ": " + reader.error());
+        break;
+      }
+      while (auto b = reader.Take())
+        if (!ledger.TakeBlock(*b)) {
+          taking = false;
+          break;
+        }
+    }
+    if (ledger.done()) break;
+    if (!ended || ledger.counted() < s.header.last) {
+      cut = s.path;
+      break;
+    }
+  }
+  CloseLog(log, result, err);
+  if (!cut.empty()) {
+    err << "simulate merge: the shard log " << cut << " ends after match " << ledger.counted()
+        << ": its shard was not played to its end\n";
+    result.failed = true;
+  }
+  Report(ledger, result, out, err, seconds, run.user == "careless", !cut.empty());
+  return result;
+}
 
 SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   robots::SetSearchSeed(o.seed);
@@ -239,7 +532,7 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
     if (summary.pairs < o.deals)
       out << "partial: the figures cover " << summary.pairs << " of " << o.deals
           << " paired deals (the run was stopped)\n";
-    out << "seconds: " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << "\n";
+    out << "seconds: " << SecondsSince(started) << "\n";
     SimulateResult result;
     result.matches = summary.matches;
     return result;
@@ -249,127 +542,9 @@ SimulateResult Simulate(const SimulateOptions& o, std::ostream& out, std::ostrea
   struct Unforce {
     ~Unforce() { robots::ForceLevel(std::nullopt); }
   } unforce;
+  if (o.workerOf > 0) return ServeAsWorker(o, err);
   if (o.table == "none") return SimulateRulesOnly(o, out, err);
-  SimulateResult result;
-  ScratchFolder folder(o.dataDir);
-  if (folder.path.empty()) {
-    // An empty folder would boot on the player's own profile.
-    err << "simulate: " << folder.error << "\n";
-    result.folderInUse = true;
-    return result;
-  }
-  app::BootOptions boot;
-  boot.dataDir = folder.path;
-  boot.seed = o.seed;
-  boot.installServices = o.installServices;
-  engine::Audio::SetDevice(std::make_shared<engine::SilentAudioDevice>());
-  std::string why;
-  if (!app::Boot(boot, &why)) {
-    err << "simulate: " << why << "\n";
-    result.folderInUse = true;
-    return result;
-  }
-  // Whichever way the run returns, the game is down before the folder it ran in goes.
-  struct GameDown {
-    ~GameDown() {
-      engine::Engine::Reset();
-      engine::PlayerPrefs::Close();
-    }
-  } down;
-  if (!RunUntil([] { return engine::Scenes::activeScene() == "Dashboard"; }, 10)) {
-    err << "simulate: the lobby never opened\n";
-    result.stalled = true;
-    return result;
-  }
-  GameUtility& g = *GameUtility::Inst;
-  if (o.chips) g.wallet().Restore(*o.chips, economy::ChipReason::StartingChips);
-  if (g._profileInfo.myInfo->chip < o.boot) {
-    NoMatchForChips(out, g._profileInfo.myInfo->chip, o.boot);
-    result.stoppedForChips = true;
-    app::Quit();
-    return result;
-  }
-
-  MatchLogFile log;
-  if (!OpenLog(o, log, result, err)) return result;
-  // Counted before anyone who asks how many matches are done hears of a settlement.
-  Summary summary;
-  g.matchEvents.Add(&summary);
-  // The log's records cost more than the matches: they are made only when written.
-  MatchLog matchLog(o.seed);
-  matchLog.onMatch = [&](const nlohmann::ordered_json& m) { log.WriteLine(m.dump()); };
-  if (log.isOpen()) g.matchEvents.Add(&matchLog);
-  engine::Node* seat = engine::Engine::PersistentRoot().AddChild("Autoplayer");
-  seat->size = {0, 0};
-  auto* autoplayer = seat->AddComponent<Autoplayer>();
-  g.matchEvents.Add(autoplayer);
-  CarelessUser* careless = nullptr;
-  if (o.user == "careless") {
-    autoplayer->playsTheSeat = false;  // it only takes the next match
-    careless = seat->AddComponent<CarelessUser>();
-    careless->Seed(o.seed);
-  }
-
-  // The autoplayer takes the result popup's next match while more are wanted and affordable.
-  const auto stopping = [&] { return o.stopRequested && o.stopRequested(); };
-  autoplayer->playAgain = [&] {
-    return summary.settled < o.matches && g._profileInfo.myInfo->chip >= o.boot && !stopping() && log.ok();
-  };
-
-  auto started = std::chrono::steady_clock::now();
-  // Matches come thousands to the second here: the profile is saved on the wall clock, every
-  // couple of seconds and at the end, instead of at each of them.
-  g.saveOnEveryChange = false;
-  auto lastSave = started;
-  g._tableInfo.boot_amount = o.boot;
-  if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
-  if (!g.LoadGameWithTableInfo()) {
-    err << "simulate: no table could be seated\n";
-    return result;
-  }
-  int lastSeen = 0;
-  while (summary.settled < o.matches) {
-    bool progressed = RunUntil([&] { return summary.settled > lastSeen; }, 600);
-    if (!progressed) {
-      err << "simulate: match " << lastSeen + 1 << " made no progress in ten minutes of game time\n";
-      if (getenv("TARNWICK_DEBUG")) {
-        for (auto& l : engine::Log::Lines()) err << l << "\n";
-        if (auto* ps = PlayingScript::Inst) err << "myturn " << ps->isMyTurn() << " selecting " << ps->isSelectingMode << "\n";
-        if (auto* cd = CardDistribution::Inst) err << "bidder " << cd->HighestBidderId() << " table " << cd->DeckCardlist.size() << " users " << cd->UserCards.size() << "\n";
-        err << "scene " << engine::Scenes::activeScene() << " time " << engine::Time::time << "\n";
-      }
-      result.stalled = true;
-      break;
-    }
-    lastSeen = summary.settled;
-    if (auto now = std::chrono::steady_clock::now(); now - lastSave >= std::chrono::seconds(2)) {
-      g.SaveData();
-      lastSave = now;
-    }
-    if (lastSeen >= o.matches || !log.ok()) break;
-    // A stop ends the run between matches; a match whose boot is already taken is played out.
-    if (stopping() && summary.started == lastSeen) break;
-    if (g._profileInfo.myInfo->chip < o.boot) {
-      StoppedForChips(out, g._profileInfo.myInfo->chip, o.boot, lastSeen);
-      result.stoppedForChips = true;
-      break;
-    }
-  }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  result.matches = summary.settled;
-  g.matchEvents.Remove(&matchLog);
-  g.matchEvents.Remove(&summary);
-  g.matchEvents.Remove(autoplayer);
-  const int gestures = careless ? careless->gestures() : 0;
-  // Whatever was still under way when the last match was counted - a careless tap can start
-  // another - goes down with the game, not with the process.
-  app::Shutdown();
-  engine::Audio::SetDevice(nullptr);
-  CloseLog(log, result, err);
-  result.userTeamWins = summary.wins;
-  if (careless) out << "careless gestures: " << gestures << "\n";
-  summary.Print(out, result, seconds);
-  return result;
+  return SimulateFullTable(o, out, err);
 }
 
 }  // namespace automation

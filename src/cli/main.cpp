@@ -144,6 +144,15 @@ int main(int argc, char** argv) {
     return cli::OutputWritten(cli::PrintHistory(o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir,
                                                 o.csv, std::cout, std::cerr));
   if (o.command == "automate") return cli::OutputWritten(cli::SessionSaved(RunAutomate(o)));
+  if (o.command == "simulate" && o.merge) {
+    std::string why;
+    if (!o.log.empty() && !cli::CanWriteFile(o.log, why)) {
+      std::cerr << "tarnwick: cannot write the log " << o.log << ": " << why << "\n";
+      return cli::kExitFailed;
+    }
+    auto r = automation::Merge(o.shardLogs, o.log, std::cout, std::cerr);
+    return cli::OutputWritten(r.failed || r.logFailed ? cli::kExitFailed : cli::kExitOk);
+  }
   if (o.command == "simulate") {
     automation::SimulateOptions s;
     s.matches = o.matches;
@@ -160,6 +169,12 @@ int main(int argc, char** argv) {
     s.duel = o.duel;
     s.deals = o.deals;
     s.jobs = o.jobs;
+    s.shard = o.shard;
+    s.shards = o.shards;
+    // The full table's workers are more processes of this program.
+    s.workerCommand = {"/proc/self/exe", "simulate"};
+    s.workerOf = o.workerOf;
+    s.workerRecords = o.workerRecords;
     // A run that could not keep its results would report matches nobody can read back.
     std::string why;
     if (!s.logPath.empty() && !cli::CanWriteFile(s.logPath, why)) {
@@ -173,7 +188,7 @@ int main(int argc, char** argv) {
     engine::Log::SetEchoLevel(level.value_or(engine::LogLevel::Error));
     auto r = automation::Simulate(s, std::cout, std::cerr);
     if (r.folderInUse) return cli::kExitDataFolder;
-    return cli::OutputWritten(cli::SessionSaved(r.stalled || r.logFailed ? cli::kExitFailed : cli::kExitOk));
+    return cli::OutputWritten(cli::SessionSaved(r.stalled || r.logFailed || r.failed ? cli::kExitFailed : cli::kExitOk));
   }
   // The window's process draws its art on a few short-lived threads: without a limit each
   // would keep an arena of its own. Freed pictures are given back once a megabyte lies free at

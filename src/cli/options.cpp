@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int64_t kMaxMatches = 100'000'000;
 constexpr int64_t kMaxDeals = 10'000'000;
 constexpr int64_t kMaxJobs = 1024;
+constexpr int64_t kMaxShards = 1'000'000;
 constexpr double kMaxAfterSeconds = 24 * 60 * 60;
 constexpr int kMaxIconSize = 256;  // the size the art is drawn at
 
@@ -198,6 +200,27 @@ const std::vector<OptionRule>& Known() {
          o.jobs = static_cast<int>(n);
          return {};
        }},
+      {"--shard", kSimulate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         const size_t slash = v.find('/');
+         int64_t k = 0, n = 0;
+         if (slash == std::string::npos || !WholeIn(v.substr(slash + 1), 1, kMaxShards, n) ||
+             !WholeIn(v.substr(0, slash), 1, n, k))
+           return "--shard needs K/N, shard K of N, with K from 1 to N and N from 1 to " + std::to_string(kMaxShards) +
+                  " (got \"" + v + "\")";
+         o.shard = static_cast<int>(k);
+         o.shards = static_cast<int>(n);
+         return {};
+       }},
+      // Not for players: the full table's worker processes of a run.
+      {"--worker", kSimulate, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         int64_t pid = 0;
+         if (!WholeIn(v, 1, std::numeric_limits<int>::max(), pid)) return "--worker needs the process id of its run";
+         o.workerOf = static_cast<int>(pid);
+         return {};
+       }},
+      {"--worker-records", kSimulate, 0, [](Options& o, const std::string&) { o.workerRecords = true; return std::string(); }},
       {"--table", kSimulate, 1,
        [](Options& o, const std::string& v) -> std::string {
          if (v != "full" && v != "none") return "--table is full or none (got \"" + v + "\")";
@@ -322,6 +345,11 @@ Options Parse(const std::vector<std::string>& args) {
     }
     if (!o.error.empty()) return o;
   }
+  if (mode == kSimulate && firstArgument < words.size() && words[firstArgument] == "merge") {
+    o.merge = true;
+    o.shardLogs.assign(words.begin() + static_cast<std::ptrdiff_t>(firstArgument) + 1, words.end());
+    firstArgument = words.size();
+  }
   for (size_t k = firstArgument; k < words.size(); ++k) {
     if (mode == kAutomate && o.script.empty() && !words[k].empty()) {
       o.script = words[k];
@@ -342,18 +370,39 @@ Options Parse(const std::vector<std::string>& args) {
   const auto givenAs = [&](std::string_view name) {
     return std::any_of(given.begin(), given.end(), [&](const Given& g) { return g.rule->name == name; });
   };
-  if (!o.duel) {
-    for (std::string_view name : {"--deals", "--jobs"})
-      if (givenAs(name)) {
-        o.error = std::string(name) + " belongs to --duel classic:strong, which is not given";
+  if (o.merge) {
+    // The shard logs name the run they are part of: nothing else is to be said of it.
+    for (const Given& g : given)
+      if (g.rule->name != "--log" && g.rule->name != "--verbose" && g.rule->name != "--help") {
+        o.error = g.written + " does not apply to simulate merge: the shard logs hold the run's options";
         return o;
       }
+    if (o.shardLogs.empty()) o.error = "simulate merge needs the shard logs to put together";
+    return o;
+  }
+  if (!o.duel) {
+    if (givenAs("--deals")) {
+      o.error = "--deals belongs to --duel classic:strong, which is not given";
+      return o;
+    }
   } else {
-    for (std::string_view name : {"--matches", "--boot", "--chips", "--log", "--user", "--table", "--robots"})
+    for (std::string_view name : {"--matches", "--boot", "--chips", "--log", "--user", "--table", "--robots", "--shard"})
       if (givenAs(name)) {
         o.error = std::string(name) + " does not apply to --duel, which plays robots against robots on bare deals";
         return o;
       }
+  }
+  if (o.shards > 0 && o.log.empty()) {
+    o.error = "--shard writes its matches to a shard log: it needs --log";
+    return o;
+  }
+  if (o.shards > 0 && !o.dataDir.empty()) {
+    o.error = "--shard plays its matches apart from the run's others: it keeps no profile, and takes no --data-dir";
+    return o;
+  }
+  if (o.jobs > 1 && !o.dataDir.empty() && o.table == "full" && !o.duel) {
+    o.error = "--data-dir keeps one profile, played one match after another at the full table: it takes no --jobs";
+    return o;
   }
   if (o.table == "none" && o.user != "robot")
     o.error = "--table none plays the user's seat by the robots' rules; --user needs the full table";
@@ -371,7 +420,10 @@ std::string Usage() {
          "      run headless, reading commands from SCRIPT or standard input\n"
          "  tarnwick simulate [--matches N] [--seed S] [--boot B] [--chips C] [--log FILE] [--data-dir DIR]\n"
          "                   [--user robot|careless] [--table full|none] [--robots classic|strong]\n"
+         "                   [--jobs J] [--shard K/N]\n"
          "      play N matches headless: three robots and an autoplayer in your seat\n"
+         "  tarnwick simulate merge [--log FILE] SHARD_LOG...\n"
+         "      put the logs of a run's shards together: the run's log and its figures\n"
          "  tarnwick simulate --duel classic:strong [--deals N] [--seed S] [--jobs J]\n"
          "      play N deals twice each, Classic robots against Strong ones, and compare\n"
          "  tarnwick notify [--data-dir DIR]\n"
@@ -404,7 +456,9 @@ std::string Help() {
          "  --robots classic|strong simulate: the robots' level (default: classic)\n"
          "  --duel classic:strong   simulate: each deal twice, Strong in seats 0 and 2 then 1 and 3\n"
          "  --deals N          simulate --duel: paired deals to play (default 100)\n"
-         "  --jobs J           simulate --duel: threads (default: every core)\n"
+         "  --jobs J           simulate: workers (default: every core); the log and the figures are the\n"
+         "                     same for every J\n"
+         "  --shard K/N        simulate: only shard K of N of the matches, to --log for simulate merge\n"
          "  --csv              history: comma-separated values with a header row instead of a table\n"
          "  --verbose          show the log's information lines too\n"
          "\n"
@@ -424,7 +478,8 @@ std::string Help() {
          "  TARNWICK_LOG       info, warning or error: the least serious log lines shown (default warning)\n"
          "  DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER   the display the window opens on\n"
          "  SDL_AUDIODRIVER    the sound output (dummy for none)\n"
-         "  SDL_RENDER_DRIVER  the renderer (software draws without the graphics card)\n"
+         "  SDL_RENDER_DRIVER  the renderer (software draws without the graphics card; by default it\n"
+         "                     does where GL would draw on the processor, as llvmpipe does)\n"
          "  TMPDIR             where simulate keeps its throwaway data folder\n"
          "\n"
          "exit status:\n"

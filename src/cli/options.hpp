@@ -32,7 +32,12 @@ struct Options {
   std::string robots = "classic";  // simulate --robots: classic or strong in the robots' seats
   bool duel = false;               // simulate --duel classic:strong: paired deals, Classic against Strong
   int deals = 100;                 // simulate --deals: paired deals of the duel
-  int jobs = 0;                    // simulate --jobs: threads for the duel; 0 the machine's cores
+  int jobs = 0;                    // simulate --jobs: workers for the matches or the duel; 0 the machine's cores
+  int shard = 0, shards = 0;       // simulate --shard K/N: only shard K (from 1) of N
+  bool merge = false;              // simulate merge SHARD_LOG...: the shards' logs put together
+  std::vector<std::string> shardLogs;
+  int workerOf = 0;                // simulate --worker PID: a worker process of that run (hidden)
+  bool workerRecords = false;      // simulate --worker-records: its matches' log records too (hidden)
   bool verbose = false;
   bool help = false;
   bool version = false;

@@ -62,6 +62,16 @@ simulate --matches 1 --table none --chips -1|--chips
 simulate --matches 1 --table none --boot 1000 --chips 100000000000000001|--chips
 simulate --matches 1 --table none --chips 0 --boot 1e3|--boot
 simulate --matches 1 --table none --chips 0 --data-dir ''|--data-dir
+simulate --matches 1 --table none --chips 0 --jobs 0|--jobs
+simulate --matches 1 --table none --chips 0 --shard 0/4 --log x|--shard
+simulate --matches 1 --table none --chips 0 --shard 5/4 --log x|--shard
+simulate --matches 1 --table none --chips 0 --shard 2 --log x|--shard
+simulate --matches 1 --table none --chips 0 --shard 1/2|--shard
+simulate --matches 1 --table none --chips 0 --shard 1/2 --log x --data-dir d|--shard
+simulate --matches 1 --chips 0 --jobs 2 --data-dir d|--data-dir
+simulate merge|merge
+simulate merge --matches 3 x|--matches
+simulate merge --table none x|--table
 automate --data-dir '' /dev/null|--data-dir
 --data-dir ''|--data-dir
 --screenshot x.png --after nan|--after

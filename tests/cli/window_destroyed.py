@@ -13,26 +13,12 @@ import tempfile
 import time
 
 binary, poke = sys.argv[1], sys.argv[2]
-if not shutil.which("Xvfb"):
-    print("skipped: Xvfb is not installed (scripts/install-deps.sh installs it)")
-    sys.exit(77)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import private_xvfb  # noqa: E402
 
+xvfb, env = private_xvfb.start()
 work = tempfile.mkdtemp(prefix="tarnwick-window-destroyed-")
 failures = []
-
-# Xvfb picks a free display itself and writes its number down the pipe.
-read_end, write_end = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                        pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-os.close(write_end)
-with os.fdopen(read_end) as f:
-    number = f.readline().strip()
-if not number:
-    xvfb.kill()
-    sys.exit("Xvfb did not start")
-env = dict(os.environ, DISPLAY=":" + number, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
-           DBUS_SESSION_BUS_ADDRESS="disabled:")
-env.pop("WAYLAND_DISPLAY", None)
 
 
 def fail(case, why):

@@ -110,4 +110,14 @@ TEST_F(SdlWindow, FailuresHaveTheirOwnCodes) {
   }
 }
 
+// GL_RENDERER as Mesa's processor-drawn drivers and some real ones name themselves.
+TEST(SdlRendererChoice, SoftwareRasterisersAreKnownByTheirGlRendererName) {
+  for (const char* software : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer",
+                               "Mesa X11 swrast", "LLVMPIPE"})
+    EXPECT_TRUE(frontend::IsSoftwareRasteriser(software)) << software;
+  for (const char* card : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)",
+                           "NVIDIA GeForce GTX 1080/PCIe/SSE2", "virgl", ""})
+    EXPECT_FALSE(frontend::IsSoftwareRasteriser(card)) << card;
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/audio.hpp"
@@ -65,7 +66,34 @@ bool IsQuitKey(const SDL_Event& e) {
          (e.key.keysym.mod & KMOD_CTRL) != 0 && (e.key.keysym.mod & (KMOD_ALT | KMOD_GUI)) == 0;
 }
 
+void UseSoftwareRenderer() {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // Otherwise SDL presents the software frame through a GL texture of its own, which
+  // loads the whole GL/EGL stack (and LLVM with it) to show pixels already made.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// What a GL renderer's driver calls itself (GL_RENDERER), asked of the context SDL made current
+// for it; empty for a renderer that is no GL one.
+std::string GlRendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncasecmp(info.name, "opengl", 6) != 0) return {};
+  constexpr unsigned kGlRenderer = 0x1F01;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 }  // namespace
+
+bool IsSoftwareRasteriser(const std::string& glRenderer) {
+  std::string name = glRenderer;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* word : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (name.find(word) != std::string::npos) return true;
+  return false;
+}
 
 WindowSize FirstWindowSize(int usableW, int usableH) {
   if (usableW <= 0 || usableH <= 0) return {Window::kWidth, Window::kHeight};
@@ -111,13 +139,9 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
   // start, twice the memory and less exact than drawing in software. A choice made in the
   // environment still wins.
   const char* renderAsked = SDL_getenv("SDL_RENDER_DRIVER");
+  if (renderAsked && !*renderAsked) renderAsked = nullptr;
   w->software_ = renderAsked ? SDL_strcasecmp(renderAsked, "software") == 0 : showsNothing;
-  if (w->software_) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    // Otherwise SDL presents the software frame through a GL texture of its own, which
-    // loads the whole GL/EGL stack (and LLVM with it) to show pixels already made.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
+  if (w->software_) UseSoftwareRenderer();
   SDL_Rect usable;
   WindowSize size = FirstWindowSize(0, 0);
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = FirstWindowSize(usable.w, usable.h);
@@ -128,13 +152,28 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
     return nullptr;  // the destructor gives the subsystem back
   }
   SDL_SetWindowMinimumSize(w->window_, std::min(320, size.width), std::min(180, size.height));
-  if (w->software_) {
-    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-  } else {
+  // Why the renderer drawing the window is the one it is, for the log.
+  std::string why = renderAsked ? "SDL_RENDER_DRIVER asks for it" : showsNothing ? "there is no display" : "";
+  if (!w->software_) {
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    // A GL that draws on the processor (Mesa's llvmpipe under a virtual display or a remote
+    // desktop) costs several times the software renderer's time and memory for the same picture:
+    // unless the renderer was asked for by name, the software one draws instead.
+    const std::string gl = w->renderer_ ? GlRendererName(w->renderer_) : "";
+    if (!renderAsked && IsSoftwareRasteriser(gl)) {
+      SDL_DestroyRenderer(w->renderer_);
+      w->renderer_ = nullptr;
+      why = "GL would draw with " + gl + ", a software rasteriser, at several times the cost";
+    } else if (!gl.empty()) {
+      why += (why.empty() ? "GL on " : ", GL on ") + gl;
+    }
+    if (!w->renderer_) {
+      UseSoftwareRenderer();
+      if (why.empty()) why = "no other renderer could be made";
+    }
   }
+  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
   if (!w->renderer_) {
     error = SDL_GetError();
@@ -145,7 +184,7 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
     w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     w->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || SDL_strcasecmp(info.name, "software") == 0;
     engine::Log::Info("window on the " + video + " video driver, drawn by the " + info.name + " renderer" +
-                      (w->vsync_ ? " with vsync" : ""));
+                      (w->vsync_ ? " with vsync" : "") + (why.empty() ? "" : " (" + why + ")"));
   }
   // Only now: a GL renderer makes the window anew.
   if (w->watch_) w->watch_->Watch(w->window_);

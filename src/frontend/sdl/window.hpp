@@ -91,6 +91,8 @@ WindowSize FirstWindowSize(int usableW, int usableH);
 // X11, "" elsewhere (and for no window). Window::Open hands it to the platform
 // (platform::SetParentWindow) for the file chooser.
 std::string ParentWindowId(SDL_Window* window);
+// A GL_RENDERER string of a GL that draws on the processor (Mesa's llvmpipe, softpipe or swrast).
+bool IsSoftwareRasteriser(const std::string& glRenderer);
 
 // Runs the frame loop until the window closes, the game quits or the screenshot is taken.
 int RunWindowed(const WindowOptions& options);
