@@ -220,6 +220,7 @@ const std::vector<OptionRule>& Known() {
          o.workerOf = static_cast<int>(pid);
          return {};
        }},
+      // Not for players: a worker also sends back its matches' log records.
       {"--worker-records", kSimulate, 0, [](Options& o, const std::string&) { o.workerRecords = true; return std::string(); }},
       {"--table", kSimulate, 1,
        [](Options& o, const std::string& v) -> std::string {
