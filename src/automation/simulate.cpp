@@ -406,7 +406,12 @@ SimulateResult ServeAsWorker(const SimulateOptions& o, std::ostream& err) {
   SimulateResult result;
   // It lives no longer than the run it plays for.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() != o.workerOf) return result;
+  // Its run names its folder; without one it would boot on the player's own profile.
+  if (getppid() != o.workerOf || o.dataDir.empty()) {
+    err << "simulate: --worker is for the worker processes a run starts itself\n";
+    result.failed = true;
+    return result;
+  }
   const auto stopping = [&] { return o.stopRequested && o.stopRequested(); };
   // Its reader gone, a worker ends as at a stop: its game goes down and its folder with it.
   signal(SIGPIPE, SIG_IGN);
