@@ -3,7 +3,9 @@
 # tables: the wall time of each run, the speed-up, and whether the logs (BLAKE2b of the whole
 # log, which never touches the disk) and the printed figures (all but the matches per second)
 # are the same. The four shards are played one after another, each on every core, their logs in
-# a temporary folder; the merge's log is hashed as it is written.
+# a temporary folder; the merge's log is hashed as it is written. The processor time of each run
+# (its workers' too) shows what the workers cost beyond one table's work: on a machine that
+# others share, the wall time tells only of the cores that were free.
 #
 # usage: bench/simulate_parallel.sh [BINARY]      (default build/release/tarnwick)
 #        PAR_MATCHES=N rules-only matches (default 10000000); PAR_FULL_MATCHES=N full-table
@@ -26,24 +28,24 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-parallel.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
 
-# run NAME ARGS...: one simulate run; its wall seconds in $work/NAME.s, its figures in
-# $work/NAME.out, its log's hash in $work/NAME.sha.
+# run NAME ARGS...: one simulate run; its wall seconds in $work/NAME.s, the processor seconds
+# of it and its workers in $work/NAME.cpu, its figures in $work/NAME.out, its log's hash in
+# $work/NAME.sha.
 run() {
   local name=$1
   shift
-  local t0 t1
-  t0=$(date +%s%N)
   if [[ $logs == 1 ]]; then
-    "$bin" "$@" --log /dev/fd/3 3> >(b2sum | cut -d' ' -f1 >"$work/$name.sha") >"$work/$name.out"
+    /usr/bin/time -f "%e %U %S" -o "$work/$name.time" "$bin" "$@" --log /dev/fd/3 \
+      3> >(b2sum | cut -d' ' -f1 >"$work/$name.sha") >"$work/$name.out"
   else
-    "$bin" "$@" >"$work/$name.out"
+    /usr/bin/time -f "%e %U %S" -o "$work/$name.time" "$bin" "$@" >"$work/$name.out"
     echo "-" >"$work/$name.sha"
   fi
   local code=$?
-  t1=$(date +%s%N)
   # The hash is written once the log's pipe is closed: wait for it.
   for _ in $(seq 600); do [[ -s $work/$name.sha ]] && break; sleep 0.1; done
-  awk -v ns=$((t1 - t0)) 'BEGIN {printf "%.2f", ns / 1e9}' >"$work/$name.s"
+  awk '{printf "%.2f", $1}' "$work/$name.time" >"$work/$name.s"
+  awk '{printf "%.1f", $2 + $3}' "$work/$name.time" >"$work/$name.cpu"
   [[ $code -eq 0 ]] || echo "  ($name exited $code)"
 }
 
@@ -61,9 +63,9 @@ table() {
   shift 2
   echo "$name: $n matches (seed $seed)"
   run "$name-1" simulate --matches "$n" --seed "$seed" --jobs 1 "$@"
-  echo "  --jobs 1:        $(cat "$work/$name-1.s") s"
+  echo "  --jobs 1:        $(cat "$work/$name-1.s") s ($(cat "$work/$name-1.cpu") s of processor time)"
   run "$name-j" simulate --matches "$n" --seed "$seed" --jobs "$jobs" "$@"
-  echo "  --jobs $jobs:       $(cat "$work/$name-j.s") s, speed-up $(awk -v a="$(cat "$work/$name-1.s")" -v b="$(cat "$work/$name-j.s")" 'BEGIN {printf "%.1f", a / b}')x, $(same "$name-1" "$name-j")"
+  echo "  --jobs $jobs:       $(cat "$work/$name-j.s") s ($(cat "$work/$name-j.cpu") s of processor time), speed-up $(awk -v a="$(cat "$work/$name-1.s")" -v b="$(cat "$work/$name-j.s")" 'BEGIN {printf "%.1f", a / b}')x, $(same "$name-1" "$name-j")"
   local t0 t1
   t0=$(date +%s%N)
   for k in 1 2 3 4; do
