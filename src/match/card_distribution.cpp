@@ -483,7 +483,7 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
 }
 
 namespace {
-std::string Chance(double winChance) { return std::to_string(static_cast<int>(winChance * 100 + 0.5)) + " % to win"; }
+std::string Chance(double winChance) { return review::Percent(winChance) + " to win"; }
 }  // namespace
 
 void CardDistribution::HideHint() {

@@ -4,6 +4,8 @@
 
 namespace review {
 
+std::string Percent(double share) { return std::to_string(static_cast<int>(share * 100 + 0.5)) + " %"; }
+
 double Judged::cost() const {
   if (sameAsEngine() || chosenChance < 0 || engineChance < 0) return 0;
   return std::max(0.0, engineChance - chosenChance);

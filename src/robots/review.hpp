@@ -4,6 +4,7 @@
 // choice cost in estimated chance of winning the match.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/knowledge.hpp"
@@ -50,6 +51,9 @@ struct Judged {
   double cost() const;
   bool sameAsEngine() const;
 };
+
+// A chance or a cost as the table says it, in whole percent: "18 %".
+std::string Percent(double share);
 
 // Every decision of the record judged by `engine`, in match order.
 std::vector<Judged> JudgeAll(const MatchRecord& record, const StrongRobot& engine);

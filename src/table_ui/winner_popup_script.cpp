@@ -103,7 +103,6 @@ void WinnerPopupScript::OnReviewButton(const std::string& command) {
 }
 
 namespace {
-std::string Percent(double cost) { return std::to_string(static_cast<int>(cost * 100 + 0.5)) + " %"; }
 std::string Choice(const review::Judged& j, bool engine) {
   using review::Kind;
   const review::Decision& d = j.decision;
@@ -125,7 +124,7 @@ std::string Verdict(const review::Judged& j) {
   const std::string verb = j.decision.kind == review::Kind::Bid ? "you chose " : j.decision.kind == review::Kind::Hidden ? "you laid " : "you played ";
   if (j.sameAsEngine()) return verb + Choice(j, false) + " as the engine would";
   std::string s = verb + Choice(j, false) + ", the engine " + Choice(j, true);
-  if (j.cost() > 0) s += " (\u2212" + Percent(j.cost()) + ")";
+  if (j.cost() > 0) s += " (\u2212" + review::Percent(j.cost()) + ")";
   return s;
 }
 }  // namespace
@@ -145,7 +144,7 @@ std::vector<std::string> WinnerPopupScript::ReviewText() const {
   if (!reviewed_.bids.empty()) bids.pop_back();
   for (const review::Judged& j : judged_)
     if (j.decision.kind == review::Kind::Bid && !j.sameAsEngine() && j.cost() > 0) {
-      bids += " (you: \u2212" + Percent(j.cost()) + ")";
+      bids += " (you: \u2212" + review::Percent(j.cost()) + ")";
       break;
     }
   lines.push_back(bids);
@@ -156,7 +155,7 @@ std::vector<std::string> WinnerPopupScript::ReviewText() const {
     line += " \u00b7 " + names_[static_cast<size_t>(k.winner & 3)] + " took " + std::to_string(k.points);
     for (const review::Judged& j : judged_)
       if (j.decision.kind == review::Kind::Card && j.decision.trick == static_cast<int>(t))
-        line += j.sameAsEngine() ? " \u00b7 \u2713" : " \u00b7 engine " + Choice(j, true) + (j.cost() > 0 ? " \u2212" + Percent(j.cost()) : "");
+        line += j.sameAsEngine() ? " \u00b7 \u2713" : " \u00b7 engine " + Choice(j, true) + (j.cost() > 0 ? " \u2212" + review::Percent(j.cost()) : "");
     lines.push_back(line);
   }
   return lines;
