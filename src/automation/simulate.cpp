@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -64,6 +66,24 @@ pid_t ScratchOwner(const std::string& name) {
   return static_cast<pid_t>(pid);
 }
 
+// The worker processes of a run killed outright are told of it by the kernel and end at once, but
+// not in the same instant: each holds its own folder's lock until it is gone, and is waited for
+// a moment so that nothing is still writing into the folder while it is removed.
+bool WorkersGone(const std::string& run) {
+  std::error_code ec;
+  std::vector<std::unique_ptr<engine::FolderLock>> held;
+  for (const auto& e : std::filesystem::directory_iterator(run, ec)) {
+    if (e.is_symlink() || !e.is_directory() || e.path().filename().string().rfind("worker-", 0) != 0) continue;
+    auto lock = std::make_unique<engine::FolderLock>();
+    bool got = false;
+    for (int tries = 0; tries < 300 && !(got = lock->Acquire(e.path().string())); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!got) return false;
+    held.push_back(std::move(lock));
+  }
+  return !ec;
+}
+
 // A run killed outright (SIGKILL, a crash, a second SIGINT) cannot delete its folder: the next
 // run deletes those of this user whose process is gone and whose lock nobody holds. Only real
 // folders of the exact name are touched, never a link, never another user's.
@@ -86,6 +106,7 @@ void RemoveAbandonedScratchFolders(const std::string& base) {
     // A run of another pid namespace sharing the folder would still hold its lock.
     engine::FolderLock lock;
     if (!lock.Acquire(full)) continue;
+    if (!WorkersGone(full)) continue;
     std::error_code ec;
     std::filesystem::remove_all(full, ec);  // removes links inside as links: nothing outside goes
     if (!ec) engine::Log::Info("removed " + full + ", left by a simulation that ended without cleaning up");
@@ -404,8 +425,9 @@ SimulateResult SimulateFullTable(const SimulateOptions& o, std::ostream& out, st
 // A worker process of a full table's run: plays the blocks of matches it is asked for.
 SimulateResult ServeAsWorker(const SimulateOptions& o, std::ostream& err) {
   SimulateResult result;
-  // It lives no longer than the run it plays for.
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // It lives no longer than the run it plays for: with the run gone nothing it could still write
+  // has a reader, so it ends at once rather than shut down.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
   // Its run names its folder; without one it would boot on the player's own profile.
   if (getppid() != o.workerOf || o.dataDir.empty()) {
     err << "simulate: --worker is for the worker processes a run starts itself\n";
