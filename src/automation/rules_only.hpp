@@ -45,8 +45,7 @@ class RulesOnlyTable {
   uint64_t seed_;
   engine::Pcg32 draws_;
   std::array<model::Card, model::kDeckSize> deck_;
-  MatchObserver* events_;
-  MatchObserver silent_;
+  MatchObserver* events_;  // null when nobody listens: then nothing is reported at all
   int64_t boot_;
   // The user's balance, in memory only: the same rule as the profile's, unlogged and unsaved.
   PlayerDetail me_;

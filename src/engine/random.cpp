@@ -12,23 +12,6 @@ void Pcg32::Seed(uint64_t seed, uint64_t stream) {
   Next();
 }
 
-uint32_t Pcg32::Next() {
-  uint64_t old = state_;
-  state_ = old * 6364136223846793005ULL + inc_;
-  uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-  uint32_t rot = static_cast<uint32_t>(old >> 59u);
-  return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
-}
-
-uint32_t Pcg32::Below(uint32_t bound) {
-  if (bound == 0) return 0;
-  uint32_t threshold = (0u - bound) % bound;  // rejects the short tail of the 2^32 range
-  for (;;) {
-    uint32_t r = Next();
-    if (r >= threshold) return r % bound;
-  }
-}
-
 namespace Random {
 
 Pcg32& Generator() {

@@ -11,9 +11,24 @@ class Pcg32 {
     Seed(seed, stream);
   }
   void Seed(uint64_t seed, uint64_t stream = 0xda3e39cb94b95bdbULL);
-  uint32_t Next();
+  // Here, not out of line: a rules-only match draws some forty times, and a call costs more
+  // than the draw.
+  uint32_t Next() {
+    uint64_t old = state_;
+    state_ = old * 6364136223846793005ULL + inc_;
+    uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+    uint32_t rot = static_cast<uint32_t>(old >> 59u);
+    return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
+  }
   // Uniform in [0, bound) without modulo bias; bound 0 gives 0.
-  uint32_t Below(uint32_t bound);
+  uint32_t Below(uint32_t bound) {
+    if (bound == 0) return 0;
+    uint32_t threshold = (0u - bound) % bound;  // rejects the short tail of the 2^32 range
+    for (;;) {
+      uint32_t r = Next();
+      if (r >= threshold) return r % bound;
+    }
+  }
 
  private:
   uint64_t state_ = 0;

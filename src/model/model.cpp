@@ -1,6 +1,7 @@
 #include "model/model.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 
 
@@ -133,14 +134,32 @@ void Match::Clear() {
   firstTurn_ = next;
 }
 
+// A deal comes once a match and a simulation deals millions: each field a match reads before
+// it writes is set here, and the list of played cards is only counted from nothing.
 void Match::Deal(const std::array<Card, kDeckSize>& deck, int firstTurn) {
-  *this = Match{};
-  for (int i = 0; i < kDeckSize; ++i) hands_[static_cast<size_t>(i / kHandSize)].Add(deck[static_cast<size_t>(i)]);
-  for (auto& h : hands_) h.Sort();
+  for (size_t seat = 0; seat < kSeats; ++seat) {
+    uint32_t held = 0;
+    for (size_t i = 0; i < kHandSize; ++i) held |= 1u << (deck[seat * kHandSize + i] & 31);
+    hands_[seat].Hold(held);
+  }
   dealt_ = hands_;
+  trick_.Clear();
+  tags_ = {-1, -1, -1, -1};
+  score_ = {};
   firstTurn_ = firstTurn & 3;
   openingTurn_ = firstTurn_;
   turn_ = firstTurn_;
+  highestBid_ = 0;
+  bidder_ = -1;
+  bidRound_ = 0;
+  hidden_ = kNoCard;
+  hiddenCard_ = kNoCard;
+  called_ = false;
+  pending_ = false;
+  asker_ = -1;
+  trump_ = CardType::N;
+  tricks_ = 0;
+  playedCount_ = 0;
   phase_ = Phase::Dealt;
 }
 
@@ -272,11 +291,20 @@ bool Match::UserHandCalls() const {
 
 Refusal Match::Play(int seat, Card card) {
   if (Refusal r = CanPlay(seat, card); r != Refusal::None) return r;
+  Place(seat, card);
+  return Refusal::None;
+}
+
+void Match::PlayLegal(int seat, Card card) {
+  assert(CanPlay(seat, card) == Refusal::None);
+  Place(seat, card);
+}
+
+void Match::Place(int seat, Card card) {
   hands_[static_cast<size_t>(seat)].Remove(card);
   trick_.Add(seat, card);
   played_[static_cast<size_t>(playedCount_++)] = {static_cast<int8_t>(seat), card};
   turn_ = NextSeat(seat);
-  return Refusal::None;
 }
 
 int TrickWinner(const Trick& trick, CardType knownTrump) {

@@ -82,6 +82,12 @@ class Hand {
   bool Remove(Card c);  // keeps the order of the rest
   // Hand order: suits S, F, L, K, each ascending.
   void Sort();
+  // Exactly the cards of `held` (bit c for card c), in hand order.
+  void Hold(uint32_t held) {
+    mask_ = held;
+    size_ = __builtin_popcount(held);
+    Sort();
+  }
   bool operator==(const Hand& o) const;
 
  private:
@@ -190,6 +196,10 @@ class Match {
   // The called card lies face up: its suit is the trump and it goes back to its owner's hand.
   void ShowTrump();
   Refusal Play(int seat, Card card);
+  // A card the robots' rules chose for the seat on turn: they choose only among its legal
+  // plays, so the rules are not asked again (debug builds still check). Whatever comes from
+  // the user's seat, a tap, a key or a script, goes through Play.
+  void PlayLegal(int seat, Card card);
   // The four cards go to the winner, who leads next. Only with a full trick.
   Refusal Collect(CollectedTrick* out = nullptr);
 
@@ -238,6 +248,7 @@ class Match {
 
  private:
   void NextBidStep();
+  void Place(int seat, Card card);
   // A seat's view is read from, and completed into, the match's own fields.
   friend class Knowledge;
   Phase phase_ = Phase::Over;

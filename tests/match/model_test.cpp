@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/random.hpp"
+#include "model/knowledge.hpp"
 #include "support/cards.hpp"
 
 namespace {
@@ -311,6 +312,66 @@ TEST(MatchRules, AShuffledDealIsAPermutationRepeatableForASeed) {
   uint32_t seen = 0;
   for (Card c : a) seen |= 1u << c;
   EXPECT_EQ(seen, 0xFFFFFFFFu);
+}
+
+// A deal on a match that has been played leaves nothing of it: every seat's view, and all the
+// table can read, is what a fresh match shows after the same deal.
+TEST(MatchRules, ADealLeavesNothingOfTheMatchBefore) {
+  Match played = Seat1Leads();
+  // Seat 2 cannot follow and calls; the trick is collected, the next one begun.
+  Plays(played, {{1, "S_2"}});
+  ASSERT_EQ(played.Reveal(2), Refusal::None);
+  played.ShowTrump();
+  Plays(played, {{2, "F_4"}, {3, "S_8"}, {0, "S_6"}});
+  ASSERT_EQ(played.Collect(), Refusal::None);
+  Plays(played, {{3, "S_7"}});
+  ASSERT_GT(played.score(1), 0);
+
+  auto deck = model::StandardDeck();
+  engine::Pcg32 draws = engine::Random::GameStreamFor(3);
+  model::Shuffle(deck, draws);
+  Match fresh;
+  fresh.Deal(deck, 2);
+  played.Deal(deck, 2);
+  const auto same = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(played.phase(), fresh.phase());
+    EXPECT_EQ(played.turn(), fresh.turn());
+    EXPECT_EQ(played.firstTurn(), fresh.firstTurn());
+    EXPECT_EQ(played.openingTurn(), fresh.openingTurn());
+    for (int seat = 0; seat < model::kSeats; ++seat) {
+      EXPECT_EQ(Names(played.hand(seat)), Names(fresh.hand(seat))) << seat;
+      EXPECT_EQ(Names(played.dealt(seat)), Names(fresh.dealt(seat))) << seat;
+      EXPECT_EQ(played.tag(seat), fresh.tag(seat)) << seat;
+      EXPECT_TRUE(model::Knowledge::Of(played, seat) == model::Knowledge::Of(fresh, seat)) << seat;
+    }
+    EXPECT_EQ(played.trick().size(), fresh.trick().size());
+    EXPECT_EQ(played.highestBid(), fresh.highestBid());
+    EXPECT_EQ(played.bidder(), fresh.bidder());
+    EXPECT_EQ(played.bidRound(), fresh.bidRound());
+    EXPECT_EQ(played.hidden(), fresh.hidden());
+    EXPECT_EQ(played.hiddenCard(), fresh.hiddenCard());
+    EXPECT_EQ(played.trumpCalled(), fresh.trumpCalled());
+    EXPECT_EQ(played.revealPending(), fresh.revealPending());
+    EXPECT_EQ(played.revealAsker(), fresh.revealAsker());
+    EXPECT_EQ(played.trump(), fresh.trump());
+    EXPECT_EQ(played.score(0), fresh.score(0));
+    EXPECT_EQ(played.score(1), fresh.score(1));
+    EXPECT_EQ(played.tricksCollected(), fresh.tricksCollected());
+    EXPECT_EQ(played.playedCount(), fresh.playedCount());
+  };
+  same("dealt");
+  // And the two go on alike: the bidding, the hidden trump and the first card.
+  for (Match* m : {&played, &fresh}) {
+    m->StartBidding();
+    const int opener = m->turn();
+    ASSERT_EQ(m->Bid(opener, 16), Refusal::None);
+    for (int i = 1; i < model::kSeats; ++i) ASSERT_EQ(m->Bid(model::NextSeat(opener + i - 1), 0), Refusal::None);
+    ASSERT_EQ(m->HideTrump(opener, m->hand(opener)[0]), Refusal::None);
+    m->StartPlay();
+    ASSERT_EQ(m->Play(m->turn(), m->LegalPlays(m->turn())[0]), Refusal::None);
+  }
+  same("after the first card");
 }
 
 }  // namespace
