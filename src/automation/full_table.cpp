@@ -125,6 +125,8 @@ FullTable::Opened FullTable::Open(std::ostream& err) {
   boot.dataDir = setup_.dataDir;
   boot.seed = setup_.seed;
   boot.installServices = setup_.installServices;
+  // Nothing here is ever drawn: the pictures are left out, the sounds and robots kept.
+  boot.unseen = true;
   engine::Audio::SetDevice(std::make_shared<engine::SilentAudioDevice>());
   std::string why;
   if (!app::Boot(boot, &why)) {

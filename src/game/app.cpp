@@ -52,7 +52,9 @@ bool Boot(const BootOptions& options, std::string* error) {
                                : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   engine::Random::InitState(seed);
   if (options.installServices) options.installServices();
-  layouts::RegisterScenes(options.library ? options.library : assets::Default());
+  layouts::RegisterScenes(options.library  ? options.library
+                          : options.unseen ? assets::Unseen()
+                                           : assets::Default());
   engine::Scenes::LoadNow("Start");
   return true;
 }

@@ -19,6 +19,9 @@ struct BootOptions {
   std::string dataDir;                             // empty: the XDG data folder
   std::optional<uint64_t> seed;                    // empty: seeded from the clock
   std::shared_ptr<const assets::Library> library;  // empty: the shipped assets
+  // Nobody will see this game (a simulation): with no library given, the shipped one without
+  // the pictures only a screen needs (assets::Unseen).
+  bool unseen = false;
   // The local date and time "now" is at boot, running on from there; empty keeps the clock as
   // it is (the system's local time unless something set it).
   std::optional<engine::LocalDateTime> now;

@@ -30,7 +30,10 @@ constexpr engine::Color kCloseFill = engine::Color::Rgba8(30, 24, 44, 230);
 constexpr engine::Color kTrack = engine::Color::Rgba8(255, 255, 255, 40);
 constexpr engine::Color kVideoFill = engine::Color::Rgba8(120, 60, 200);
 
-std::shared_ptr<const assets::Library> Art() { return assets::Default(); }
+// The game's own library: an unseen game's draws nothing for an advert either.
+std::shared_ptr<const assets::Library> Art() {
+  return GameUtility::Inst && GameUtility::Inst->library ? GameUtility::Inst->library : assets::Default();
+}
 
 Vec3 BannerPosition(platform::AdPosition p) {
   const float x = 640 - kBannerSize.x / 2 - kBannerMargin,

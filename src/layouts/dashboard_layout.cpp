@@ -60,8 +60,11 @@ engine::SpritePtr MakeSprite(const std::string& name, Image image) {
   return engine::Sprite::Create(name, std::make_shared<Image>(std::move(image)));
 }
 
-// One picture per name for the life of the process: every lobby and popup reuses it.
+// One picture per name for the life of the process: every lobby and popup reuses it. A game
+// nobody sees draws none (its nodes are sized by the layout, never by a picture).
 engine::SpritePtr Cached(const std::string& name, const std::function<Image()>& draw) {
+  if (GameUtility::Inst && GameUtility::Inst->library && GameUtility::Inst->library->unseen)
+    return engine::Sprite::Create(name, std::make_shared<Image>());
   static std::map<std::string, engine::SpritePtr> cache;
   auto& slot = cache[name];
   if (!slot) slot = MakeSprite(name, draw());

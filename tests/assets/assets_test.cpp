@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/card_art.hpp"
+#include "assets/library.hpp"
 #include "assets/portraits.hpp"
 #include "assets/raster.hpp"
 #include "assets/roster.hpp"
@@ -88,6 +89,36 @@ double ShoelaceArea(const std::vector<Vec2>& pts) {
 }
 
 const double kPi = 3.14159265358979323846;
+
+// A game nobody sees gets the shipped library's names, sizes, sounds and robots, and no
+// picture a screen alone needs: whatever reads a card or an avatar reads what a window's game
+// reads, and nothing was drawn for it.
+TEST(Library, TheUnseenOneIsTheShippedOneWithoutPixels) {
+  const auto shown = assets::Default();
+  const auto unseen = assets::Unseen();
+  EXPECT_FALSE(shown->unseen);
+  EXPECT_TRUE(unseen->unseen);
+  const auto same = [](const engine::SpritePtr& a, const engine::SpritePtr& b) {
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->name, b->name);
+    EXPECT_EQ(a->rect.w, b->rect.w) << a->name;
+    EXPECT_EQ(a->rect.h, b->rect.h) << a->name;
+    ASSERT_TRUE(b->texture);
+    EXPECT_EQ(a->texture->width, b->texture->width) << a->name;
+    EXPECT_TRUE(b->texture->pixels.empty()) << b->name;
+  };
+  ASSERT_EQ(unseen->cards.size(), shown->cards.size());
+  for (size_t i = 0; i < shown->cards.size(); ++i) same(shown->cards[i], unseen->cards[i]);
+  same(shown->cardBack, unseen->cardBack);
+  ASSERT_EQ(unseen->avatars.size(), shown->avatars.size());
+  for (size_t i = 0; i < shown->avatars.size(); ++i) same(shown->avatars[i], unseen->avatars[i]);
+  EXPECT_EQ(unseen->roster, shown->roster);
+  ASSERT_EQ(unseen->clips.size(), shown->clips.size());
+  for (size_t i = 0; i < shown->clips.size(); ++i) EXPECT_EQ(unseen->clips[i]->samples, shown->clips[i]->samples);
+  EXPECT_EQ(unseen->coin->name, shown->coin->name);
+  EXPECT_EQ(unseen->gameIcon->pixels, shown->gameIcon->pixels);
+  EXPECT_FALSE(unseen->wheel.disc);
+}
 
 }  // namespace
 
