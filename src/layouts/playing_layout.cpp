@@ -72,16 +72,18 @@ CardCell* MakeCardView(Node& parent, const GameUtility& g) {
   Node* hover = Box(n, "Hover", {}, {100, 128}, kHoverSheen, 9);
   hover->image()->raycastTarget = false;
   hover->SetActive(false);
-  // The card taking the trick: a gold frame and a crown, whatever suit it is.
-  Node* taking = Picture(n, "Taking", TakingFrame(), {}, {78, 98});
-  taking->image()->raycastTarget = false;
-  taking->image()->preserveAspect = false;
-  Node* badge = Box(taking, "Badge", {0, 50, 0}, {34, 22}, pal::Gold, 11);
-  badge->image()->raycastTarget = false;
-  Label(badge, "Text", "\u265b", 18, {0, 1, 0}, {34, 22}, pal::ButtonText, engine::ui::TextAlign::Center, true);
-  taking->SetActive(false);
   auto* cell = n->AddComponent<CardCell>();
-  cell->takingMark = taking;
+  // The card taking the trick: a gold frame and a crown, whatever suit it is.
+  cell->makeTakingMark = [](Node& card) {
+    Node* taking = Picture(&card, "Taking", TakingFrame(), {}, {78, 98});
+    taking->image()->raycastTarget = false;
+    taking->image()->preserveAspect = false;
+    Node* badge = Box(taking, "Badge", {0, 50, 0}, {34, 22}, pal::Gold, 11);
+    badge->image()->raycastTarget = false;
+    Label(badge, "Text", "\u265b", 18, {0, 1, 0}, {34, 22}, pal::ButtonText, engine::ui::TextAlign::Center, true);
+    taking->SetActive(false);
+    return taking;
+  };
   cell->card_img = n;
   cell->card_btn = n;
   cell->close_card = g.cardBack;

@@ -159,6 +159,7 @@ void CardCell::SetSpin(bool on) {
 }
 
 void CardCell::SetTaking(bool on) {
+  if (on && !takingMark && makeTakingMark && card_img) takingMark = engine::Ref<engine::Node>(makeTakingMark(*card_img));
   if (takingMark && takingMark->activeSelf() != on) takingMark->SetActive(on);
 }
 

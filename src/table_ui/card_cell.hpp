@@ -56,6 +56,9 @@ class CardCell : public engine::Behaviour,
   // The mark on a table card that is taking the trick now, trumps included; apart from the
   // tint, which follows the led suit only. Optional.
   engine::Ref<engine::Node> takingMark;
+  // Makes the mark, inactive, under the card's node the first time the card takes a trick:
+  // a deal makes 32 views and most never do. Optional.
+  std::function<engine::Node*(engine::Node& card)> makeTakingMark;
 
   // Dozens of views are made and dropped each match: they reuse recycled blocks.
   static void* operator new(std::size_t size);
