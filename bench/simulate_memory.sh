@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whether a long simulation holds its memory: the peak resident memory of `tarnwick simulate`
 # for a short run and for a long one at the same seed. Target: the long run within 5 MB of the
-# short one (memory that grows per match shows as the difference). It measures, it does not
-# gate: only a missing binary or tool makes it fail.
+# short one (memory that grows per match shows as the difference), and the peak itself within
+# 25 MB (the game of a simulation draws no pictures). It measures, it does not gate: only a
+# missing binary or tool makes it fail.
 #
 # usage: bench/simulate_memory.sh [BINARY]   (default build/release/tarnwick)
 #        SHORT=N LONG=N to change the match counts (default 1000 and 100000).
@@ -13,6 +14,7 @@ bin=${1:-$repo/build/release/tarnwick}
 short=${SHORT:-1000}
 long=${LONG:-100000}
 target_kb=$((5 * 1024))
+peak_target_kb=$((25 * 1024))
 
 if [[ ! -x $bin ]]; then
   echo "simulate_memory: no game binary at $bin; build it with cmake --build --preset release" >&2
@@ -46,3 +48,6 @@ d=$((b - a))
 verdict=ok
 ((d < target_kb)) || verdict=MISSED
 echo "growth from $short to $long matches: $d kB, target < $target_kb kB: $verdict"
+verdict=ok
+((b <= peak_target_kb)) || verdict=MISSED
+echo "peak of $long matches: $b kB, target <= $peak_target_kb kB: $verdict"
