@@ -56,9 +56,13 @@ bool RulesOnlyTable::PlayMatch(int64_t number, int firstTurn) {
   // The match is over once a trick decides it or takes the user's last card.
   while (match_.phase() == model::Phase::Playing) {
     if (match_.trick().full()) {
+      if (!events_) {
+        match_.Collect();
+        continue;
+      }
       model::CollectedTrick collected;
       match_.Collect(&collected);
-      if (events_) events_->OnTrickCollected(collected.winner, collected.points);
+      events_->OnTrickCollected(collected.winner, collected.points);
       continue;
     }
     const int seat = match_.turn();

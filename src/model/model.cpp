@@ -110,18 +110,11 @@ const TrickCard* Trick::Of(int seat) const {
 void Trick::Add(int seat, Card card) {
   TrickCard& added = cards_[static_cast<size_t>(size_)];
   added = {seat, card, false};
-  if (size_ == 0) {
+  TrickCard& marked = cards_[static_cast<size_t>(high_)];
+  if (size_ == 0 || (SuitOf(marked.card) == SuitOf(card) && ValueOf(card) >= ValueOf(marked.card))) {
+    marked.high = false;
     added.high = true;
-  } else {
-    for (int i = 0; i < size_; ++i) {
-      TrickCard& marked = cards_[static_cast<size_t>(i)];
-      if (!marked.high) continue;
-      if (SuitOf(marked.card) == SuitOf(card) && ValueOf(card) >= ValueOf(marked.card)) {
-        marked.high = false;
-        added.high = true;
-      }
-      break;
-    }
+    high_ = size_;
   }
   ++size_;
 }

@@ -73,7 +73,7 @@ class Hand {
   bool Contains(Card c) const { return (mask_ >> (c & 31)) & 1u; }
   bool HasSuit(CardType suit) const { return CountSuit(suit) != 0; }
   int CountSuit(CardType suit) const {
-    return suit == CardType::N ? 0 : __builtin_popcount((mask_ >> (static_cast<int>(suit) * 8)) & 0xFFu);
+    return suit == CardType::N ? 0 : CountBits((mask_ >> (static_cast<int>(suit) * 8)) & 0xFFu);
   }
   void Add(Card c) {
     cards_[static_cast<size_t>(size_++)] = c;
@@ -91,6 +91,13 @@ class Hand {
   bool operator==(const Hand& o) const;
 
  private:
+  // The cards held of one suit, in line: without a popcount instruction in the target the
+  // builtin is a library call, and the rules count suits at every move.
+  static constexpr int CountBits(uint32_t byte) {
+    byte = byte - ((byte >> 1) & 0x55u);
+    byte = (byte & 0x33u) + ((byte >> 2) & 0x33u);
+    return static_cast<int>((byte + (byte >> 4)) & 0x0Fu);
+  }
   std::array<Card, kHandSize> cards_{};
   int size_ = 0;
   uint32_t mask_ = 0;  // which cards are held, by card
@@ -121,6 +128,7 @@ class Trick {
  private:
   std::array<TrickCard, kSeats> cards_{};
   int size_ = 0;
+  int high_ = 0;  // which card is marked
 };
 
 // The seat that takes the trick: the highest trump once the trump is known and one lies in the
