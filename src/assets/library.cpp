@@ -26,6 +26,17 @@ void ForEachRobot(const std::string& rosterJson, Each each) {
   }
 }
 
+// What a game holds whether anyone sees it or not: the coin, the icon and the default profile
+// picture (written to files), the card sounds and the roster.
+void AddEveryGames(Library& lib) {
+  lib.coin = DrawCoin();
+  lib.gameIcon = std::make_shared<engine::Image>(DrawGameIcon());
+  lib.defaultPic = std::make_shared<engine::Image>(DrawDefaultProfilePicture());
+  lib.dealClip = CardDealClip();
+  lib.playClip = CardPlayClip();
+  lib.roster = RobotRosterJson();
+}
+
 std::shared_ptr<const Library> Build() {
   auto lib = std::make_shared<Library>();
   // The splash's first frame waits for this library: what it does not show is drawn beside it.
@@ -34,12 +45,7 @@ std::shared_ptr<const Library> Build() {
   // The live card sprites: whatever deck is chosen later draws into these same sprites.
   auto faces = Beside([] { return CardDecks::Shared().faces(); });
   auto clips = Beside(EffectClips);
-  lib->coin = DrawCoin();
-  lib->gameIcon = std::make_shared<engine::Image>(DrawGameIcon());
-  lib->defaultPic = std::make_shared<engine::Image>(DrawDefaultProfilePicture());
-  lib->dealClip = CardDealClip();
-  lib->playClip = CardPlayClip();
-  lib->roster = RobotRosterJson();
+  AddEveryGames(*lib);
   ForEachRobot(lib->roster, [&](int id, const std::string& name) { lib->avatars.push_back(DrawAvatar(id, name)); });
   lib->cards = faces.get();
   lib->cardBack = CardDecks::Shared().back();  // drawn with the faces, after them
@@ -64,13 +70,8 @@ std::shared_ptr<const Library> BuildUnseen() {
     for (int value = 1; value <= 8; ++value)
       lib->cards.push_back(Undrawn(CardFaceName(suit, value), CardPixelWidth(style), CardPixelHeight(style)));
   lib->cardBack = Undrawn("CardBack", CardPixelWidth(style), CardPixelHeight(style));
-  lib->coin = DrawCoin();
-  lib->gameIcon = std::make_shared<engine::Image>(DrawGameIcon());
-  lib->defaultPic = std::make_shared<engine::Image>(DrawDefaultProfilePicture());
+  AddEveryGames(*lib);
   lib->clips = EffectClips();
-  lib->dealClip = CardDealClip();
-  lib->playClip = CardPlayClip();
-  lib->roster = RobotRosterJson();
   ForEachRobot(lib->roster, [&](int id, const std::string&) {
     lib->avatars.push_back(Undrawn("U_" + std::to_string(id), kAvatarSize, kAvatarSize));
   });
