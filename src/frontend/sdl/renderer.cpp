@@ -193,13 +193,17 @@ void Renderer::EndSoftwareFrame() {
   }
   // Only what changed: painted aside, then put in its place in the canvas and on the output,
   // which still show the rest from the frames before.
-  scratch_.resize(static_cast<size_t>(w) * h);
-  target_.pixels = scratch_.data();
+  const size_t size = static_cast<size_t>(w) * h;
+  if (scratchSize_ != size) {
+    scratch_.reset(new raster::Pixel[size]);  // left as it comes: Render writes every pixel it hands on
+    scratchSize_ = size;
+  }
+  target_.pixels = scratch_.get();
   target_.stride = w;
   composite_.Render(target_, black, changed);
   for (const engine::RectI& r : changed) {
     const SDL_Rect rect{r.x, r.y, r.w, r.h};
-    SDL_UpdateTexture(canvas_, &rect, scratch_.data() + static_cast<size_t>(r.y) * w + r.x, w * 4);
+    SDL_UpdateTexture(canvas_, &rect, scratch_.get() + static_cast<size_t>(r.y) * w + r.x, w * 4);
     if (!outputLost_) SDL_RenderCopy(sdl_, canvas_, &rect, &rect);
   }
   if (outputLost_) SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);

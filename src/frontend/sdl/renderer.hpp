@@ -114,13 +114,15 @@ class Renderer {
   bool waitForCards_ = false;
   // Software output: the frame is recorded into composite_ and painted at EndFrame into this
   // streaming texture, which keeps the last picture: a whole frame straight into it, changes
-  // through scratch_ (as big as the output, kept once needed), then copied out rect by rect.
+  // through scratch_, then copied out rect by rect. scratch_ is as big as the output but never
+  // cleared, so only the pages under the rects painted in it take memory.
   SDL_Texture* canvas_ = nullptr;
   bool compositing_ = false;  // canvas_ is there to paint this frame into
   bool outputLost_ = true;    // the output must get the whole canvas, not only its changes
   raster::Target target_;     // the output's size and the canvas's clip; pixels set to paint
   raster::Frame composite_;
-  std::vector<raster::Pixel> scratch_;
+  std::unique_ptr<raster::Pixel[]> scratch_;
+  size_t scratchSize_ = 0;
   Letterbox letterbox_;
   engine::Affine canvasToPixels_;
   uint64_t frame_ = 0;
