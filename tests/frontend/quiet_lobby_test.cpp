@@ -120,6 +120,8 @@ TEST_F(QuietLobbyTest, AUserWhoKeepsComingBackNeverSeesThemStop) {
 // picture it keeps is the one a fresh renderer draws whole.
 TEST_F(QuietLobbyTest, DrawnWhereItChangedEachFrameShowsWhatAWholeDrawingShows) {
   fetest::SoftwareCanvas kept;
+  // Both show the same deck: a whole drawing waits for the one wanted, so this one does too.
+  kept.renderer().WaitForCards(true);
   auto same = [](const engine::Image& a, const engine::Image& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
   };
