@@ -1080,7 +1080,7 @@ std::vector<engine::RectI> Frame::Changes(const Target& target, Pixel background
   std::vector<char> keptBefore(before.size(), 0), keptNow(now.size(), 0);
   // How far ahead a drawing is looked for when the lists part: a few cards put down or picked
   // up between two frames.
-  constexpr size_t kLookAhead = 64;
+  constexpr size_t kLookAhead = 16;
   auto find = [&](const std::vector<Drawn>& list, size_t from, const Drawn& d) {
     for (size_t k = from; k < list.size() && k < from + kLookAhead; ++k)
       if (list[k].Same(d)) return k - from + 1;
