@@ -309,6 +309,54 @@ void BM_BusyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond);
 
+// The busy table changing under the renderer in every frame, as a match's table does: every card
+// slides and turns a little (a deal, a trick gathered), and with `fading` the result popup's
+// full-screen shade fades as well, so that every pixel changes. The software renderer paints
+// only what changed since the frame before, so BM_BusyFrame's still table costs it little after
+// its first frame; these are the busiest frames of a match.
+void MovingTableFrames(benchmark::State& state, bool fading) {
+  Prepare();
+  Faces();
+  Back();
+  BuildBusyTable(kWholeTable);
+  std::vector<Node*> cards;
+  std::vector<Node*> pending{&engine::Engine::SceneRoot()};
+  while (!pending.empty()) {
+    Node* n = pending.back();
+    pending.pop_back();
+    if (n->name == "Card") cards.push_back(n);
+    for (auto& child : n->children()) pending.push_back(child.get());
+  }
+  Node* shade = engine::Engine::SceneRoot().Find("Playing/Shade");
+  Canvas canvas;
+  if (!canvas.ok() || cards.size() < 40 || !shade) {
+    state.SkipWithError("the table did not draw");
+    engine::Engine::Reset();
+    return;
+  }
+  for (int i = 0; i < 3; ++i) canvas.Frame();
+  int frame = 0;
+  auto move = [&] {
+    const float step = frame++ % 2 ? -1.0f : 1.0f;
+    for (Node* c : cards) {
+      c->localPosition.x += 1.5f * step;
+      c->localEulerAngles.z += 0.5f * step;
+    }
+    if (fading) shade->opacity = step > 0 ? 0.9f : 1.0f;
+  };
+  double start = CpuSeconds();
+  for (auto _ : state) {
+    move();
+    canvas.Frame();
+  }
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms"] = (CpuSeconds() - start) * 1e3 / static_cast<double>(state.iterations());
+  engine::Engine::Reset();
+}
+BENCHMARK_CAPTURE(MovingTableFrames, cards_moving, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MovingTableFrames, everything_changing, true)->Unit(benchmark::kMillisecond);
+
 // Where the busy frame's time goes.
 BENCHMARK_CAPTURE(TableFrames, backdrop_only, kBackdrop)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TableFrames, cards_only, kCards)->Unit(benchmark::kMillisecond);

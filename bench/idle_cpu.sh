@@ -10,7 +10,8 @@
 # for the display: GL where there is one) and "software" (SDL_RENDER_DRIVER=software).
 #
 # The display is $DISPLAY when set; otherwise a private Xvfb (Debian package xvfb) when it is
-# installed; otherwise SDL's offscreen driver, which has a window but no screen.
+# installed, of IDLE_SCREEN pixels (default 2400x1350, where the game's first window is two
+# thirds of it: 1600 x 900); otherwise SDL's offscreen driver, which has a window but no screen.
 #
 # usage: bench/idle_cpu.sh [BINARY]        (default build/release/tarnwick)
 #        IDLE_SECONDS=S seconds measured each time (default 8); IDLE_MOVING_SETTLE=S and
@@ -25,6 +26,7 @@ seconds=${IDLE_SECONDS:-8}
 moving_settle=${IDLE_MOVING_SETTLE:-3}
 rest_settle=${IDLE_REST_SETTLE:-13}
 renderers=${IDLE_RENDERERS:-default software}
+screen=${IDLE_SCREEN:-2400x1350}
 if [[ ! -x $bin ]]; then
   echo "idle_cpu: no game binary at $bin" >&2
   exit 1
@@ -44,12 +46,12 @@ where="the display ${DISPLAY:-}"
 if [[ -z ${DISPLAY:-} ]]; then
   if command -v Xvfb >/dev/null; then
     for n in $(seq 90 140); do [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break; done
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${screen}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
     export DISPLAY=":$n"
     unset WAYLAND_DISPLAY
-    where="a private Xvfb (1920x1080)"
+    where="a private Xvfb ($screen)"
   else
     export SDL_VIDEODRIVER=offscreen
     where="SDL's offscreen driver (install xvfb for a visible window)"

@@ -29,6 +29,8 @@ class SoftwareCanvas {
     return frontend::SurfaceToImage(surface_);
   }
   frontend::Renderer& renderer() { return *renderer_; }
+  // The output the renderer copies its frames onto.
+  SDL_Surface* surface() { return surface_; }
 
  private:
   SDL_Surface* surface_;

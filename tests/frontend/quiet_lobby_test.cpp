@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "../support/app_fixture.hpp"
+#include "canvas.hpp"
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
 #include "engine/node.hpp"
 #include "engine/time.hpp"
+#include "frontend/sdl/renderer.hpp"
 #include "frontend/sdl/scene_signature.hpp"
 
 namespace {
@@ -110,6 +112,37 @@ TEST_F(QuietLobbyTest, AUserWhoKeepsComingBackNeverSeesThemStop) {
     SCOPED_TRACE("round " + std::to_string(round));
     EXPECT_TRUE(Moving(Frames(7)));
     Touch();
+  }
+}
+
+// The software renderer draws only what changed since the frame before, over what that frame
+// left: frame after frame of the moving lobby, then Play Now and the match's first moves, the
+// picture it keeps is the one a fresh renderer draws whole.
+TEST_F(QuietLobbyTest, DrawnWhereItChangedEachFrameShowsWhatAWholeDrawingShows) {
+  fetest::SoftwareCanvas kept;
+  // Both show the same deck: a whole drawing waits for the one wanted, so this one does too.
+  kept.renderer().WaitForCards(true);
+  auto same = [](const engine::Image& a, const engine::Image& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+  };
+  auto compare = [&](int frames, int every) {
+    for (int i = 0; i < frames; ++i) {
+      for (int k = 0; k < every; ++k) {
+        engine::Engine::Step(kFrame);
+        if (k + 1 < every) kept.Draw();  // drawn, as the window would, but not compared
+      }
+      const engine::Image shown = kept.Draw();
+      ASSERT_TRUE(same(shown, frontend::RenderToImage(1280, 720))) << "frame " << i;
+    }
+  };
+  {
+    SCOPED_TRACE("the lobby, its button breathing and its wheel turning");
+    compare(6, 1);
+  }
+  {
+    SCOPED_TRACE("into a match");
+    EXPECT_NE(driver.Execute("tap Dashboard/PlayNow").find("\"ok\":true"), std::string::npos);
+    compare(8, 12);
   }
 }
 

@@ -463,4 +463,76 @@ TEST(Raster, StackedSeeThroughFillsMatchDrawingEachLayer) {
   }
 }
 
+// Frames in which shapes move, turn, fade, appear and go, painted only where they changed over
+// what the frame before left, against each frame painted whole on a fresh buffer: the same
+// pixels, with the changes cut where they fall (through the edges of turned, rounded and
+// textured shapes), and nothing painted at all for a frame like the last.
+TEST(Raster, AFramePaintedWhereItChangedMatchesItPaintedWhole) {
+  std::vector<Rgba> texels;
+  for (int i = 0; i < 16 * 16; ++i) texels.push_back({(i * 37) % 256, (i * 11) % 256, 255 - i % 256, 120 + i % 136});
+  const Texture picture = TextureOf(16, 16, texels);
+  const Texture card = TextureOf(8, 8, std::vector<Rgba>(64, {200, 120, 40, 255}));
+  const Pixel background = Argb(255, 90, 200, 30);
+  frontend::raster::Frame frame;
+  Buffer kept(321, 197);
+  kept.target.clip = {3, 2, 310, 190};
+  // Frame i: a still panel under everything, a turning picture, a card sliding over a shade
+  // that fades, and a small rounded badge that is there every other frame.
+  auto record = [&](frontend::raster::Frame& f, int i) {
+    f.FillRect(Affine{}, 5, 4, 300, 180, 9, Color{0.2f, 0.3f, 0.8f, 1});
+    f.DrawQuad(picture, Turned(7.5f * i, 60, 45), -25, -18, 50, 36, 0, 0, 1, 1, kWhite);
+    f.FillRect(Affine{}, 90, 10, 50, 60, 6, Color{0, 0, 0, 0.1f + 0.05f * (i % 6)});
+    f.DrawQuad(card, Turned(3, 20 + 9.25f * i, 60), -12, -16, 24, 32, 0, 0, 1, 1, kWhite);
+    if (i % 2) f.FillRect(Turned(20, 130, 80), -8, -5, 16, 10, 4, Color{1, 0.9f, 0.1f, 0.8f});
+  };
+  for (int i = 0; i < 14; ++i) {
+    SCOPED_TRACE(i);
+    const int repeat = i == 7 ? 2 : 1;  // frame 7 twice: the second changes nothing
+    for (int r = 0; r < repeat; ++r) {
+      record(frame, i);
+      const std::vector<engine::RectI> changes = frame.Changes(kept.target, background);
+      if (r == 1) {
+        EXPECT_TRUE(changes.empty()) << "a frame like the last paints nothing";
+      }
+      if (i > 0 && r == 0) {
+        ASSERT_FALSE(changes.empty());
+        int64_t area = 0;
+        for (const engine::RectI& c : changes) area += static_cast<int64_t>(c.w) * c.h;
+        EXPECT_LT(area, 310 * 190 / 2) << "only the moving shapes are painted again";
+      }
+      frame.Render(kept.target, background, changes);
+    }
+    frontend::raster::Frame whole;
+    Buffer fresh(321, 197, Argb(255, 1, 2, 3));
+    fresh.target.clip = kept.target.clip;
+    record(whole, i);
+    whole.Render(fresh.target, background);
+    for (int y = 0; y < kept.height; ++y)
+      for (int x = 0; x < kept.width; ++x)
+        ASSERT_EQ(kept.pixels[y * 322 + x], fresh.pixels[y * 322 + x]) << x << "," << y;
+  }
+}
+
+// The first frame, a frame on a target of another size or clip, and a frame after Forget have
+// nothing to be compared with: all of the target is painted.
+TEST(Raster, WithoutTheLastFrameEverythingIsAChange) {
+  const Pixel background = Argb(255, 0, 0, 0);
+  frontend::raster::Frame frame;
+  Buffer b(40, 30), wider(41, 30);
+  const std::vector<engine::RectI> whole{{0, 0, 40, 30}};
+  auto draw = [&] { frame.FillRect(Affine{}, 5, 5, 10, 10, 0, kWhite); };
+  draw();
+  EXPECT_EQ(frame.Changes(b.target, background), whole) << "the first frame";
+  frame.Render(b.target, background);
+  draw();
+  EXPECT_TRUE(frame.Changes(b.target, background).empty());
+  EXPECT_EQ(frame.Changes(wider.target, background), (std::vector<engine::RectI>{{0, 0, 41, 30}})) << "another size";
+  Target clipped = b.target;
+  clipped.clip = {1, 0, 39, 30};
+  EXPECT_EQ(frame.Changes(clipped, background), whole) << "another clip";
+  EXPECT_EQ(frame.Changes(b.target, Argb(255, 1, 0, 0)), whole) << "another background";
+  frame.Forget();
+  EXPECT_EQ(frame.Changes(b.target, background), whole) << "after Forget";
+}
+
 }  // namespace

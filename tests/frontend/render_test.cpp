@@ -500,4 +500,25 @@ TEST_F(SdlRender, TextTexturesAreSharedAndDroppedWhenUnused) {
   EXPECT_EQ(canvas.renderer().cachedTextCount(), 2u) << "the old words went, the shown ones stayed";
 }
 
+// The software renderer copies onto its output only what changed since the frame before; when
+// the output may have lost its picture (a window exposed or resized), Invalidate has the next
+// frame put all of it back.
+TEST_F(SdlRender, AnInvalidatedOutputGetsTheWholePictureAgain) {
+  fetest::SoftwareCanvas canvas;
+  Backdrop(kGreyColor);
+  Node* moving = Rect(nullptr, "Moving", {40, 40}, Color::Rgba8(250, 200, 0));
+  canvas.Draw();
+  auto scribble = [&] { SDL_FillRect(canvas.surface(), nullptr, SDL_MapRGB(canvas.surface()->format, 0, 0, 255)); };
+  scribble();
+  moving->localPosition = {200, 0, 0};
+  engine::Image partly = canvas.Draw();
+  EXPECT_EQ(CanvasPixel(partly, 200, 0), (Rgb{250, 200, 0})) << "what changed is drawn";
+  EXPECT_EQ(CanvasPixel(partly, 0, 0), kGrey) << "where it was is drawn again";
+  EXPECT_EQ(CanvasPixel(partly, -400, 200), (Rgb{0, 0, 255})) << "the rest is not copied out again";
+  scribble();
+  canvas.renderer().Invalidate();
+  engine::Image whole = canvas.Draw();
+  EXPECT_EQ(whole.pixels, frontend::RenderToImage(1280, 720).pixels);
+}
+
 }  // namespace

@@ -1,9 +1,12 @@
 #include "frontend/sdl/raster.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -152,7 +155,7 @@ struct Edge {
 struct Quad {
   Edge edges[4];
   float rs = 0, rt = 0;  // a rounded corner's reach in pixels across the x sides and the y sides
-  float yMin = 0, yMax = 0;
+  float xMin = 0, xMax = 0, yMin = 0, yMax = 0;  // the corners' extent in pixels
   Affine toLocal;  // pixels to local units
   // Sides on the pixel grid's axes: 0 when edges 0 and 1 stand upright, 1 when 2 and 3 do,
   // -1 when the quad is turned.
@@ -185,11 +188,17 @@ bool MakeQuad(const Affine& m, float x0, float y0, float w, float h, float radiu
   if (standing(q.edges[0]) && lying(q.edges[2])) q.upright = 0;
   if (lying(q.edges[0]) && standing(q.edges[2])) q.upright = 1;
   for (Edge& e : q.edges) e.inverseA = std::fabs(e.a) > 1e-9f ? 1 / e.a : 0;
-  float ys[4] = {m.Apply({x0, y0}).y, m.Apply({x0 + w, y0}).y, m.Apply({x0, y0 + h}).y,
-                 m.Apply({x0 + w, y0 + h}).y};
-  q.yMin = *std::min_element(ys, ys + 4);
-  q.yMax = *std::max_element(ys, ys + 4);
-  return std::isfinite(q.yMin) && std::isfinite(q.yMax);
+  const engine::Vec2 corners[4] = {m.Apply({x0, y0}), m.Apply({x0 + w, y0}), m.Apply({x0, y0 + h}),
+                                   m.Apply({x0 + w, y0 + h})};
+  q.xMin = q.xMax = corners[0].x;
+  q.yMin = q.yMax = corners[0].y;
+  for (const engine::Vec2& p : corners) {
+    q.xMin = std::min(q.xMin, p.x);
+    q.xMax = std::max(q.xMax, p.x);
+    q.yMin = std::min(q.yMin, p.y);
+    q.yMax = std::max(q.yMax, p.y);
+  }
+  return std::isfinite(q.xMin) && std::isfinite(q.xMax) && std::isfinite(q.yMin) && std::isfinite(q.yMax);
 }
 
 // Pixel-centre x ranges, on the row through y: [lo, hi] where the x sides are at least `ts`
@@ -242,21 +251,24 @@ int Coverage(const Quad& q, const float (&d)[4]) {
   return c <= 0 ? 0 : (c >= 256 ? 256 : static_cast<int>(c + 0.5f));
 }
 
-// Coverage pixel by pixel along a row from pixel x: each side's distance steps by its slope.
+// Coverage pixel by pixel along a row from pixel x. Each pixel's distances are worked out
+// afresh rather than stepped from the last one's, so a pixel's coverage never depends on where
+// the piece of the row it falls in begins: a frame painted in parts matches one painted whole.
 class CoverageWalk {
  public:
-  CoverageWalk(const Quad& q, int x, float yc) : q_(q) {
-    for (int k = 0; k < 4; ++k) d_[k] = q.edges[k].a * (x + 0.5f) + q.edges[k].b * yc + q.edges[k].c;
-  }
+  CoverageWalk(const Quad& q, int x, float yc) : q_(q), x_(x), yc_(yc) {}
   int Next() {
-    int c = Coverage(q_, d_);
-    for (int k = 0; k < 4; ++k) d_[k] += q_.edges[k].a;
-    return c;
+    float d[4];
+    const float xc = x_ + 0.5f;
+    for (int k = 0; k < 4; ++k) d[k] = q_.edges[k].a * xc + q_.edges[k].b * yc_ + q_.edges[k].c;
+    ++x_;
+    return Coverage(q_, d);
   }
 
  private:
   const Quad& q_;
-  float d_[4];
+  int x_;
+  float yc_;
 };
 
 // The pixel-centre ranges on the row through y: [lo, hi] touched at all, [inLo, inHi] fully
@@ -729,6 +741,8 @@ bool NearInteger(float v) {
 Texture FromRgba(const uint8_t* rgba, int width, int height, int pitch) {
   Texture t;
   if (!rgba || width <= 0 || height <= 0 || pitch < width * 4) return t;
+  static std::atomic<uint64_t> made{0};
+  t.serial = ++made;
   t.levels.push_back(BlankLevel(width, height));
   Texture::Level& full = t.levels.back();
   for (int y = 0; y < height; ++y) {
@@ -946,51 +960,237 @@ void DrawQuad(Target& target, const Texture& texture, const Affine& m, float x0,
   if (PrepareQuad(texture, m, x0, y0, w, h, u0, vTop, u1, vBottom, color, c)) Paint(target, c);
 }
 
+namespace {
+
+// What one drawing was asked for, to the bit: two equal keys paint equal pixels.
+struct Key {
+  uint64_t texture = 0;  // the texture's serial; 0 for a solid shape
+  bool known = true;     // false: a texture without a serial, which nothing may be taken for
+  float values[18] = {};
+};
+
+uint64_t HashOf(const Key& k) {
+  // FNV-1a over the key's bytes; only a quick way to tell most keys apart before comparing.
+  uint64_t h = 1469598103934665603ull ^ k.texture;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(k.values);
+  for (size_t i = 0; i < sizeof k.values; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
+Key KeyOf(uint64_t texture, bool known, const Affine& m, std::initializer_list<float> rest, Color color) {
+  Key k;
+  k.texture = texture;
+  k.known = known;
+  float* v = k.values;
+  for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) *v++ = f;
+  for (float f : rest) *v++ = f;
+  for (float f : {color.r, color.g, color.b, color.a}) *v++ = f;
+  return k;
+}
+
+// The pixels a shape may write: those whose centres lie within half a pixel of its corners'
+// extent, and one more on each side for what rounding may add.
+Bounds ReachOf(const Quad& q) {
+  static constexpr float kFar = 1 << 24;
+  auto lo = [](float v) { return static_cast<int>(std::clamp(std::floor(v - 0.5f) - 1, -kFar, kFar)); };
+  auto hi = [](float v) { return static_cast<int>(std::clamp(std::ceil(v + 0.5f) + 1, -kFar, kFar)); };
+  return {lo(q.xMin), lo(q.yMin), hi(q.xMax), hi(q.yMax)};
+}
+
+Bounds Cut(const Bounds& a, const Bounds& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+Bounds Joined(const Bounds& a, const Bounds& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+int64_t AreaOf(const Bounds& b) {
+  return b.Empty() ? 0 : static_cast<int64_t>(b.x1 - b.x0) * (b.y1 - b.y0);
+}
+
+engine::RectI RectOf(const Bounds& b) {
+  return {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+}
+
+}  // namespace
+
 struct Frame::Command : raster::Command {};
+
+struct Frame::Drawn {
+  Key key;
+  uint64_t hash = 0;
+  Bounds reach;
+  bool Same(const Drawn& o) const {
+    return hash == o.hash && key.known && o.key.known && key.texture == o.key.texture &&
+           std::memcmp(key.values, o.key.values, sizeof key.values) == 0;
+  }
+};
 
 Frame::Frame() = default;
 Frame::~Frame() = default;
 
 void Frame::FillRect(const Affine& m, float x0, float y0, float w, float h, float radius, Color color) {
   Command c;
-  if (PrepareFill(m, x0, y0, w, h, radius, color, c)) commands_.push_back(c);
+  if (!PrepareFill(m, x0, y0, w, h, radius, color, c)) return;
+  commands_.push_back(c);
+  Drawn d{KeyOf(0, true, m, {x0, y0, w, h, radius}, color), 0, ReachOf(c.quad)};
+  d.hash = HashOf(d.key);
+  drawing_.push_back(d);
 }
 
 void Frame::DrawQuad(const Texture& texture, const Affine& m, float x0, float y0, float w, float h, float u0,
                      float vTop, float u1, float vBottom, Color color) {
   Command c;
-  if (PrepareQuad(texture, m, x0, y0, w, h, u0, vTop, u1, vBottom, color, c)) commands_.push_back(c);
+  if (!PrepareQuad(texture, m, x0, y0, w, h, u0, vTop, u1, vBottom, color, c)) return;
+  commands_.push_back(c);
+  Drawn d{KeyOf(texture.serial, texture.serial != 0, m, {x0, y0, w, h, u0, vTop, u1, vBottom}, color), 0,
+          ReachOf(c.quad)};
+  d.hash = HashOf(d.key);
+  drawing_.push_back(d);
+}
+
+void Frame::Forget() {
+  remembered_ = false;
+  shown_.clear();
+}
+
+void Frame::Remember(const Target& target, Pixel background) {
+  shown_.swap(drawing_);
+  drawing_.clear();
+  commands_.clear();
+  remembered_ = true;
+  shownWidth_ = target.width;
+  shownHeight_ = target.height;
+  shownClip_ = target.clip;
+  shownBackground_ = background;
+}
+
+std::vector<engine::RectI> Frame::Changes(const Target& target, Pixel background) const {
+  const engine::RectI whole{0, 0, target.width, target.height};
+  if (!remembered_ || target.width != shownWidth_ || target.height != shownHeight_ ||
+      !(target.clip == shownClip_) || background != shownBackground_)
+    return {whole};
+  // The drawings both frames hold in the same order, found by walking the two lists side by
+  // side. Any pixel no other drawing reaches is covered by the same drawings in the same order
+  // in both, so it comes out the same; only the reach of the rest can change. (The pairing
+  // need not be the best one: a drawing left unpaired only costs its area.)
+  const std::vector<Drawn>& before = shown_;
+  const std::vector<Drawn>& now = drawing_;
+  std::vector<char> keptBefore(before.size(), 0), keptNow(now.size(), 0);
+  // How far ahead a drawing is looked for when the lists part: a few cards put down or picked
+  // up between two frames.
+  constexpr size_t kLookAhead = 16;
+  auto find = [&](const std::vector<Drawn>& list, size_t from, const Drawn& d) {
+    for (size_t k = from; k < list.size() && k < from + kLookAhead; ++k)
+      if (list[k].Same(d)) return k - from + 1;
+    return size_t{0};
+  };
+  for (size_t i = 0, j = 0; i < before.size() && j < now.size();) {
+    if (before[i].Same(now[j])) {
+      keptBefore[i++] = keptNow[j++] = 1;
+      continue;
+    }
+    const size_t added = find(now, j + 1, before[i]), removed = find(before, i + 1, now[j]);
+    if (added && (!removed || added <= removed)) {
+      j += added;  // now[j .. j + added) are new; before[i] comes next
+    } else if (removed) {
+      i += removed;  // before[i .. i + removed) are gone
+    } else {
+      ++i;  // one drawing turned into another (it moved, turned or changed colour)
+      ++j;
+    }
+  }
+  // Outside the clip every frame paints the background.
+  const Bounds inside = Cut(Bounds{target.clip.x, target.clip.y, target.clip.x + target.clip.w,
+                                   target.clip.y + target.clip.h},
+                            Bounds{0, 0, target.width, target.height});
+  std::vector<Bounds> boxes;
+  auto add = [&](const std::vector<Drawn>& list, const std::vector<char>& kept) {
+    for (size_t k = 0; k < list.size(); ++k)
+      if (!kept[k])
+        if (Bounds b = Cut(list[k].reach, inside); !b.Empty()) boxes.push_back(b);
+  };
+  add(before, keptBefore);
+  add(now, keptNow);
+  if (boxes.empty()) return {};
+  // Too many to be worth joining one by one: the frame has changed all over.
+  constexpr size_t kMostBoxes = 256;
+  if (boxes.size() > kMostBoxes) return {whole};
+  // Neighbours are painted as one rect when that paints few pixels more than the two apart:
+  // each rect costs a pass over the drawings that reach it, and a copy to the screen.
+  constexpr int64_t kSlack = 64 * 64;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t a = 0; a < boxes.size(); ++a)
+      for (size_t b = a + 1; b < boxes.size();) {
+        const Bounds u = Joined(boxes[a], boxes[b]);
+        if (AreaOf(u) <= AreaOf(boxes[a]) + AreaOf(boxes[b]) + kSlack) {
+          boxes[a] = u;
+          boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(b));
+          joined = true;
+        } else {
+          ++b;
+        }
+      }
+  }
+  int64_t area = 0;
+  for (const Bounds& b : boxes) area += AreaOf(b);
+  // Most of the screen: one pass over all of it is cheaper than many over parts.
+  if (area * 4 >= AreaOf(inside) * 3) return {whole};
+  std::vector<engine::RectI> rects;
+  for (const Bounds& b : boxes) rects.push_back(RectOf(b));
+  return rects;
 }
 
 void Frame::Render(Target& target, Pixel background) {
+  Render(target, background, {engine::RectI{0, 0, target.width, target.height}});
+}
+
+void Frame::Render(Target& target, Pixel background, const std::vector<engine::RectI>& areas) {
   if (!target.pixels || target.width <= 0 || target.height <= 0 || target.stride < target.width) {
     commands_.clear();
+    drawing_.clear();
+    Forget();
     return;
   }
+  for (const engine::RectI& a : areas) PaintArea(target, background, a);
+  Remember(target, background);
+}
+
+void Frame::PaintArea(Target& target, Pixel background, const engine::RectI& rect) {
+  const Bounds area = Cut(Bounds{rect.x, rect.y, rect.x + rect.w, rect.y + rect.h},
+                          Bounds{0, 0, target.width, target.height});
+  if (area.Empty()) return;
   const Bounds clip = ClipOf(target);
+  // Where drawings may show: inside both the clip and the area.
+  const int x0 = std::max(clip.x0, area.x0), x1 = std::min(clip.x1, area.x1);
   // Bands of about 192 KB: every layer over a band is drawn while its pixels are in cache.
-  const int bandRows = std::max(8, (192 << 10) / (target.width * 4));
+  const int bandRows = std::max(8, (192 << 10) / ((area.x1 - area.x0) * 4));
   std::vector<const Command*> live;
   std::vector<Row> rows;
   std::vector<Interval> covered, pieces;
   std::vector<size_t> firstPiece;
-  for (int band = 0; band < target.height; band += bandRows) {
-    const int bandEnd = std::min(target.height, band + bandRows);
+  for (int band = area.y0; band < area.y1; band += bandRows) {
+    const int bandEnd = std::min(area.y1, band + bandRows);
     live.clear();
     for (const Command& c : commands_)
-      if (c.quad.yMax + 1 >= band && c.quad.yMin - 1 <= bandEnd) live.push_back(&c);
+      if (c.quad.yMax + 1 >= band && c.quad.yMin - 1 <= bandEnd && c.quad.xMax + 1 >= area.x0 &&
+          c.quad.xMin - 1 <= area.x1)
+        live.push_back(&c);
     rows.resize(live.size());
     firstPiece.resize(live.size());
     for (int y = band; y < bandEnd; ++y) {
       Pixel* row = target.pixels + static_cast<size_t>(y) * target.stride;
-      if (clip.Empty() || y < clip.y0 || y >= clip.y1) {
-        std::fill(row, row + target.width, background);
+      if (clip.Empty() || y < clip.y0 || y >= clip.y1 || x0 >= x1) {
+        std::fill(row + area.x0, row + area.x1, background);
         continue;
       }
-      std::fill(row, row + clip.x0, background);
-      std::fill(row + clip.x1, row + target.width, background);
+      std::fill(row + area.x0, row + x0, background);
+      std::fill(row + x1, row + area.x1, background);
       // From the top layer down: where an opaque layer fully covers a pixel, nothing under it
-      // can show, so nothing under it is drawn there.
+      // can show, so nothing under it is drawn there. Rows are found against the whole clip,
+      // so a row's texture coordinates are anchored where they are for the whole frame.
       covered.clear();
       pieces.clear();
       for (size_t k = live.size(); k-- > 0;) {
@@ -1001,7 +1201,7 @@ void Frame::Render(Target& target, Pixel background) {
           r.x0 = r.x1 = clip.x0;
           continue;
         }
-        Uncovered(r.x0, r.x1, covered, pieces);
+        Uncovered(std::max(r.x0, x0), std::min(r.x1, x1), covered, pieces);
         if (!c.occludes) continue;
         if (!c.hasOccluder) {
           Cover(r.in0, r.in1, covered);
@@ -1011,7 +1211,7 @@ void Frame::Render(Target& target, Pixel background) {
       }
       // Pieces were gathered top layer first; each layer's own run stays in order.
       size_t backgroundFirst = pieces.size();
-      Uncovered(clip.x0, clip.x1, covered, pieces);
+      Uncovered(x0, x1, covered, pieces);
       for (size_t i = backgroundFirst; i < pieces.size(); ++i)
         std::fill(row + pieces[i].a, row + pieces[i].b, background);
       // Two see-through solid layers in a row (a shade and a panel over it) take the pixels
@@ -1045,7 +1245,6 @@ void Frame::Render(Target& target, Pixel background) {
       }
     }
   }
-  commands_.clear();
 }
 
 }  // namespace frontend::raster

@@ -45,6 +45,10 @@ struct Texture {
   // Full-size texels that are all opaque (the largest such rect found from the edges in), so
   // what a quad shows there hides whatever was drawn under it.
   engine::RectI opaque;
+  // New for every picture FromRgba makes, never reused, and the picture never changed in
+  // place: a frame's record tells what a quad showed by it. Zero (a texture put together by
+  // hand) is taken as changed in every frame.
+  uint64_t serial = 0;
   bool Empty() const { return levels.empty(); }
   int width() const { return levels.empty() ? 0 : levels[0].width; }
   int height() const { return levels.empty() ? 0 : levels[0].height; }
@@ -74,6 +78,10 @@ void DrawQuad(Target& target, const Texture& texture, const engine::Affine& toPi
 // streaming the whole buffer through memory again, and where a later layer is surely opaque
 // (a solid colour, or a texture's opaque texels) nothing under it is drawn at all. The
 // pixels come out as drawing each layer in turn would give them. Textures must outlive Render.
+//
+// What was painted is remembered, as what each drawing was asked for and where it reached, so
+// the next frame can be painted only where it differs: a lobby whose button breathes repaints
+// the button, not the screen.
 class Frame {
  public:
   Frame();
@@ -88,10 +96,30 @@ class Frame {
   // Fills the whole target with `background`, paints what was recorded over it (inside the
   // target's clip), and forgets it.
   void Render(Target& target, Pixel background);
+  // The same, but only inside `areas` (rects of the target, which may overlap): each pixel
+  // there comes out as Render paints it, and the rest of the target is not touched.
+  void Render(Target& target, Pixel background, const std::vector<engine::RectI>& areas);
+  // Where what is recorded now would paint otherwise than the frame Render painted last, on a
+  // target of this size and clip with this background: a few rects holding every such pixel,
+  // none when nothing differs. The whole target when no such frame was painted, or when the
+  // changes would cover most of it anyway.
+  std::vector<engine::RectI> Changes(const Target& target, Pixel background) const;
+  // The next Changes answers the whole target: what was painted has been lost.
+  void Forget();
 
  private:
   struct Command;
+  struct Drawn;
+  void PaintArea(Target& target, Pixel background, const engine::RectI& area);
+  void Remember(const Target& target, Pixel background);
   std::vector<Command> commands_;
+  std::vector<Drawn> drawing_;  // what each of commands_ was asked for
+  // What the frame painted last was asked for, and the target it was painted on.
+  std::vector<Drawn> shown_;
+  bool remembered_ = false;
+  int shownWidth_ = 0, shownHeight_ = 0;
+  engine::RectI shownClip_;
+  Pixel shownBackground_ = 0;
 };
 
 }  // namespace frontend::raster

@@ -137,7 +137,7 @@ void Renderer::BeginFrame() {
 }
 
 void Renderer::BeginSoftwareFrame() {
-  target_ = raster::Target{};
+  compositing_ = false;
   const int w = letterbox_.outputWidth, h = letterbox_.outputHeight;
   int tw = 0, th = 0;
   if (canvas_ && (SDL_QueryTexture(canvas_, nullptr, nullptr, &tw, &th) != 0 || tw != w || th != h))
@@ -146,10 +146,11 @@ void Renderer::BeginSoftwareFrame() {
     canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     // Copied over everything, bars included, so nothing below needs blending with it.
     if (canvas_) SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    // A new canvas holds no picture yet.
+    composite_.Forget();
+    outputLost_ = true;
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (!canvas_ || SDL_LockTexture(canvas_, nullptr, &pixels, &pitch) != 0) {
+  if (!canvas_) {
     if (!canvasWarned_ && w > 0 && h > 0) {
       canvasWarned_ = true;
       engine::Log::Warning(std::string("the frame cannot be composited: ") + SDL_GetError());
@@ -158,20 +159,63 @@ void Renderer::BeginSoftwareFrame() {
     SDL_RenderClear(sdl_);
     return;
   }
+  compositing_ = true;
   // Whatever reaches past the canvas stays out of the bars.
-  target_ = raster::Target{static_cast<raster::Pixel*>(pixels), w, h, pitch / 4,
-                           letterbox_.Empty() ? engine::RectI{} : letterbox_.Viewport()};
+  target_ = raster::Target{nullptr, w, h, w, letterbox_.Empty() ? engine::RectI{} : letterbox_.Viewport()};
+}
+
+void Renderer::EndSoftwareFrame() {
+  const raster::Pixel black = raster::Argb(255, 0, 0, 0);
+  const int w = target_.width, h = target_.height;
+  const engine::RectI whole{0, 0, w, h};
+  const std::vector<engine::RectI> changed = composite_.Changes(target_, black);
+  if (changed.size() == 1 && changed.front() == whole) {
+    // All of it: painted straight into the canvas, with no copy on the way.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(canvas_, nullptr, &pixels, &pitch) != 0) {
+      if (!canvasWarned_) {
+        canvasWarned_ = true;
+        engine::Log::Warning(std::string("the frame cannot be composited: ") + SDL_GetError());
+      }
+      composite_.Forget();
+      SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+      SDL_RenderClear(sdl_);
+      return;
+    }
+    target_.pixels = static_cast<raster::Pixel*>(pixels);
+    target_.stride = pitch / 4;
+    composite_.Render(target_, black);
+    SDL_UnlockTexture(canvas_);
+    SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
+    outputLost_ = false;
+    return;
+  }
+  // Only what changed: painted aside, then put in its place in the canvas and on the output,
+  // which still show the rest from the frames before.
+  const size_t size = static_cast<size_t>(w) * h;
+  if (scratchSize_ != size) {
+    scratch_.reset(new raster::Pixel[size]);  // left as it comes: Render writes every pixel it hands on
+    scratchSize_ = size;
+  }
+  target_.pixels = scratch_.get();
+  target_.stride = w;
+  composite_.Render(target_, black, changed);
+  for (const engine::RectI& r : changed) {
+    const SDL_Rect rect{r.x, r.y, r.w, r.h};
+    SDL_UpdateTexture(canvas_, &rect, scratch_.get() + static_cast<size_t>(r.y) * w + r.x, w * 4);
+    if (!outputLost_) SDL_RenderCopy(sdl_, canvas_, &rect, &rect);
+  }
+  if (outputLost_) SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
+  outputLost_ = false;
 }
 
 void Renderer::EndFrame() {
   SDL_RenderSetClipRect(sdl_, nullptr);
-  if (target_.pixels) {
-    // Before the caches below let go of any texture the frame still reads.
-    composite_.Render(target_, raster::Argb(255, 0, 0, 0));
-    SDL_UnlockTexture(canvas_);
-    target_ = raster::Target{};
-    SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
-  }
+  // Before the caches below let go of any texture the frame still reads.
+  if (compositing_) EndSoftwareFrame();
+  compositing_ = false;
+  target_.pixels = nullptr;
   auto expired = [&](const auto& kv) {
     if (frame_ - kv.second.lastUsed <= kCacheFrames) return false;
     if (SDL_Texture* t = kv.second.picture.texture) SDL_DestroyTexture(t);
@@ -385,7 +429,7 @@ const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelS
 void Renderer::TexturedQuad(const Picture& picture, const Affine& m, float x0, float y0, float w, float h,
                             float u0, float vTop, float u1, float vBottom, Color color) {
   if (software_) {
-    if (target_.pixels) composite_.DrawQuad(picture.pixels, m, x0, y0, w, h, u0, vTop, u1, vBottom, color);
+    if (compositing_) composite_.DrawQuad(picture.pixels, m, x0, y0, w, h, u0, vTop, u1, vBottom, color);
     return;
   }
   if (!picture.texture) return;
@@ -403,7 +447,7 @@ void Renderer::TexturedQuad(const Picture& picture, const Affine& m, float x0, f
 
 void Renderer::SolidRect(const Affine& m, float x0, float y0, float w, float h, float radius, Color color) {
   if (software_) {
-    if (target_.pixels) composite_.FillRect(m, x0, y0, w, h, radius, color);
+    if (compositing_) composite_.FillRect(m, x0, y0, w, h, radius, color);
     return;
   }
   SDL_Color c = ToSdl(color);

@@ -2,7 +2,9 @@
 // Draws the engine's node tree onto an SDL renderer: the scene, then the objects kept across
 // loads, then toasts, each subtree parent first and siblings in order, into the letterboxed
 // 1280 x 720 canvas. A GPU renderer gets SDL geometry; SDL's software renderer, which pays
-// every triangle's bounding box, gets one picture composited by frontend::raster instead.
+// every triangle's bounding box, gets one picture composited by frontend::raster instead, and
+// from the second frame on only the rects where that picture changed are composited again and
+// copied out.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -40,6 +42,9 @@ class Renderer {
 
   // Each frame then waits until the wanted card deck is drawn, rather than showing the last.
   void WaitForCards(bool wait) { waitForCards_ = wait; }
+  // What the output shows may have been lost (the window was exposed, resized or shown
+  // again): the next frame copies the whole picture out, not only what changed in it.
+  void Invalidate() { outputLost_ = true; }
   const Letterbox& letterbox() const { return letterbox_; }
   size_t cachedImageCount() const { return images_.size(); }
   size_t cachedTextCount() const { return texts_.size(); }
@@ -73,6 +78,7 @@ class Renderer {
 
   void BeginFrame();
   void BeginSoftwareFrame();
+  void EndSoftwareFrame();
   void EndFrame();
   void DrawTree(const engine::Node& root);
   void DrawNode(const engine::Node& node, const engine::Affine& parentWorld, float parentOpacity);
@@ -106,11 +112,17 @@ class Renderer {
   bool fontWarned_ = false;
   bool canvasWarned_ = false;
   bool waitForCards_ = false;
-  // Software output: the frame is recorded into composite_, painted at EndFrame into this
-  // streaming texture (locked as target_ from BeginFrame on), then copied out whole.
+  // Software output: the frame is recorded into composite_ and painted at EndFrame into this
+  // streaming texture, which keeps the last picture: a whole frame straight into it, changes
+  // through scratch_, then copied out rect by rect. scratch_ is as big as the output but never
+  // cleared, so only the pages under the rects painted in it take memory.
   SDL_Texture* canvas_ = nullptr;
-  raster::Target target_;
+  bool compositing_ = false;  // canvas_ is there to paint this frame into
+  bool outputLost_ = true;    // the output must get the whole canvas, not only its changes
+  raster::Target target_;     // the output's size and the canvas's clip; pixels set to paint
   raster::Frame composite_;
+  std::unique_ptr<raster::Pixel[]> scratch_;
+  size_t scratchSize_ = 0;
   Letterbox letterbox_;
   engine::Affine canvasToPixels_;
   uint64_t frame_ = 0;

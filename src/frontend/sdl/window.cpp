@@ -360,7 +360,11 @@ int RunWindowed(const WindowOptions& o) {
     SDL_GetRendererOutputSize(window->renderer(), &ow, &oh);
     const double now = engine::Time::realtimeSinceStartup;
     const uint64_t signature = FrameSignature(now, ow, oh);
-    if (redraw || signature != shown || now - lastPresent >= kKeepAliveSeconds) {
+    const bool keepAlive = now - lastPresent >= kKeepAliveSeconds;
+    if (redraw || signature != shown || keepAlive) {
+      // The software renderer copies out only what changed, onto what the window showed:
+      // after a window event, or now and then, all of it goes out again.
+      if (redraw || keepAlive) renderer->Invalidate();
       renderer->DrawFrame();
       SDL_RenderPresent(window->renderer());
       if (o.onPresent) o.onPresent();
