@@ -153,16 +153,46 @@ std::string Fill(std::string_view pattern, const std::vector<std::string>& parts
   return out;
 }
 
-// The translation of `text` and whether there is one, under the state's lock.
-std::pair<std::string, bool> Translate(const std::string& text) {
+// `digits` with a separator before each group of three from the right.
+std::string GroupDigits(const std::string& digits, const char* separator) {
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
+// A number written in English's groups ("10,000") in `form`'s; any other as it is.
+std::string InForm(const std::string& number, const Form& form) {
+  const size_t first = number.find(',');
+  if (first == std::string::npos || first == 0 || first > 3 || (number.size() - first) % 4 != 0) return number;
+  std::string digits;
+  for (size_t i = 0; i < number.size(); ++i) {
+    if (i >= first && (i - first) % 4 == 0) {
+      if (number[i] != ',') return number;
+    } else if (IsDigit(number[i])) {
+      digits += number[i];
+    } else {
+      return number;
+    }
+  }
+  return GroupDigits(digits, form.thousands);
+}
+
+// The translation of `text` and whether there is one, under the state's lock. The game's own
+// texts write their numbers in English's form: those are put in the language's.
+std::pair<std::string, bool> Translate(const std::string& text, const Form& form) {
   if (const char* whole = Lookup(text)) return {whole, true};
   std::vector<std::string> numbers;
   std::string pattern = Pattern(text, numbers);
+  for (std::string& n : numbers) n = InForm(n, form);
   if (!numbers.empty())
-    if (const char* form = Lookup(pattern)) return {Fill(form, numbers), true};
+    if (const char* found = Lookup(pattern)) return {Fill(found, numbers), true};
   // Numbers and signs alone ("8.4M", "+ 200") read the same in every language.
   const bool words = std::any_of(pattern.begin(), pattern.end(), [](char c) { return IsLetter(c) && c != 's'; });
-  return {text, !words};
+  if (!words) return {Fill(pattern, numbers), true};
+  return {text, false};
 }
 
 }  // namespace
@@ -256,7 +286,7 @@ const std::string& Shown(const std::string& text) {
   if (s.current == "en" || text.empty()) return text;
   auto it = s.shown.find(text);
   if (it == s.shown.end()) {
-    auto [shown, found] = Translate(text);
+    auto [shown, found] = Translate(text, *s.form);
     s.known.emplace(text, found);
     it = s.shown.emplace(text, std::move(shown)).first;
   }
@@ -269,7 +299,7 @@ bool Translated(const std::string& text) {
   if (s.current == "en") return true;
   auto it = s.known.find(text);
   if (it != s.known.end()) return it->second;
-  return Translate(text).second;
+  return Translate(text, *s.form).second;
 }
 
 std::string Format(const char* pattern, const std::vector<std::string>& parts) {
@@ -291,12 +321,7 @@ std::string Grouped(int64_t value) {
   }
   bool negative = value < 0;
   uint64_t u = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  std::string digits = std::to_string(u), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += sep;
-    out += digits[i];
-  }
-  return (negative ? "-" : "") + out;
+  return (negative ? "-" : "") + GroupDigits(std::to_string(u), sep);
 }
 
 std::string_view DecimalPoint() {

@@ -79,6 +79,29 @@ TEST_F(LanguageTest, GermanTranslatesTextsAndTheirFormsWithNumbers) {
   EXPECT_TRUE(language::Translated("Play Now"));
 }
 
+TEST_F(LanguageTest, NumbersTheTextsWriteInEnglishGroupsAreShownInTheLanguagesForm) {
+  struct Case {
+    const char* language;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"de", "Free spin daily: up to 10,000 chips", "Gratis drehen: bis zu 10.000 Chips"},
+      {"de", "1,000", "1.000"},
+      {"fr", "500,000", "500\u202f000"},
+      {"ja", "1,000", "1,000"},
+      // Not English groups: a version, a decimal, a number already in the language's form.
+      {"de", "Version: 0.1.0", "Version: 0.1.0"},
+      {"de", "1,25M", "1,25M"},
+      {"de", "12,34", "12,34"},
+      {"de", "150.000", "150.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.text);
+    language::Use(c.language);
+    EXPECT_EQ(language::Shown(c.text), c.shown);
+  }
+}
+
 TEST_F(LanguageTest, NumbersTakeEachLanguagesForm) {
   struct Case {
     const char* language;
