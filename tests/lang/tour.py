@@ -69,10 +69,25 @@ def close_popup(game, seen=None, name=None):
         game.send("wait 3")
 
 
+def close_advert(game):
+    """Closes an advert over the screen once its close button shows."""
+    for _ in range(8):
+        d = game.dump()
+        if not any(n["path"].startswith("Adverts/Interstitial/") for n in d.get("nodes", [])):
+            return d
+        closers = [n["path"] for n in d["nodes"] if n.get("interactable") and n["path"].startswith("Adverts/")
+                   and n["path"].lower().endswith("/close")]
+        if closers:
+            game.send("tap " + closers[0])
+        game.send("wait 2")
+    return game.dump()
+
+
 # Each step: a name, the lines that lead there from the lobby, and whether to go back after.
 LOBBY_VISITS = [
     ("settings", ["tap Dashboard/Dock/settings", "wait 2"]),
     ("profile", ["tap Dashboard/Dock/profile", "wait 2"]),
+    ("history", ["tap Dashboard/Dock/profile", "wait 2", "tap Dashboard/ScreenRoot/Profile/Popup/history", "wait 2"]),
     ("leaderboard", ["tap Dashboard/Dock/leaderboard", "wait 3"]),
     ("more games", ["tap Dashboard/Dock/moregame", "wait 3"]),
     ("rate us", ["tap Dashboard/Dock/rateUs", "wait 2"]),
@@ -109,7 +124,18 @@ def tour(game, seen):
     game.send("tap Dashboard/Modes/hiloGame")
     game.send("wait 3")
     seen("hi-lo", game.dump())
-    close_popup(game)
+    game.send("type Dashboard/ScreenRoot/HiLo/Popup/BetSelection/BetInputText 100")
+    game.send("tap Dashboard/ScreenRoot/HiLo/Popup/BetSelection/playnow")
+    game.send("wait 3")
+    d = game.dump()
+    seen("hi-lo guess", d)
+    guesses = [n["path"] for n in d["nodes"] if n.get("interactable") and n["path"].startswith(
+        "Dashboard/ScreenRoot/HiLo/") and "/CloseAnchor/" not in n["path"]]
+    if guesses:
+        game.send("tap " + guesses[0])
+        game.send("wait 3")
+        seen("hi-lo guessed", game.dump())
+    close_popup(game, seen, "hi-lo")
     d = game.dump()
     if not has(d, "Dashboard/PlayNow"):
         game.send("wait 3")
@@ -139,6 +165,11 @@ def tour(game, seen):
         game.send("wait 1")
     if result:
         seen("result", result)
+        review = find(close_advert(game), "/Review")
+        if review:
+            game.send("tap " + review)
+            game.send("wait 10")
+            seen("review", game.dump())
     return result is not None
 
 
