@@ -143,8 +143,9 @@ void DumpNode(const engine::Node& n, Json& out) {
     if (const engine::ui::Text* t = n.text()) {
       e["text"] = t->shown();
       // A text the player would read in English while the game speaks another language.
-      if (t->translate && !engine::language::Translated(t->text) &&
-          std::any_of(t->text.begin(), t->text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      const bool words = std::any_of(t->text.begin(), t->text.end(),
+                                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+      if (t->translate && words && !engine::language::Translated(t->text))
         e["untranslated"] = true;
     }
     if (n.inputField()) e["text"] = n.inputField()->text;

@@ -13,6 +13,9 @@
 #ifndef TARNWICK_LOCALE_DIR
 #define TARNWICK_LOCALE_DIR "/usr/share/locale"
 #endif
+#ifndef TARNWICK_LOCALE_FROM_BIN
+#define TARNWICK_LOCALE_FROM_BIN "../share/locale"
+#endif
 
 namespace engine::language {
 
@@ -234,10 +237,19 @@ const std::string& CatalogFolder() {
   State& s = S();
   std::lock_guard lock(s.mutex);
   if (s.folder.empty()) {
+    // The build tree's, beside the program; the installed one under the program's own prefix;
+    // the configured one.
     std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::filesystem::path built = self.parent_path() / "locale";
-    s.folder = !ec && std::filesystem::is_directory(built, ec) ? built.string() : std::string(TARNWICK_LOCALE_DIR);
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    s.folder = TARNWICK_LOCALE_DIR;
+    const std::filesystem::path built = self.parent_path() / "locale";
+    const std::filesystem::path installed = self.parent_path() / TARNWICK_LOCALE_FROM_BIN;
+    if (!ec)
+      for (const std::filesystem::path& near : {built, installed})
+        if (std::filesystem::is_directory(near / "de" / "LC_MESSAGES", ec)) {
+          s.folder = near.lexically_normal().string();
+          break;
+        }
   }
   return s.folder;
 }

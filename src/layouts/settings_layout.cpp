@@ -49,8 +49,8 @@ Image DrawSwitch(bool on) {
   assets::FillCircleShaded(img, cx, (h - 4) / 2.0f, r, [&](float, float y) {
     return y < h * 0.4f ? Color::Rgba8(255, 255, 252) : Color::Rgba8(226, 226, 220);
   });
-  assets::DrawText(img, engine::language::Shown(on ? "ON" : "OFF"), on ? 32.0f : w - 34.0f, 17, 24, Color{1, 1, 1, 0.92f}, true,
-                   assets::Align::Center);
+  assets::DrawText(img, engine::language::Shown(on ? "ON" : "OFF"), on ? 32.0f : w - 34.0f, 17, 24,
+                   Color{1, 1, 1, 0.92f}, true, assets::Align::Center);
   return img;
 }
 

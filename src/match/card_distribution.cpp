@@ -498,19 +498,22 @@ bool CardDistribution::ShowHint() {
   std::string said;
   if (BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking() && m.phase() == model::Phase::Bidding && m.turn() == 0) {
     const StrongRobot::Advice a = engine.AdviseBid(view);
-    said = a.bid > 0 ? engine::language::Format("Hint: bid %1$s \u00b7 %2$s to win", {std::to_string(a.bid), review::Percent(a.winChance)})
-                     : engine::language::Format("Hint: pass \u00b7 %s to win", {review::Percent(a.winChance)});
+    const std::string chance = review::Percent(a.winChance);
+    said = a.bid > 0 ? engine::language::Format("Hint: bid %1$s \u00b7 %2$s to win", {std::to_string(a.bid), chance})
+                     : engine::language::Format("Hint: pass \u00b7 %s to win", {chance});
   } else if (UserMayPlay() && ChoosingHiddenTrump()) {
     const StrongRobot::Advice a = engine.AdviseHidden(view);
     if (a.card == model::kNoCard) return false;
-    said = engine::language::Format("Hint: lay %1$s face down \u00b7 %2$s to win", {model::Spoken(a.card), review::Percent(a.winChance)});
+    said = engine::language::Format("Hint: lay %1$s face down \u00b7 %2$s to win",
+                                    {model::Spoken(a.card), review::Percent(a.winChance)});
   } else if (UserMayPlay() && m.phase() == model::Phase::Playing) {
     const StrongRobot::Advice a = engine.AdviseCard(view);
     if (a.card == model::kNoCard) return false;
     // Raised in the hand, as a first tap raises it: a second tap (or one click) plays it.
     for (CardCell* c : Live(UserCards))
       if (c->_card->RulesCard() == a.card && !c->isUp) CardMove(c->_card);
-    said = engine::language::Format("Hint: play %1$s \u00b7 %2$s to win", {model::Spoken(a.card), review::Percent(a.winChance)});
+    said = engine::language::Format("Hint: play %1$s \u00b7 %2$s to win",
+                                    {model::Spoken(a.card), review::Percent(a.winChance)});
   } else {
     return false;
   }

@@ -26,6 +26,10 @@ def check(ok, what):
         print("FAIL:", what)
 
 
+def expect(texts, path, want, what):
+    check(texts.get(path) == want, "%s: %r, not %r" % (what, texts.get(path), want))
+
+
 def entries(path):
     """msgid -> msgstr of a .po or .pot file, the header left out."""
     text = open(path, encoding="utf-8").read()
@@ -85,11 +89,11 @@ with tempfile.TemporaryDirectory() as tmp:
         check(not untranslated, "every text is in %s:\n  %s" % (lang, "\n  ".join(untranslated[:20])))
 
     german = lobby(os.path.join(tmp, "de"), LANG="de_DE.UTF-8")
-    check(german.get("Dashboard/PlayNow/Label") == "Jetzt spielen", "German lobby: %r" % german.get("Dashboard/PlayNow/Label"))
-    check(german.get("Dashboard/Header/Chips/Amount") == "150.000", "German chips: %r" % german.get("Dashboard/Header/Chips/Amount"))
-    check(german.get("Dashboard/PlayNow/Stake") == "Einsatz 10.000", "German stake: %r" % german.get("Dashboard/PlayNow/Stake"))
+    expect(german, "Dashboard/PlayNow/Label", "Jetzt spielen", "the German lobby")
+    expect(german, "Dashboard/Header/Chips/Amount", "150.000", "German chips")
+    expect(german, "Dashboard/PlayNow/Stake", "Einsatz 10.000", "the German stake")
     french = lobby(os.path.join(tmp, "fr"), LANGUAGE="fr", LANG="en_GB.UTF-8")
-    check(french.get("Dashboard/Header/Chips/Amount") == "150\u202f000", "French chips: %r" % french.get("Dashboard/Header/Chips/Amount"))
+    expect(french, "Dashboard/Header/Chips/Amount", "150\u202f000", "French chips")
 
     # English and C are the game's own texts, whatever LANGUAGE says under C.
     c = lobby(os.path.join(tmp, "c"), LC_ALL="C", LANGUAGE="de")
@@ -107,19 +111,19 @@ with tempfile.TemporaryDirectory() as tmp:
     g.send("wait 2")
     row = "Dashboard/ScreenRoot/Settings/Popup/languageRow/"
     texts = {n["path"]: n["text"] for n in tour.shown(g.dump())}
-    check(texts.get(row + "Line") == "As the desktop: English", "the desktop's language: %r" % texts.get(row + "Line"))
+    expect(texts, row + "Line", "As the desktop: English", "the desktop's language")
     g.send("tap " + row + "languageNext")
     g.send("tap " + row + "languageNext")
     g.send("wait 1")
     texts = {n["path"]: n["text"] for n in tour.shown(g.dump())}
-    check(texts.get(row + "Label") == "Sprache" and texts.get(row + "Line") == "Deutsch",
-          "German at once: %r %r" % (texts.get(row + "Label"), texts.get(row + "Line")))
+    expect(texts, row + "Label", "Sprache", "the row's caption at once")
+    expect(texts, row + "Line", "Deutsch", "the language chosen")
     check(texts.get("Dashboard/PlayNow/Label") == "Jetzt spielen", "the lobby under the popup is German too")
     stored = g.send("pref language")
     check(stored.get("value") == "de", "the choice is stored: %r" % stored)
     g.close()
     again = lobby(folder, LANG="C")
-    check(again.get("Dashboard/Header/Chips/Amount") == "150.000", "the next start is German: %r" % again.get("Dashboard/Header/Chips/Amount"))
+    expect(again, "Dashboard/Header/Chips/Amount", "150.000", "the next start")
 
     # A simulation's figures and match log are the same in every language.
     runs = []
