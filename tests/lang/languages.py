@@ -118,7 +118,8 @@ with tempfile.TemporaryDirectory() as tmp:
     texts = {n["path"]: n["text"] for n in tour.shown(g.dump())}
     expect(texts, row + "Label", "Sprache", "the row's caption at once")
     expect(texts, row + "Line", "Deutsch", "the language chosen")
-    check(texts.get("Dashboard/PlayNow/Label") == "Jetzt spielen", "the lobby under the popup is German too")
+    expect(texts, "Dashboard/PlayNow/Label", "Jetzt spielen", "the lobby under the popup")
+    expect(texts, "Dashboard/Header/Chips/Amount", "150.000", "the lobby's chips at once")
     stored = g.send("pref language")
     check(stored.get("value") == "de", "the choice is stored: %r" % stored)
     g.close()
