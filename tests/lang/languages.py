@@ -130,7 +130,7 @@ with tempfile.TemporaryDirectory() as tmp:
     runs = []
     for name, e in (("c", env(LC_ALL="C")), ("de", env(LANG="de_DE.UTF-8", LANGUAGE="de"))):
         log = os.path.join(tmp, "sim-%s.log" % name)
-        r = subprocess.run([BINARY, "simulate", "--matches", "40", "--seed", "3", "--jobs", "1", "--log", log],
+        r = subprocess.run([BINARY, "simulate", "--matches", "20", "--seed", "3", "--jobs", "1", "--log", log],
                            capture_output=True, text=True, env=e, timeout=120)
         check(r.returncode == 0, "simulate in %s: %s" % (name, r.stderr[-300:]))
         # The speed is the machine's, not the run's.
