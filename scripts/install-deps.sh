@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev xvfb
   nlohmann-json3-dev libcurl4-openssl-dev libstb-dev libsqlite3-dev libdbus-1-dev dbus-daemon
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  fonts-dejavu-core xdg-utils python3 time tzdata
+  fonts-dejavu-core fonts-ipafont-gothic xdg-utils python3 time tzdata gettext
   desktop-file-utils appstream man-db
   clang libclang-rt-14-dev
   librsvg2-dev

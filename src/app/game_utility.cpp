@@ -15,6 +15,7 @@
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
 #include "engine/input.hpp"
+#include "engine/language.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
 #include "engine/random.hpp"
@@ -376,18 +377,9 @@ engine::Routine GameUtility::OutOfChipsAlert() {
     Log::Info("alert: Alert / You don't have enough chips");
 }
 
+// In the player's language's form (150,000; 150.000 in German): every caller draws it.
 std::string TableServices::FormatNumber(int64_t num) {
-  auto grouped = [](int64_t v) {
-    bool neg = v < 0;
-    uint64_t u = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    std::string digits = std::to_string(u), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-      out += digits[i];
-    }
-    return (neg ? "-" : "") + out;
-  };
-  if (num < 1000000) return grouped(num);
+  if (num < 1000000) return engine::language::Grouped(num);
   // Rounded in integers: num / unit to `decimals` places, the last one nearest, ties away
   // from zero, exactly (a double can put a tie a hair to either side).
   struct Unit {
@@ -408,9 +400,9 @@ std::string TableServices::FormatNumber(int64_t num) {
     std::string f = std::to_string(frac);
     f.insert(0, static_cast<size_t>(u.decimals) - f.size(), '0');
     while (!f.empty() && f.back() == '0') f.pop_back();
-    return std::to_string(whole) + (f.empty() ? "" : "." + f) + u.suffix;
+    return std::to_string(whole) + (f.empty() ? "" : std::string(engine::language::DecimalPoint()) + f) + u.suffix;
   }
-  return grouped(num);
+  return engine::language::Grouped(num);
 }
 
 namespace {

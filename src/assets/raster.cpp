@@ -196,19 +196,6 @@ int GlyphIndex(FontFace& f, uint32_t cp) {
   return g;
 }
 
-uint32_t NextCodepoint(std::string_view s, size_t& i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i++);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  uint32_t cp = c & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (byte(i++) & 0x3F);
-  }
-  return cp;
-}
 
 // Quantised sizes keep the glyph cache small when callers pass computed fractional sizes.
 float QuantiseHeight(float h) { return std::round(h * 8.0f) / 8.0f; }
@@ -605,6 +592,20 @@ float DrawText(Image& image, std::string_view utf8, float x, float y, float pixe
     }
   });
   return widest;
+}
+
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = byte(i++);
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  uint32_t cp = c & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (byte(i++) & 0x3F);
+  }
+  return cp;
 }
 
 float MeasureText(std::string_view utf8, float pixelHeight, bool bold, float widthScale) {

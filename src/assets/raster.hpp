@@ -74,6 +74,8 @@ engine::Image Rotated180(const engine::Image& src);
 float DrawText(engine::Image& image, std::string_view utf8, float x, float y, float pixelHeight,
                const engine::Color& color, bool bold = false, Align align = Align::Left,
                float widthScale = 1.0f);
+// The code point of UTF-8 `s` at `i`, moving `i` past it; U+FFFD for a broken sequence.
+uint32_t NextCodepoint(std::string_view s, size_t& i);
 float MeasureText(std::string_view utf8, float pixelHeight, bool bold = false, float widthScale = 1.0f);
 
 struct TextMetrics {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "assets/raster.hpp"
+#include "engine/language.hpp"
 
 namespace assets {
 
@@ -137,23 +138,16 @@ Image DrawLabel(int32_t chips, float maxWidth) {
   const Color shadow = WithAlpha(kInk, 0.55f);
   DrawText(label, text, mid + 2, 10 + 3, size, shadow, true, Align::Center, squeeze);
   DrawText(label, text, mid, 10, size, Color::White(), true, Align::Center, squeeze);
-  DrawText(label, "CHIPS", mid + 1, 66 + 2, 22, shadow, true, Align::Center);
-  DrawText(label, "CHIPS", mid, 66, 22, Color::Rgba8(255, 244, 214), true, Align::Center);
+  const std::string& word = engine::language::Shown("CHIPS");
+  DrawText(label, word, mid + 1, 66 + 2, 22, shadow, true, Align::Center);
+  DrawText(label, word, mid, 66, 22, Color::Rgba8(255, 244, 214), true, Align::Center);
   DrawSmallCoin(label, mid, 118, 14);
   return label;
 }
 
 }  // namespace
 
-std::string WheelPrizeLabel(int32_t chips) {
-  std::string digits = std::to_string(chips < 0 ? -static_cast<int64_t>(chips) : static_cast<int64_t>(chips));
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return chips < 0 ? "-" + out : out;
-}
+std::string WheelPrizeLabel(int32_t chips) { return engine::language::Grouped(chips); }
 
 engine::SpritePtr DrawWheelDisc(const std::vector<int32_t>& prizes) {
   const int size = static_cast<int>(2 * kWheelDiscRadius * kScale);

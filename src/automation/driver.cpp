@@ -1,6 +1,7 @@
 #include "automation/driver.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -12,6 +13,7 @@
 #include "app/game_utility.hpp"
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
+#include "engine/language.hpp"
 #include "engine/node.hpp"
 #include "engine/prefs.hpp"
 #include "engine/scenes.hpp"
@@ -138,7 +140,14 @@ void DumpNode(const engine::Node& n, Json& out) {
   if (n.parent()) {
     Json e;
     e["path"] = n.Path();
-    if (n.text()) e["text"] = n.text()->text;
+    if (const engine::ui::Text* t = n.text()) {
+      e["text"] = t->shown();
+      // A text the player would read in English while the game speaks another language.
+      const bool words = std::any_of(t->text.begin(), t->text.end(),
+                                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+      if (t->translate && words && !engine::language::Translated(t->text))
+        e["untranslated"] = true;
+    }
     if (n.inputField()) e["text"] = n.inputField()->text;
     if (n.button()) e["interactable"] = n.button()->interactable;
     if (n.slider()) e["value"] = n.slider()->value();

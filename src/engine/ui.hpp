@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/image.hpp"
+#include "engine/language.hpp"
 #include "engine/types.hpp"
 
 namespace engine::ui {
@@ -37,6 +38,10 @@ struct Text {
   bool wrap = true;
   bool bold = false;
   bool raycastTarget = false;
+  // Off for a name or what the player typed: shown as it is, in every language.
+  bool translate = true;
+  // What the player reads: `text` in the language in force.
+  const std::string& shown() const { return translate ? language::Shown(text) : text; }
 };
 
 struct Button {

@@ -8,6 +8,7 @@
 #include "engine/engine.hpp"
 #include "engine/files.hpp"
 #include "engine/folder_lock.hpp"
+#include "engine/language.hpp"
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
 #include "engine/random.hpp"
@@ -48,6 +49,7 @@ bool Boot(const BootOptions& options, std::string* error) {
     lock.Release();
     return false;
   }
+  engine::language::Use(engine::PlayerPrefs::GetString(engine::language::kPreference));
   uint64_t seed = options.seed ? *options.seed
                                : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   engine::Random::InitState(seed);

@@ -367,6 +367,7 @@ void BuildHeader(Node* root, Dashboard* lobby, const GameUtility* g) {
   Art(header, "Ring", Cached("LobbyRing", [] { return DrawRing(96, 4); }), {-588, 0, 0}, {76, 76});
   lobby->ProfilePic = Deco(Picture(header, "Picture", nullptr, {-588, 0, 0}, {66, 66}));
   lobby->NameText = Label(header, "Name", "", 28, {-378, 12, 0}, {320, 36}, pal::Text, TextAlign::Left, true);
+  lobby->NameText->text()->translate = false;
   Label(header, "Greeting", "Welcome back to the table", 18, {-378, -18, 0}, {320, 26}, pal::Muted, TextAlign::Left);
 
   Node* chips = Deco(Box(header, "Chips", {440, 0, 0}, {320, 58}, Color{0, 0, 0, 0.45f}, 29));

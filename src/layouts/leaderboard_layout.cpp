@@ -6,6 +6,7 @@
 #include "app/game_utility.hpp"
 #include "app/popup_panel.hpp"
 #include "assets/raster.hpp"
+#include "engine/language.hpp"
 #include "layouts/widgets.hpp"
 
 namespace layouts {
@@ -108,8 +109,10 @@ Node* BuildLeaderboard(Node& parent, const std::vector<LeaderboardManager::Row>&
     } else {
       Label(row, "Rank", std::to_string(r.rank), 22, {-300, 0, 0}, {60, 36}, pal::Muted, TextAlign::Center, true);
     }
-    Label(row, "Name", r.isUser ? r.name + "  (you)" : r.name, 24, {-130, 0, 0}, {300, 36},
-          r.isUser ? pal::Gold : pal::Text, TextAlign::Left, r.isUser);
+    const std::string shown = r.isUser ? engine::language::Format("%s  (you)", {r.name}) : r.name;
+    Node* name = Label(row, "Name", shown, 24, {-130, 0, 0}, {300, 36}, r.isUser ? pal::Gold : pal::Text,
+                       TextAlign::Left, r.isUser);
+    name->text()->translate = false;
     Picture(row, "Coin", coin, {100, 0, 0}, {28, 28});
     Label(row, "Chips", GameUtility::FormatNumber(r.chips), 24, {220, 0, 0}, {200, 36}, pal::Gold, TextAlign::Right,
           true);

@@ -34,6 +34,7 @@ void BuildRow(Node* popup, WinnerPopupScript* script, size_t i) {
   Box(row, "Plate", {}, {640, 60}, winningSide ? Color{1, 1, 1, 0.10f} : Color{0, 0, 0, 0.28f}, 14);
   Node* picture = Picture(row, "Picture", nullptr, {-282, 0, 0}, {50, 50});
   Node* name = Label(row, "Name", "", 24, {-100, 0, 0}, {300, 40}, pal::Text, engine::ui::TextAlign::Left, true);
+  name->text()->translate = false;
   Node* chips = Label(row, "Chips", "", 26, {210, 0, 0}, {180, 40}, winningSide ? kWinChips : kLossChips,
                       engine::ui::TextAlign::Right, true);
   // A slanted glint that sweeps the winners' plates from end to end now and then.
@@ -100,6 +101,8 @@ WinnerPopupScript* BuildWinnerPopup(Node& playingRoot) {
   // Why the match went as it did, and what it did to the user's chips.
   Box(popup, "Summary", {0, -134, 0}, {640, 66}, Color{0, 0, 0, 0.30f}, 14);
   script->resultLine = Label(popup, "ResultLine", "", 24, {0, -119, 0}, {620, 30}, pal::Gold, engine::ui::TextAlign::Center, true);
+  // It carries the bidder's name, so it is put together in the player's language.
+  script->resultLine->text()->translate = false;
   script->chipsLine = Label(popup, "ChipsLine", "", 21, {0, -149, 0}, {620, 28}, pal::Text, engine::ui::TextAlign::Center);
 
   engine::Ref<WinnerPopupScript> ref(script);

@@ -108,6 +108,7 @@ PlayerRend* BuildSeat(Node* parent, int i) {
   Box(seat, "Plate", {0, 8, 0}, {136, 156}, pal::Panel, 20);
   Node* picture = Picture(seat, "Picture", nullptr, {0, 30, 0}, {88, 88});
   Node* name = Label(seat, "Name", "", 22, {0, -40, 0}, {140, 28}, pal::Text, engine::ui::TextAlign::Center, true);
+  name->text()->translate = false;
   Node* tag = Box(seat, "BidTag", kBidTag[i], {84, 44}, pal::Gold, 22);
   Node* tagText = Label(tag, "Text", "", 24, {}, {84, 44}, pal::ButtonText, engine::ui::TextAlign::Center, true);
   // The contract of the match at the bidder's seat, where nothing else of the seat lies.
@@ -226,6 +227,7 @@ LastTrickView* BuildLastTrick(Node* root) {
     view->cards.emplace_back(Picture(panel, "Card" + std::to_string(i), nullptr, spots[i], {72, 96}));
     view->seatNames.emplace_back(Label(panel, "Name" + std::to_string(i), "", 16, spots[i] + Vec3{0, -60, 0}, {140, 20},
                                        pal::Muted));
+    view->seatNames.back()->text()->translate = false;
   }
   view->caption = Label(panel, "Caption", "", 22, {0, -160, 0}, {520, 30}, pal::Text, engine::ui::TextAlign::Center, true);
   // Anywhere on the overlay dismisses it.
@@ -323,7 +325,7 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   // The hint's words, over the bid popup's shade: between the bid panel and the hand while the
   // user bids, above the user's own seat while the user plays, clear of the cards either way.
   Node* hint = Box(root, "HintNote", {-430, -150, 0}, {400, 34}, engine::Color{0, 0, 0, 0.6f}, 17);
-  Label(hint, "Text", "", 20, {}, {384, 30}, pal::Gold, engine::ui::TextAlign::Center, true);
+  Label(hint, "Text", "", 20, {}, {384, 30}, pal::Gold, engine::ui::TextAlign::Center, true)->text()->translate = false;
   hint->SetActive(false);
   cd->hintNote = hint;
   cd->hintWhileBidding = {0, -173, 0};

@@ -283,6 +283,7 @@ Node* BuildProfile(Node& parent) {
   Node* nameRow = ch::Deco(Box(popup, "NameRow", {kLeftX, -68, 0}, {330, 58}, ch::kInset, 18));
   script->NameText = Label(nameRow, "NameText", "", 28, {-44, 0, 0}, {220, 44}, pal::Text, TextAlign::Center, true);
   script->NameText->text()->wrap = false;
+  script->NameText->text()->translate = false;
   Node* input = Box(nameRow, "NameInput", {-44, 0, 0}, {224, 46}, Color::Rgba8(250, 247, 236), 12);
   auto& field = input->AddInputField();
   field.characterLimit = kNameLimit;
@@ -296,6 +297,8 @@ Node* BuildProfile(Node& parent) {
       if (label && label->text() && node().inputField()) {
         const auto& f = *node().inputField();
         label->text()->text = f.text.empty() ? f.placeholder : f.text + (f.focused ? "|" : "");
+        // What the player typed stays as typed; the placeholder is the game's.
+        label->text()->translate = f.text.empty();
         label->text()->color = f.text.empty() ? Color::Rgba8(150, 142, 128) : Color::Rgba8(36, 30, 20);
       }
     }
@@ -379,6 +382,7 @@ Node* BuildPictureChooser(Node& parent, platform::ImagePicker::Done done) {
     ch::Art(b, "Icon", ch::Cached("ChooserIcon", [] { return DrawBadge("gallery", 64); }), {-106, 0, 0}, {40, 40});
     Node* name = Label(b, "Name", std::filesystem::path(chooser->files[i]).filename().string(), 18, {22, 0, 0},
                        {200, 40}, pal::Text, TextAlign::Left);
+    name->text()->translate = false;
     name->text()->wrap = false;
   }
   CommandButton(panel, "cancel", "Cancel", "cancel", {0, -226, 0}, {220, 60}, handler, Color::Rgba8(90, 170, 200));

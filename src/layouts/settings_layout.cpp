@@ -1,11 +1,14 @@
-// The settings popup: two switch rows on the felt, each with its icon, and the version line.
+// The settings popup: the switch and choice rows on the felt, each with its icon, and the version line.
 #include "layouts/settings_layout.hpp"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/raster.hpp"
+#include "engine/language.hpp"
 #include "layouts/popup_chrome.hpp"
 #include "layouts/widgets.hpp"
 #include "screens/setting_ui.hpp"
@@ -23,6 +26,14 @@ namespace layouts {
 
 namespace {
 constexpr Vec2 kSize{720, 690};
+// Five rows a little closer than a row's height apart, from the top.
+constexpr float kRowHeight = 92;
+constexpr float kRowTop = 206;
+constexpr float kRowStep = 98;
+float RowY(int row) { return kRowTop - kRowStep * static_cast<float>(row); }
+engine::SpritePtr RowPlate() {
+  return ch::Cached("SettingsRow", [] { return ch::DrawPlate(560, static_cast<int>(kRowHeight), 24); });
+}
 
 // The switch: a lit green pill with its knob right for on, a grey one with the knob left for off.
 Image DrawSwitch(bool on) {
@@ -38,8 +49,8 @@ Image DrawSwitch(bool on) {
   assets::FillCircleShaded(img, cx, (h - 4) / 2.0f, r, [&](float, float y) {
     return y < h * 0.4f ? Color::Rgba8(255, 255, 252) : Color::Rgba8(226, 226, 220);
   });
-  assets::DrawText(img, on ? "ON" : "OFF", on ? 32.0f : w - 34.0f, 17, 24, Color{1, 1, 1, 0.92f}, true,
-                   assets::Align::Center);
+  assets::DrawText(img, engine::language::Shown(on ? "ON" : "OFF"), on ? 32.0f : w - 34.0f, 17, 24,
+                   Color{1, 1, 1, 0.92f}, true, assets::Align::Center);
   return img;
 }
 
@@ -65,6 +76,18 @@ Image DrawIcon(const std::string& kind) {
     assets::FillCircle(img, 38, 45, 5, Color::Rgba8(14, 58, 36));
     assets::FillCircle(img, 58, 45, 5, Color::Rgba8(14, 58, 36));
     for (float x : {36.0f, 44.0f, 52.0f, 60.0f}) assets::FillRoundedRect(img, x - 2, 56, 4, 7, 1, Color::Rgba8(14, 58, 36));
+  } else if (kind == "language") {
+    // A globe: its rim, a meridian and two parallels.
+    assets::StrokeCircle(img, 48, 48, 26, 4, ink);
+    std::vector<engine::Vec2> meridian;
+    for (int i = 0; i <= 24; ++i) {
+      const float a = static_cast<float>(i) / 24 * 6.2831853f;
+      meridian.push_back({48 + 11 * std::cos(a), 48 + 26 * std::sin(a)});
+    }
+    assets::StrokePolyline(img, meridian, 3, ink);
+    assets::StrokePolyline(img, {{22, 48}, {74, 48}}, 3, ink);
+    assets::StrokePolyline(img, {{27, 36}, {69, 36}}, 3, ink);
+    assets::StrokePolyline(img, {{27, 60}, {69, 60}}, 3, ink);
   } else {
     assets::FillRoundedRect(img, 34, 22, 28, 52, 6, ink);
     assets::FillRoundedRect(img, 38, 28, 20, 36, 2, Color::Rgba8(14, 58, 36));
@@ -79,8 +102,7 @@ Image DrawIcon(const std::string& kind) {
 
 Node* SwitchRow(Node* popup, const std::string& name, const std::string& caption, const std::string& line, float y,
                 const engine::SpritePtr& sprite, const std::function<void(const std::string&)>& handler) {
-  Node* row = ch::Art(popup, name + "Row", ch::Cached("SettingsRow", [] { return ch::DrawPlate(560, 104, 24); }),
-                      {0, y, 0}, {560, 104});
+  Node* row = ch::Art(popup, name + "Row", RowPlate(), {0, y, 0}, {560, kRowHeight});
   ch::Art(row, "Icon", ch::Cached("SettingsIcon_" + name, [name] { return DrawIcon(name); }), {-218, 0, 0}, {72, 72});
   Label(row, "Label", caption, 32, {-40, 14, 0}, {260, 40}, pal::Text, TextAlign::Left, true);
   Label(row, "Line", line, 18, {-40, -20, 0}, {260, 26}, pal::Muted, TextAlign::Left);
@@ -99,19 +121,41 @@ Image DrawArrow(bool right) {
   return img;
 }
 
+// A row whose value steps between arrows: the card deck (its preview and name) or the language.
+Node* StepRow(Node* popup, const std::string& name, const std::string& caption, float y,
+              const std::function<void(const std::string&)>& handler) {
+  Node* row = ch::Art(popup, name + "Row", RowPlate(), {0, y, 0}, {560, kRowHeight});
+  Label(row, "Label", caption, 32, {-40, 14, 0}, {260, 40}, pal::Text, TextAlign::Left, true);
+  ch::SpriteButton(row, name + "Prev", ch::Cached("SettingsArrowLeft", [] { return DrawArrow(false); }), name + "Prev",
+                   {150, 0, 0}, {52, 52}, handler);
+  ch::SpriteButton(row, name + "Next", ch::Cached("SettingsArrowRight", [] { return DrawArrow(true); }), name + "Next",
+                   {222, 0, 0}, {52, 52}, handler);
+  return row;
+}
+
 // The card deck: the chosen deck's preview and name between arrows that step through the decks.
 void DeckRow(Node* popup, SettingUI& ui, float y, const std::function<void(const std::string&)>& handler) {
-  Node* row = ch::Art(popup, "deckRow", ch::Cached("SettingsRow", [] { return ch::DrawPlate(560, 104, 24); }),
-                      {0, y, 0}, {560, 104});
+  Node* row = StepRow(popup, "deck", "Cards", y, handler);
   // A card's own proportions, so every deck's preview reads as a card.
-  ch::Deco(Box(row, "PreviewShadow", {-215, -3, 0}, {62, 86}, Color{0, 0, 0, 0.35f}, 6));
-  ui.deckPreview = ch::Deco(Picture(row, "Preview", nullptr, {-218, 0, 0}, {60, 84}));
-  Label(row, "Label", "Cards", 32, {-40, 14, 0}, {260, 40}, pal::Text, TextAlign::Left, true);
+  ch::Deco(Box(row, "PreviewShadow", {-215, -3, 0}, {56, 78}, Color{0, 0, 0, 0.35f}, 6));
+  ui.deckPreview = ch::Deco(Picture(row, "Preview", nullptr, {-218, 0, 0}, {54, 76}));
   ui.deckName = Label(row, "Line", "", 18, {-40, -20, 0}, {260, 26}, pal::Muted, TextAlign::Left);
-  ch::SpriteButton(row, "deckPrev", ch::Cached("SettingsArrowLeft", [] { return DrawArrow(false); }), "deckPrev",
-                   {150, 0, 0}, {52, 52}, handler);
-  ch::SpriteButton(row, "deckNext", ch::Cached("SettingsArrowRight", [] { return DrawArrow(true); }), "deckNext",
-                   {222, 0, 0}, {52, 52}, handler);
+}
+
+// The language: its name in its own words, or the desktop's, between arrows.
+void LanguageRow(Node* popup, SettingUI& ui, float y, const std::function<void(const std::string&)>& handler) {
+  Node* row = StepRow(popup, "language", "Language", y, handler);
+  ch::Art(row, "Icon", ch::Cached("SettingsIcon_language", [] { return DrawIcon("language"); }), {-218, 0, 0},
+          {72, 72});
+  ui.languageName = Label(row, "Line", "", 18, {-40, -20, 0}, {260, 26}, pal::Muted, TextAlign::Left);
+  ui.languageName->text()->translate = false;
+}
+
+// The switches in the language in force: their art carries "ON" and "OFF".
+std::array<engine::SpritePtr, 2> SwitchArt() {
+  const std::string lang = engine::language::Current();
+  return {ch::Cached("SettingsSwitchOn_" + lang, [] { return DrawSwitch(true); }),
+          ch::Cached("SettingsSwitchOff_" + lang, [] { return DrawSwitch(false); })};
 }
 }  // namespace
 
@@ -124,13 +168,13 @@ Node* BuildSettings(Node& parent) {
     if (ref) ref->OnSettingBtnClick(c);
   };
   Node* popup = ch::Body(*root, *ui, kSize, "Settings");
-  ui->sounds = {ch::Cached("SettingsSwitchOn", [] { return DrawSwitch(true); }),
-                ch::Cached("SettingsSwitchOff", [] { return DrawSwitch(false); })};
-  ui->soundOnOff = SwitchRow(popup, "sound", "Sound", "Taps, cards and chips", 170, ui->sounds[0], handler);
-  ui->viabrateOnOff = SwitchRow(popup, "vibrate", "Vibration", "A short shake on your turn", 60, ui->sounds[0], handler);
+  ui->switchArt = SwitchArt;
+  ui->sounds = SwitchArt();
+  ui->soundOnOff = SwitchRow(popup, "sound", "Sound", "Taps, cards and chips", RowY(0), ui->sounds[0], handler);
+  ui->viabrateOnOff =
+      SwitchRow(popup, "vibrate", "Vibration", "A short shake on your turn", RowY(1), ui->sounds[0], handler);
   // The robots' level: the row's button names the level and goes from one to the other.
-  Node* robotsRow = ch::Art(popup, "robotsRow", ch::Cached("SettingsRow", [] { return ch::DrawPlate(560, 104, 24); }),
-                            {0, -50, 0}, {560, 104});
+  Node* robotsRow = ch::Art(popup, "robotsRow", RowPlate(), {0, RowY(2), 0}, {560, kRowHeight});
   ch::Art(robotsRow, "Icon", ch::Cached("SettingsIcon_robots", [] { return DrawIcon("robots"); }), {-218, 0, 0},
           {72, 72});
   Label(robotsRow, "Label", "Robots", 32, {-40, 14, 0}, {260, 40}, pal::Text, TextAlign::Left, true);
@@ -143,10 +187,11 @@ Node* BuildSettings(Node& parent) {
     ui->robotsLevel->text()->fontSize = 24;
     ui->robotsLevel->text()->color = pal::Text;
   }
-  DeckRow(popup, *ui, -160, handler);
-  ch::Deco(Box(popup, "Divider", {0, -230, 0}, {480, 2}, ch::kHairline, 1));
-  ui->version = Label(popup, "version", "", 22, {0, -262, 0}, {500, 30}, pal::Muted, TextAlign::Center);
-  Label(popup, "Credit", "Tarnwick \xC2\xB7 the partnership card game", 18, {0, -292, 0}, {500, 26},
+  DeckRow(popup, *ui, RowY(3), handler);
+  LanguageRow(popup, *ui, RowY(4), handler);
+  ch::Deco(Box(popup, "Divider", {0, -254, 0}, {480, 2}, ch::kHairline, 1));
+  ui->version = Label(popup, "version", "", 22, {0, -276, 0}, {500, 30}, pal::Muted, TextAlign::Center);
+  Label(popup, "Credit", "Tarnwick \xC2\xB7 the partnership card game", 18, {0, -302, 0}, {500, 26},
         Color{1, 1, 1, 0.45f});
   ui->closeBtn = ch::CloseButton(popup, {kSize.x / 2 - 34, kSize.y / 2 - 28 - popup::kSettings.closeRestY, 0}, "back", "back", handler);
   root->SetAsLastSibling();

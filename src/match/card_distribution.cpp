@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/table_services.hpp"
+#include "engine/language.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
@@ -482,10 +483,6 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
   }
 }
 
-namespace {
-std::string Chance(double winChance) { return review::Percent(winChance) + " to win"; }
-}  // namespace
-
 void CardDistribution::HideHint() {
   CancelInvoke("HideHint");
   hintText.clear();
@@ -497,21 +494,26 @@ bool CardDistribution::ShowHint() {
   const model::Match& m = context_->match;
   const model::Knowledge view = model::Knowledge::Of(m, 0);
   const StrongRobot engine(robots::SearchSeed());
+  // A hint names a card or a bid, so it is put together in the player's language.
   std::string said;
   if (BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking() && m.phase() == model::Phase::Bidding && m.turn() == 0) {
     const StrongRobot::Advice a = engine.AdviseBid(view);
-    said = (a.bid > 0 ? "Hint: bid " + std::to_string(a.bid) : std::string("Hint: pass")) + " \u00b7 " + Chance(a.winChance);
+    const std::string chance = review::Percent(a.winChance);
+    said = a.bid > 0 ? engine::language::Format("Hint: bid %1$s \u00b7 %2$s to win", {std::to_string(a.bid), chance})
+                     : engine::language::Format("Hint: pass \u00b7 %s to win", {chance});
   } else if (UserMayPlay() && ChoosingHiddenTrump()) {
     const StrongRobot::Advice a = engine.AdviseHidden(view);
     if (a.card == model::kNoCard) return false;
-    said = "Hint: lay " + model::Spoken(a.card) + " face down \u00b7 " + Chance(a.winChance);
+    said = engine::language::Format("Hint: lay %1$s face down \u00b7 %2$s to win",
+                                    {model::Spoken(a.card), review::Percent(a.winChance)});
   } else if (UserMayPlay() && m.phase() == model::Phase::Playing) {
     const StrongRobot::Advice a = engine.AdviseCard(view);
     if (a.card == model::kNoCard) return false;
     // Raised in the hand, as a first tap raises it: a second tap (or one click) plays it.
     for (CardCell* c : Live(UserCards))
       if (c->_card->RulesCard() == a.card && !c->isUp) CardMove(c->_card);
-    said = "Hint: play " + model::Spoken(a.card) + " \u00b7 " + Chance(a.winChance);
+    said = engine::language::Format("Hint: play %1$s \u00b7 %2$s to win",
+                                    {model::Spoken(a.card), review::Percent(a.winChance)});
   } else {
     return false;
   }

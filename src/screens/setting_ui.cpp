@@ -2,6 +2,8 @@
 
 #include "app/preloader.hpp"
 #include "app/table_services.hpp"
+#include "engine/language.hpp"
+#include "engine/prefs.hpp"
 #include "engine/random.hpp"
 #include "platform/ads.hpp"
 #include "platform/services.hpp"
@@ -34,6 +36,7 @@ void SettingUI::Start() {
   for (size_t i = 0; i < decks_.size(); ++i)
     if (decks_[i].folder == wanted) deck_ = i;
   ShowDeck();
+  ShowLanguage();
   if (version && version->text()) version->text()->text = VersionLine();
   PopupPanel::Start();
 }
@@ -63,6 +66,47 @@ void SettingUI::StepDeck(int step) {
   ShowDeck();
   // Drawn on a worker from the next frame on, while the busy indicator turns.
   awaitingDeck_ = true;
+}
+
+// The choices in order: the desktop's language, then each offered one.
+namespace {
+std::vector<std::string> LanguageChoices() {
+  std::vector<std::string> choices{""};
+  for (const engine::language::Offer& o : engine::language::Offered()) choices.push_back(o.code);
+  return choices;
+}
+
+std::string LanguageName(const std::string& code) {
+  for (const engine::language::Offer& o : engine::language::Offered())
+    if (o.code == code) return o.name;
+  return code;
+}
+}  // namespace
+
+void SettingUI::ShowLanguage() {
+  if (!languageName || !languageName->text()) return;
+  const std::string stored = engine::PlayerPrefs::GetString(engine::language::kPreference);
+  // A language's name is written in that language; the desktop's choice says which it is.
+  languageName->text()->text =
+      stored.empty() ? engine::language::Format("As the desktop: %s", {LanguageName(engine::language::Current())})
+                     : LanguageName(stored);
+}
+
+void SettingUI::StepLanguage(int step) {
+  const std::vector<std::string> choices = LanguageChoices();
+  const std::string stored = engine::PlayerPrefs::GetString(engine::language::kPreference);
+  size_t at = 0;
+  for (size_t i = 0; i < choices.size(); ++i)
+    if (choices[i] == stored) at = i;
+  const size_t n = choices.size();
+  at = (at + n + static_cast<size_t>(step + static_cast<int>(n)) % n) % n;
+  engine::PlayerPrefs::SetString(engine::language::kPreference, choices[at]);
+  engine::PlayerPrefs::Save();
+  // Every label shows the new language from the next frame; art with words in it is drawn anew.
+  engine::language::Use(choices[at]);
+  if (switchArt) sounds = switchArt();
+  ShowSwitches();
+  ShowLanguage();
 }
 
 void SettingUI::Update() {
@@ -97,6 +141,8 @@ void SettingUI::OnSettingBtnClick(const std::string& str) {
     ShowSwitches();
   } else if (str == "deckPrev" || str == "deckNext") {
     StepDeck(str == "deckNext" ? 1 : -1);
+  } else if (str == "languagePrev" || str == "languageNext") {
+    StepLanguage(str == "languageNext" ? 1 : -1);
   } else if (str == "back") {
     onCloseScreen();
   }

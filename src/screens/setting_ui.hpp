@@ -1,6 +1,8 @@
 #pragma once
-// The settings popup: the sound and vibration switches, the robots' level and the game's version.
+// The settings popup: the sound and vibration switches, the robots' level, the card deck, the
+// language and the game's version.
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 #include <string>
@@ -22,6 +24,11 @@ class SettingUI : public PopupPanel {
   // the decks to choose from.
   engine::Ref<engine::Node> deckPreview;
   engine::Ref<engine::Node> deckName;
+  // The language row: the language's name, or the desktop's; "languagePrev" / "languageNext"
+  // step through the desktop's and each offered language, which applies at once.
+  engine::Ref<engine::Node> languageName;
+  // The switches' art (on, off) drawn in the language in force.
+  std::function<std::array<engine::SpritePtr, 2>()> switchArt;
   // The robots' level: the caption on its button ("Classic" / "Strong").
   engine::Ref<engine::Node> robotsLevel;
 
@@ -40,6 +47,8 @@ class SettingUI : public PopupPanel {
   void ShowSwitches();
   void ShowDeck();
   void StepDeck(int step);
+  void ShowLanguage();
+  void StepLanguage(int step);
   std::vector<assets::DeckInfo> decks_;
   size_t deck_ = 0;
   std::map<std::string, engine::SpritePtr> previews_;

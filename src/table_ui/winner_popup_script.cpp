@@ -9,6 +9,7 @@
 #include "app/preloader.hpp"
 #include "app/settlement.hpp"
 #include "engine/input.hpp"
+#include "engine/language.hpp"
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
 #include "platform/ads.hpp"
@@ -42,8 +43,9 @@ void Fade(const engine::Ref<engine::Node>& layer, float from, float to, float du
 }  // namespace
 
 std::string ResultLine(const MatchSummary& s) {
-  return "Bid " + std::to_string(s.bid) + " by " + s.bidderName + " \u00b7 " + std::to_string(s.bidderPoints) +
-         " \u2013 " + std::to_string(s.otherPoints);
+  return engine::language::Format("Bid %1$s by %2$s \u00b7 %3$s \u2013 %4$s",
+                                  {std::to_string(s.bid), s.bidderName, std::to_string(s.bidderPoints),
+                                   std::to_string(s.otherPoints)});
 }
 
 std::string ChipsLine(const MatchSummary& s) {

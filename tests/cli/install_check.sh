@@ -23,6 +23,12 @@ metainfo="$prefix/share/metainfo/$id.metainfo.xml"
 [ -f "$desktop" ] || bad "no desktop entry"
 [ -f "$metainfo" ] || bad "no metainfo"
 [ -f "$prefix/share/man/man6/tarnwick.6" ] || bad "no manual page"
+for lang in de es fr ja; do
+  [ -f "$prefix/share/locale/$lang/LC_MESSAGES/tarnwick.mo" ] || bad "no $lang translation"
+done
+# The installed program finds its translations under its own prefix.
+shown="$(printf 'wait 3\ndump\nquit\n' | env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=de_DE.UTF-8 "$program" automate --data-dir "$prefix/data" 2>/dev/null)"
+grep -q '"Jetzt spielen"' <<<"$shown" || bad "the installed program shows no German"
 [ -f "$prefix/share/doc/tarnwick/LICENSE" ] || bad "no licence"
 # The games service, where the build made it (a distribution's game package leaves it out).
 if grep -q '^TARNWICK_BUILD_SERVICE:BOOL=ON' "$build/CMakeCache.txt"; then

@@ -5,6 +5,7 @@
 
 #include "canvas.hpp"
 #include "engine/node.hpp"
+#include "frontend/sdl/fonts.hpp"
 #include "frontend/sdl/renderer.hpp"
 #include "frontend_fixture.hpp"
 
@@ -522,3 +523,23 @@ TEST_F(SdlRender, AnInvalidatedOutputGetsTheWholePictureAgain) {
 }
 
 }  // namespace
+
+// A character the game's typeface lacks is drawn with the face fontconfig falls back on: "王"
+// typed as a name must not come out as the same box as a character no installed font has.
+TEST_F(SdlRender, ACharacterTheTypefaceLacksComesFromTheFallbackFace) {
+  if (frontend::FallbackFor(U"\u738b", false).file.empty()) GTEST_SKIP() << "no installed font has \u738b";
+  auto draw = [&](const char* text) {
+    engine::Engine::Reset();
+    Backdrop(Color::Rgba8(0, 0, 0));
+    Node* n = engine::Engine::SceneRoot().AddChild("Name");
+    n->size = {200, 80};
+    n->AddText(text, 48).wrap = false;
+    return frontend::RenderToImage(1280, 720);
+  };
+  const engine::Image king = draw("\u738b"), nothing = draw("\uE000");
+  EXPECT_GT(InkIn(king, -100, -40, 100, 40), 100);
+  EXPECT_NE(king.pixels, nothing.pixels) << "\u738b is drawn as the missing-glyph box";
+  // A Japanese line with Latin letters in it is drawn whole by the one face.
+  const engine::Image mixed = draw("OK \u738b");
+  EXPECT_GT(InkIn(mixed, -100, -40, 100, 40), InkIn(king, -100, -40, 100, 40));
+}

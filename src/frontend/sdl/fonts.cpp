@@ -67,6 +67,43 @@ GameFontFiles Lookup() {
 
 }  // namespace
 
+FallbackFont FallbackFor(const std::u32string& missing, bool bold) {
+  FallbackFont found;
+  if (missing.empty()) return found;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return found;
+  FcCharSet* wanted = FcCharSetCreate();
+  for (char32_t c : missing) FcCharSetAddChar(wanted, static_cast<FcChar32>(c));
+  FcPattern* pattern = FcPatternCreate();
+  if (wanted && pattern) {
+    // The characters rank above the family in fontconfig's match: the nearest sans face that has
+    // them all.
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      FcChar8* file = nullptr;
+      FcCharSet* has = nullptr;
+      int index = 0;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+          FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
+          FcCharSetSubtractCount(wanted, has) == 0) {
+        found.file = reinterpret_cast<const char*>(file);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+      }
+      FcPatternDestroy(match);
+    }
+  }
+  if (pattern) FcPatternDestroy(pattern);
+  if (wanted) FcCharSetDestroy(wanted);
+  FcConfigDestroy(config);
+  return found;
+}
+
 std::string GameFontFiles::directory() const {
   return ok() ? std::filesystem::path(regular).parent_path().string() : std::string();
 }

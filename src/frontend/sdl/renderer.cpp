@@ -7,7 +7,9 @@
 #include <tuple>
 
 #include "assets/decks.hpp"
+#include "assets/raster.hpp"
 #include "engine/engine.hpp"
+#include "engine/language.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
 #include "frontend/sdl/geometry.hpp"
@@ -89,6 +91,8 @@ Renderer::~Renderer() {
   for (auto& [key, e] : texts_) Release(e.picture.texture);
   Release(canvas_);
   for (auto& [key, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  for (auto& [key, f] : fallbackFonts_)
     if (f) TTF_CloseFont(f);
   if (ttfReady_) TTF_Quit();
 }
@@ -314,7 +318,7 @@ void Renderer::DrawTextPart(const engine::Node& node, const Affine& toPixels, Co
   int wrapPixels =
       t.wrap && node.size.x > 0 ? std::max(1, static_cast<int>(std::lround(node.size.x * s))) : 0;
   int align = static_cast<int>(t.alignment);
-  const TextEntry& e = TextFor(t.text, pixelSize, t.bold, wrapPixels, align);
+  const TextEntry& e = TextFor(t.shown(), pixelSize, t.bold, wrapPixels, align);
   float x0 = -node.pivot.x * node.size.x, y0 = -node.pivot.y * node.size.y;
   TextBlock(e, toPixels, x0, y0, node.size.x, node.size.y, align, c);
 }
@@ -326,7 +330,7 @@ void Renderer::DrawToast() {
   int pixelSize = std::max(1, static_cast<int>(std::lround(kToastTextSize * s)));
   int wrapPixels = std::max(1, static_cast<int>(std::lround(kToastMaxTextWidth * s)));
   int align = static_cast<int>(engine::ui::TextAlign::Center);
-  const TextEntry& e = TextFor(shown->text, pixelSize, false, wrapPixels, align);
+  const TextEntry& e = TextFor(engine::language::Shown(shown->text), pixelSize, false, wrapPixels, align);
   float tw = e.picture.width / s, th = e.picture.height / s;
   float bw = std::max(tw + 56, 160.0f), bh = std::max(th + 28, 60.0f);
   float x0 = -bw / 2, y0 = -kCanvasHeight / 2 + kToastBottomGap;
@@ -382,6 +386,36 @@ TTF_Font* Renderer::FontFor(int pixelSize, bool bold) {
   return font;
 }
 
+TTF_Font* Renderer::FallbackFor(TTF_Font* font, const std::string& text, int pixelSize, bool bold) {
+  std::u32string missing;
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t c = assets::NextCodepoint(text, i);
+    if (c > 0x20 && !TTF_GlyphIsProvided32(font, c) && missing.find(static_cast<char32_t>(c)) == std::u32string::npos)
+      missing += static_cast<char32_t>(c);
+  }
+  if (missing.empty()) return nullptr;
+  auto [it, fresh] = fallbacks_.try_emplace({missing, bold});
+  if (fresh) {
+    it->second = frontend::FallbackFor(missing, bold);
+    if (it->second.file.empty())
+      engine::Log::Info("no installed font has every character of \"" + text + "\"; it is drawn with boxes");
+  }
+  const FallbackFont& face = it->second;
+  if (face.file.empty()) return nullptr;
+  // The face the desktop would fall back on draws the whole text: mixed faces in one line would
+  // sit on different baselines, and a face with these characters has the Latin ones too.
+  auto key = std::make_tuple(face.file, face.index, pixelSize);
+  if (auto f = fallbackFonts_.find(key); f != fallbackFonts_.end()) return f->second;
+  if (fallbackFonts_.size() >= 16) {
+    for (auto& [k, f] : fallbackFonts_)
+      if (f) TTF_CloseFont(f);
+    fallbackFonts_.clear();
+  }
+  TTF_Font* opened = TTF_OpenFontIndex(face.file.c_str(), pixelSize, face.index);
+  fallbackFonts_[key] = opened;
+  return opened;
+}
+
 const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelSize, bool bold,
                                              int wrapPixels, int align) {
   bool multiline = wrapPixels > 0 || text.find('\n') != std::string::npos;
@@ -393,6 +427,7 @@ const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelS
   if (!inserted) return e;
   TTF_Font* font = FontFor(pixelSize, bold);
   if (!font || text.empty()) return e;
+  if (TTF_Font* other = FallbackFor(font, text, pixelSize, bold)) font = other;
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* surface = nullptr;
   // A wrapped render is as wide as the wrap width; a line that fits is rendered as a line, so

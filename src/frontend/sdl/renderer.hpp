@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -93,6 +94,8 @@ class Renderer {
   const Picture* TextureFor(const engine::Image& image);
   const TextEntry& TextFor(const std::string& text, int pixelSize, bool bold, int wrapPixels, int align);
   TTF_Font* FontFor(int pixelSize, bool bold);
+  // A font that has every character of `text` where `font` lacks some, or null.
+  TTF_Font* FallbackFor(TTF_Font* font, const std::string& text, int pixelSize, bool bold);
 
   // The two primitives, the only drawing that differs between the outputs.
   // Local rect (x0, y0) size (w, h), y up, through `toPixels`.
@@ -129,6 +132,9 @@ class Renderer {
   std::unordered_map<uint64_t, ImageEntry> images_;
   std::map<TextKey, TextEntry> texts_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  // The fallback face for a set of missing characters, and each face opened at a size.
+  std::map<std::pair<std::u32string, bool>, FallbackFont> fallbacks_;
+  std::map<std::tuple<std::string, int, int>, TTF_Font*> fallbackFonts_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };
