@@ -531,7 +531,7 @@ Response Api::Table(const Request& req, const std::string& typed, const std::str
     auto name = String(*body, "card", &refusal);
     if (!name) return refusal;
     const model::Card card = name->size() <= 8 ? model::CardOfName(*name) : model::kNoCard;
-    if (card == model::kNoCard) return Error(400, "bad_card", "\"card\" is a card's name, as the table shows them (\"S_3\")");
+    if (card == model::kNoCard || model::NameOf(card) != *name) return Error(400, "bad_card", "\"card\" is a card's name, as the table shows them (\"S_3\")");
     value = card;
   }
   return Answer(tables_.Move(*caller, *code, *kind, value, TableNow()));

@@ -140,7 +140,7 @@ void Tables::Append(db::Connection& c, Loaded& t, const referee::Move& move, boo
 
 void Tables::Drive(db::Connection& c, Loaded& t, int64_t now) {
   t.deadline.reset();
-  if (!t.inPlay()) return;
+  if (!t.game) return;
   // A match has well under a hundred decisions: the bound only guards against a fault.
   for (int guard = 0; guard < 200 && t.inPlay(); ++guard) {
     Member* player = t.At(t.game->awaited());
@@ -156,7 +156,8 @@ void Tables::Drive(db::Connection& c, Loaded& t, int64_t now) {
     }
     Append(c, t, t.game->RobotMove(t.robots), true, now);
   }
-  if (!t.inPlay()) Judge(c, t, now);
+  // Once per match: the judged row is written only once, whichever request saw the end.
+  if (t.changed && !t.inPlay()) Judge(c, t, now);
 }
 
 void Tables::Judge(db::Connection& c, Loaded& t, int64_t now) {
@@ -541,10 +542,12 @@ std::optional<Tables::Stored> Tables::StoredMatch(const std::string& code, int64
     Stored s;
     s.seed = static_cast<uint64_t>(t[0][1].Int());
     s.firstTurn = static_cast<int>(t[0][2].Int());
-    for (const auto& m : c.Exec("SELECT seat, kind, value FROM table_moves WHERE table_id = $1 AND match_no = $2 ORDER BY n",
-                                {Param::Text(t[0][0].value), Param::Int(number)}))
+    for (const auto& m : c.Exec("SELECT seat, kind, value, robot FROM table_moves WHERE table_id = $1 AND match_no = $2 ORDER BY n",
+                                {Param::Text(t[0][0].value), Param::Int(number)})) {
       s.moves.push_back({static_cast<int>(m[0].Int()), referee::KindOf(m[1].value).value_or(referee::Kind::Bid),
                          static_cast<int>(m[2].Int())});
+      s.byRobot.push_back(m[3].Int() != 0);
+    }
     return s;
   });
 }

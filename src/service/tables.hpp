@@ -88,6 +88,7 @@ class Tables {
     uint64_t seed = 0;
     int firstTurn = 0;
     std::vector<referee::Move> moves;
+    std::vector<bool> byRobot;  // beside each move: a robot made it
   };
   std::optional<Stored> StoredMatch(const std::string& code, int64_t number);
 
