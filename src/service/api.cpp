@@ -333,20 +333,25 @@ Response Api::ReportScore(const Request& req) {
   return Json(200, {{"score", *score}});
 }
 
-Response Api::Leaderboard(const Request& req) {
-  int top = 10;
+std::optional<Response> Api::BoardRequest(const Request& req, int* top, std::optional<Caller>* caller) {
   if (auto it = req.query.find("top"); it != req.query.end()) {
     const std::string& t = it->second;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), top);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || top < 0 || top > kMaxTop)
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *top);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || *top < 0 || *top > kMaxTop)
       return Error(400, "bad_top", "top must be a whole number from 0 to " + std::to_string(kMaxTop));
   }
-  std::optional<Caller> caller;
   if (!req.authorization.empty()) {
     Response refusal;
-    caller = Authenticated(req, &refusal);
-    if (!caller) return refusal;
+    *caller = Authenticated(req, &refusal);
+    if (!*caller) return refusal;
   }
+  return std::nullopt;
+}
+
+Response Api::Leaderboard(const Request& req) {
+  int top = 10;
+  std::optional<Caller> caller;
+  if (auto refusal = BoardRequest(req, &top, &caller)) return *refusal;
   Board b = store_.Leaderboard(top, caller);
   json entries = json::array();
   for (const auto& e : b.entries) entries.push_back(EntryJson(e));
@@ -539,18 +544,8 @@ Response Api::Table(const Request& req, const std::string& typed, const std::str
 
 Response Api::Ratings(const Request& req) {
   int top = 10;
-  if (auto it = req.query.find("top"); it != req.query.end()) {
-    const std::string& t = it->second;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), top);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || top < 0 || top > kMaxTop)
-      return Error(400, "bad_top", "top must be a whole number from 0 to " + std::to_string(kMaxTop));
-  }
   std::optional<Caller> caller;
-  if (!req.authorization.empty()) {
-    Response refusal;
-    caller = Authenticated(req, &refusal);
-    if (!caller) return refusal;
-  }
+  if (auto refusal = BoardRequest(req, &top, &caller)) return *refusal;
   std::optional<RatingEntry> mine;
   auto entryJson = [](const RatingEntry& e) {
     json j = {{"rank", e.rank}, {"rating", e.rating}, {"matches", e.matches}};

@@ -89,6 +89,9 @@ class Api {
   Response LinkCode(const Request& request);
   Response Join(const Request& request);
   Response ReportScore(const Request& request);
+  // A board's arguments: `top` (left as it is when not given) and the caller, who is optional;
+  // the refusal when either is wrong.
+  std::optional<Response> BoardRequest(const Request& request, int* top, std::optional<Caller>* caller);
   Response Leaderboard(const Request& request);
   Response ReadSlot(const Request& request, const std::string& name);
   Response WriteSlot(const Request& request, const std::string& name);
