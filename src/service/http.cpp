@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -133,18 +134,32 @@ void HttpServer::Watch() {
         ++it;
       }
     }
+    // Answered by the workers, so that one slow answer holds up neither the others nor the
+    // next look.
+    for (const Held& h : ready) answering_.push_back(h);
+    if (!ready.empty()) answer_.notify_all();
+  }
+  answersDone_ = true;
+  answer_.notify_all();
+}
+
+void HttpServer::AnswerHeld() {
+  std::unique_lock lock(heldMutex_);
+  for (;;) {
+    answer_.wait(lock, [&] { return !answering_.empty() || answersDone_; });
+    if (answering_.empty()) return;
+    Held h = answering_.front();
+    answering_.pop_front();
     lock.unlock();
-    for (const Held& h : ready) {
-      Response a;
-      try {
-        a = h.exchange->waiting->answer();
-      } catch (const std::exception& e) {
-        Log(std::string("a waiting request failed: ") + e.what());
-        a = Refusal(503, "store_unavailable", "the store does not answer; try again shortly");
-      }
-      h.exchange->answer = std::move(a);
-      MHD_resume_connection(static_cast<MHD_Connection*>(h.connection));
+    Response a;
+    try {
+      a = h.exchange->waiting->answer();
+    } catch (const std::exception& e) {
+      Log(std::string("a waiting request failed: ") + e.what());
+      a = Refusal(503, "store_unavailable", "the store does not answer; try again shortly");
     }
+    h.exchange->answer = std::move(a);
+    MHD_resume_connection(static_cast<MHD_Connection*>(h.connection));
     lock.lock();
   }
 }
@@ -208,6 +223,7 @@ bool HttpServer::Start(std::string* why) {
     wake_.notify_one();
   });
   watcher_ = std::thread([this] { Watch(); });
+  for (unsigned i = 0; i < std::max(1u, options_.threads); ++i) answerers_.emplace_back([this] { AnswerHeld(); });
   return true;
 }
 
@@ -293,6 +309,8 @@ void HttpServer::Drain(std::chrono::milliseconds limit) {
     wake_.notify_one();
   }
   if (watcher_.joinable()) watcher_.join();
+  for (auto& t : answerers_) t.join();
+  answerers_.clear();
   const auto until = std::chrono::steady_clock::now() + limit;
   while (inFlight_ > 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   MHD_stop_daemon(daemon_);

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "service/api.hpp"
 
@@ -53,6 +55,7 @@ class HttpServer {
   // The waiting requests: their connections are suspended, and one thread looks at the store
   // for all of them at once, every kWatchInterval or when this process changed a table.
   void Watch();
+  void AnswerHeld();
   struct Held {
     void* connection;
     Exchange* exchange;
@@ -60,9 +63,13 @@ class HttpServer {
   std::mutex heldMutex_;
   std::condition_variable wake_;
   std::list<Held> held_;
+  std::deque<Held> answering_;  // ready, for the answerers
+  std::condition_variable answer_;
   bool nudged_ = false;
   bool stopping_ = false;
+  bool answersDone_ = false;
   std::thread watcher_;
+  std::vector<std::thread> answerers_;
 
   std::atomic<int> inFlight_{0};
   std::atomic<bool> draining_{false};

@@ -118,8 +118,10 @@ std::optional<Tables::Loaded> Tables::Load(db::Connection& c, const std::string&
     return t;
   }
   t.game.emplace(t.seed, t.matchNo, t.firstTurn);
-  for (const auto& m : c.Exec("SELECT seat, kind, value FROM table_moves WHERE table_id = $1 AND match_no = $2 ORDER BY n",
-                              {Param::Text(t.id), Param::Int(t.matchNo)})) {
+  // Moves are only ever appended: the first `moves` are the match as the table's row stands,
+  // even when a look without the lock runs beside a move being made.
+  for (const auto& m : c.Exec("SELECT seat, kind, value FROM table_moves WHERE table_id = $1 AND match_no = $2 AND n < $3 ORDER BY n",
+                              {Param::Text(t.id), Param::Int(t.matchNo), Param::Int(moves)})) {
     auto kind = referee::KindOf(m[1].value);
     if (!kind || t.game->Apply({static_cast<int>(m[0].Int()), *kind, static_cast<int>(m[2].Int())}) != model::Refusal::None)
       throw std::runtime_error("table " + t.code + " holds a move its match refuses");
@@ -432,7 +434,32 @@ TableAnswer Tables::Deal(const Caller& caller, const std::string& code, int64_t 
   });
 }
 
+bool Tables::Settled(const Loaded& t, int64_t now) {
+  if (!t.inPlay()) return true;
+  const Member* player = t.At(t.game->awaited());
+  return player && !player->away && now < std::min(t.turnSince + t.turnMs, player->seenAt + kGoneMs);
+}
+
 TableAnswer Tables::View(const Caller& caller, const std::string& code, bool returning, int64_t now) {
+  // Most looks change nothing: read, without the table's lock, unless a robot has a move to
+  // make, the caller is back from away, or its presence wants refreshing.
+  std::optional<TableAnswer> read;
+  std::optional<referee::Game> built;
+  std::string id;
+  store_.pool().Run([&](db::Connection& c) {
+    auto t = Load(c, code, false);
+    const Member* me = t ? t->ByAccount(caller.account) : nullptr;
+    if (!me) {
+      read = NoSuchTable();
+      return;
+    }
+    if (!Settled(*t, now) || (returning && me->away) || now - me->seenAt >= kSeenRefreshMs) return;
+    read = TableAnswer{200, Describe(*t, me->number, now)};
+    built = t->game;
+    id = t->id;
+  });
+  if (built) Keep(id, *built);
+  if (read) return *read;
   return Change(caller, code, now, [&](db::Connection&, Loaded& t, int member) -> std::optional<TableAnswer> {
     for (auto& m : t.members)
       if (m.number == member && returning && m.away) {

@@ -55,6 +55,8 @@ class Tables {
   // kMaxWaitMs) has lost its connection.
   static constexpr int64_t kGoneMs = 45'000;
   static constexpr int64_t kMaxWaitMs = 20'000;
+  // A look at the table writes the member's presence when it is older than this.
+  static constexpr int64_t kSeenRefreshMs = 5'000;
   static constexpr int kCodeLength = 6;
   static constexpr int kMaxMembers = 12;
   static constexpr int64_t kStartRating = 1500;
@@ -95,6 +97,8 @@ class Tables {
  private:
   struct Loaded;
   std::optional<Loaded> Load(db::Connection& c, const std::string& code, bool forUpdate);
+  // Nothing for Drive to do at `now`: no robot's move is due.
+  static bool Settled(const Loaded& t, int64_t now);
   // Robots play every decision that is not a present player's, from `now`.
   void Drive(db::Connection& c, Loaded& t, int64_t now);
   void Append(db::Connection& c, Loaded& t, const referee::Move& move, bool robot, int64_t now);
