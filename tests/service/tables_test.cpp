@@ -288,18 +288,25 @@ TEST_P(TablesOnStore, TwoPlayersAndTwoRobotsToTheEndWithOneGoneAndBack) {
 
   std::vector<Careless> players{Careless(ann, 1), Careless(bob, 2)};
   std::vector<Seen> seen;
-  // Bob's client goes away at his second decision, and comes back a round and a half later.
+  // Bob's client goes away at his first decision, and comes back once a robot has made two of
+  // his (the one he let pass, and the next at once).
   int bobsTurns = 0, timedOutAt = -1;
   bool bobGone = false, bobBack = false;
+  auto robotMovesForBob = [&] {
+    auto stored = api.tables().StoredMatch(code, 1);
+    int n = 0;
+    for (size_t i = 0; stored && i < stored->moves.size(); ++i) n += stored->moves[i].seat == 2 && stored->byRobot[i];
+    return n;
+  };
   auto act = [&](size_t player, const json& table) {
-    if (player == 0 && timedOutAt >= 0 && !bobBack && table["match"]["moves"].get<int>() >= timedOutAt + 6) {
+    if (player == 0 && timedOutAt >= 0 && !bobBack && robotMovesForBob() >= 2) {
       EXPECT_EQ(table["seats"][2]["playedBy"], "robot") << "away, Bob's seat is a robot's at every decision";
       bobBack = true;
       Reply back = Call("GET", "/v1/tables/" + code, "", bob);
       EXPECT_EQ(back.body["seats"][2]["playedBy"], "player") << "his next look at the table gives Bob his seat back";
     }
     if (player != 1) return true;
-    if (++bobsTurns == 2) bobGone = true;
+    if (++bobsTurns == 1) bobGone = true;
     return !bobGone || bobBack;
   };
   auto idle = [&] {
@@ -424,6 +431,31 @@ TEST_P(TablesOnStore, LeavingHandsTheSeatToARobotForGood) {
   CheckAnswers(*stored, 1, seen);
   // Left, yet rated: leaving a match does not keep a rating from it.
   EXPECT_EQ(Ratings(bob)["player"]["matches"], 1);
+}
+
+TEST_P(TablesOnStore, ASeatWhosePlayerIsGoneIsARobotsBeforeItsTurnTimeIsOver) {
+  Credential ann = NewAccount("Ann"), bob = NewAccount("Bob");
+  const std::string code = Open(ann, {{"turnSeconds", 120}});
+  const std::string t = "/v1/tables/" + code;
+  ASSERT_EQ(Call("POST", t + "/join", "", bob).status, 200);
+  const int64_t heardOfBob = now;
+  // Bob alone at the table, three robots; Ann watches.
+  ASSERT_EQ(Call("PUT", t + "/seats", json{{"seats", {nullptr, 1, nullptr, nullptr}}}.dump(), ann).status, 200);
+  now += 40'000;
+  Reply dealt = Call("POST", t + "/deal", "", ann);
+  ASSERT_EQ(dealt.status, 200);
+  ASSERT_EQ(dealt.body["match"]["turn"], 1) << "the robots have made their decisions up to Bob's";
+  EXPECT_EQ(dealt.body["match"]["turnEndsIn"], service::Tables::kGoneMs - 40'000) << "the sooner of 120 s and Bob's 45 s";
+  const int moves = dealt.body["match"]["moves"];
+  now = heardOfBob + service::Tables::kGoneMs - 1;
+  EXPECT_EQ(Call("GET", t, "", ann).body["match"]["moves"], moves);
+  now += 1;
+  Reply gone = Call("GET", t, "", ann);
+  EXPECT_GT(gone.body["match"]["moves"].get<int>(), moves) << "45 s without a word from Bob: a robot plays his seat";
+  EXPECT_EQ(gone.body["seats"][1]["playedBy"], "robot");
+  // Back: his seat again, and a full turn time for his next decision.
+  Reply back = Call("GET", t, "", bob);
+  EXPECT_EQ(back.body["seats"][1]["playedBy"], "player");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, TablesOnStore, ::testing::Values("sqlite", "postgresql"));
