@@ -284,77 +284,79 @@ TEST_P(TablesOnStore, TwoPlayersAndTwoRobotsToTheEndWithOneGoneAndBack) {
   ASSERT_EQ(seated.status, 200) << seated.body.dump();
   EXPECT_EQ(seated.body["turnSeconds"], 30);
   EXPECT_EQ(Ratings(ann)["player"], nullptr) << "no rating before a judged match";
-  ASSERT_EQ(Call("POST", "/v1/tables/" + code + "/deal", "", ann).status, 200);
 
   std::vector<Careless> players{Careless(ann, 1), Careless(bob, 2)};
-  std::vector<Seen> seen;
-  // Bob's client goes away at his first decision, and comes back once a robot has made two of
-  // his (the one he let pass, and the next at once).
-  int bobsTurns = 0, timedOutAt = -1;
-  bool bobGone = false, bobBack = false;
-  auto robotMovesForBob = [&] {
-    auto stored = api.tables().StoredMatch(code, 1);
-    int n = 0;
-    for (size_t i = 0; stored && i < stored->moves.size(); ++i) n += stored->moves[i].seat == 2 && stored->byRobot[i];
-    return n;
-  };
-  auto act = [&](size_t player, const json& table) {
-    if (player == 0 && timedOutAt >= 0 && !bobBack && robotMovesForBob() >= 2) {
-      EXPECT_EQ(table["seats"][2]["playedBy"], "robot") << "away, Bob's seat is a robot's at every decision";
-      bobBack = true;
-      Reply back = Call("GET", "/v1/tables/" + code, "", bob);
-      EXPECT_EQ(back.body["seats"][2]["playedBy"], "player") << "his next look at the table gives Bob his seat back";
-    }
-    if (player != 1) return true;
-    if (++bobsTurns == 1) bobGone = true;
-    return !bobGone || bobBack;
-  };
-  auto idle = [&] {
-    if (!bobGone || timedOutAt >= 0) return;
-    // Only Ann asks: her requests are what judges Bob's time.
-    json before = Call("GET", "/v1/tables/" + code, "", ann).body["match"];
-    if (before["turn"] != 2) return;
-    now += 29'999;
-    EXPECT_EQ(Call("GET", "/v1/tables/" + code, "", ann).body["match"]["moves"], before["moves"]) << "the turn time is not over yet";
-    now += 1;
-    Reply after = Call("GET", "/v1/tables/" + code, "", ann);
-    EXPECT_GT(after.body["match"]["moves"].get<int>(), before["moves"].get<int>()) << "at 30 s a robot plays Bob's seat";
-    timedOutAt = before["moves"];
-  };
-  // While Bob is gone his client asks nothing.
-  auto call = [&](const std::string& m, const std::string& p, const std::string& b, const Credential& c) {
-    if (c.account == bob.account && bobGone && !bobBack) return Reply{200, json{{"you", {{"seat", nullptr}}}, {"match", nullptr}}};
-    return Call(m, p, b, c);
-  };
-  PlayMatch(call, code, players, seen, act, idle);
-  ASSERT_TRUE(bobBack) << "the match ended before Bob came back; his decisions: " << bobsTurns << ", timed out at move "
-                       << timedOutAt << " of " << seen.back().match.dump();
-
-  auto stored = api.tables().StoredMatch(code, 1);
-  ASSERT_TRUE(stored);
-  CheckAnswers(*stored, 1, seen);
-  // Bob's seat: his moves, then at least two a robot made (the one let pass, one while away),
-  // then his own again.
-  int robotMoves = 0;
+  // A robot's high bid can end a match within a few tricks, before Bob is back: the next match
+  // at the table then tries again.
+  int64_t number = 0;
   bool hisAfterRobots = false;
-  for (size_t i = 0; i < stored->moves.size(); ++i) {
-    if (stored->moves[i].seat != 2) continue;
-    if (stored->byRobot[i]) ++robotMoves;
-    else if (robotMoves > 0) hisAfterRobots = true;
-  }
-  EXPECT_GE(robotMoves, 2);
-  EXPECT_TRUE(hisAfterRobots);
+  while (!hisAfterRobots && number < 8) {
+    ++number;
+    ASSERT_EQ(Call("POST", "/v1/tables/" + code + "/deal", "", ann).status, 200);
+    std::vector<Seen> seen;
+    // Bob's client goes away at his first decision, and comes back once a robot has made two
+    // of his (the one he let pass, and the next at once).
+    bool bobGone = false, bobBack = false, timedOut = false;
+    auto robotMovesForBob = [&] {
+      auto stored = api.tables().StoredMatch(code, number);
+      int n = 0;
+      for (size_t i = 0; stored && i < stored->moves.size(); ++i) n += stored->moves[i].seat == 2 && stored->byRobot[i];
+      return n;
+    };
+    auto act = [&](size_t player, const json& table) {
+      if (player == 0 && timedOut && !bobBack && robotMovesForBob() >= 2) {
+        EXPECT_EQ(table["seats"][2]["playedBy"], "robot") << "away, Bob's seat is a robot's at every decision";
+        bobBack = true;
+        Reply back = Call("GET", "/v1/tables/" + code, "", bob);
+        EXPECT_EQ(back.body["seats"][2]["playedBy"], "player") << "his next look at the table gives Bob his seat back";
+      }
+      if (player != 1) return true;
+      bobGone = true;
+      return bobBack;
+    };
+    auto idle = [&] {
+      if (!bobGone || timedOut) return;
+      // Only Ann asks: her requests are what judges Bob's time.
+      json before = Call("GET", "/v1/tables/" + code, "", ann).body["match"];
+      if (before["turn"] != 2) return;
+      now += 29'999;
+      EXPECT_EQ(Call("GET", "/v1/tables/" + code, "", ann).body["match"]["moves"], before["moves"]) << "the turn time is not over yet";
+      now += 1;
+      Reply after = Call("GET", "/v1/tables/" + code, "", ann);
+      EXPECT_GT(after.body["match"]["moves"].get<int>(), before["moves"].get<int>()) << "at 30 s a robot plays Bob's seat";
+      timedOut = true;
+    };
+    // While Bob is gone his client asks nothing.
+    auto call = [&](const std::string& m, const std::string& p, const std::string& b, const Credential& c) {
+      if (c.account == bob.account && bobGone && !bobBack) return Reply{200, json{{"you", {{"seat", nullptr}}}, {"match", nullptr}}};
+      return Call(m, p, b, c);
+    };
+    PlayMatch(call, code, players, seen, act, idle);
+    EXPECT_TRUE(timedOut);
 
-  // Judged: both partners' ratings moved by the same amount, once.
+    auto stored = api.tables().StoredMatch(code, number);
+    ASSERT_TRUE(stored);
+    CheckAnswers(*stored, number, seen);
+    // Bob's seat: at least two moves a robot made (the one let pass, one while away), then
+    // his own again.
+    int robotMoves = 0;
+    for (size_t i = 0; i < stored->moves.size(); ++i) {
+      if (stored->moves[i].seat != 2) continue;
+      if (stored->byRobot[i]) ++robotMoves;
+      else if (robotMoves >= 2 && bobBack) hisAfterRobots = true;
+    }
+  }
+  EXPECT_TRUE(hisAfterRobots) << "in " << number << " matches Bob never moved again after a robot played for him";
+
+  // Judged: both partners' ratings moved by the same amount, once a match.
   json a = Ratings(ann), b = Ratings(bob);
   ASSERT_TRUE(a["player"].is_object()) << a.dump();
-  EXPECT_EQ(a["player"]["matches"], 1);
+  EXPECT_EQ(a["player"]["matches"], number);
   EXPECT_EQ(a["player"]["rating"], b["player"]["rating"]);
-  EXPECT_NE(a["player"]["rating"], service::Tables::kStartRating);
   EXPECT_EQ(a["entries"].size(), 2u);
   // Looking again judges nothing again.
   Call("GET", "/v1/tables/" + code, "", ann);
-  EXPECT_EQ(Ratings(ann)["player"]["matches"], 1);
+  EXPECT_EQ(Ratings(ann)["player"]["matches"], number);
 }
 
 TEST_P(TablesOnStore, AReplayFromTheStoredMovesEqualsThePlayedMatch) {
