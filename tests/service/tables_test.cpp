@@ -431,8 +431,13 @@ TEST_P(TablesOnStore, LeavingHandsTheSeatToARobotForGood) {
   auto stored = api.tables().StoredMatch(code, 1);
   ASSERT_TRUE(stored);
   CheckAnswers(*stored, 1, seen);
-  // Left, yet rated: leaving a match does not keep a rating from it.
-  EXPECT_EQ(Ratings(bob)["player"]["matches"], 1);
+  // Left, yet rated: leaving a match does not keep a rating from it. Two partnerships of
+  // newcomers (a robot's seat counts as one): half the stake either way.
+  json rated = Ratings(bob)["player"];
+  EXPECT_EQ(rated["matches"], 1);
+  EXPECT_EQ(std::abs(rated["rating"].get<int64_t>() - service::Tables::kStartRating), service::Tables::kRatingK / 2);
+  EXPECT_EQ(Ratings(ann)["player"]["rating"].get<int64_t>() + rated["rating"].get<int64_t>(), 2 * service::Tables::kStartRating)
+      << "Ann and Bob sat on opposite sides";
 }
 
 TEST_P(TablesOnStore, ASeatWhosePlayerIsGoneIsARobotsBeforeItsTurnTimeIsOver) {
