@@ -421,7 +421,18 @@ Response Api::WriteSlot(const Request& req, const std::string& name) {
   return Json(200, {{"revision", *revision}, {"totalGamePlay", slot.totalGamePlay}});
 }
 
-int64_t Api::TableNow() { return ownClock_ ? now_() : store_.Clock(); }
+int64_t Api::TableNow() {
+  if (ownClock_) return now_();
+  // The store's clock, as this host's clock plus the difference between the two, measured
+  // again every second: every process judges a table's time by the same clock without a query
+  // for every request.
+  const int64_t steady = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (steady - clockMeasuredAt_.load() >= 1000) {
+    clockOffset_ = store_.Clock() - SystemNow();
+    clockMeasuredAt_ = steady;
+  }
+  return SystemNow() + clockOffset_.load();
+}
 
 std::map<std::string, TableMark> Api::TableMarks(const std::vector<std::string>& ids) { return tables_.Marks(ids); }
 

@@ -2,6 +2,7 @@
 // The service's requests and answers, apart from any HTTP library: a request is a method, a
 // path, its query arguments, the Authorization header, the body and the peer's address; an
 // answer is a status, JSON text and headers. docs/service-api.md describes every one.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -105,6 +106,8 @@ class Api {
   std::function<int64_t()> now_;
   RateLimiter byAddress_, byAccount_;
   bool ownClock_ = false;  // `now_` was given: tables are judged by it too
+  std::atomic<int64_t> clockOffset_{0};  // the store's clock less this host's, ms
+  std::atomic<int64_t> clockMeasuredAt_{INT64_MIN / 2};  // steady ms
   Tables tables_;
   std::function<void()> tableChanged_;
 };

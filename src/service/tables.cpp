@@ -283,8 +283,11 @@ TableAnswer Tables::Change(const Caller& caller, const std::string& code, int64_
       c.Rollback();
       return NoSuchTable();
     }
-    me->seenAt = now;
-    me->dirty = true;
+    // Presence is written now and then, not with every request.
+    if (now - me->seenAt >= kSeenRefreshMs) {
+      me->seenAt = now;
+      me->dirty = true;
+    }
     const int member = me->number;
     if (auto refused = change(c, *t, member)) {
       c.Rollback();
@@ -464,6 +467,7 @@ TableAnswer Tables::View(const Caller& caller, const std::string& code, bool ret
     for (auto& m : t.members)
       if (m.number == member && returning && m.away) {
         m.away = false;
+        m.dirty = true;
         t.changed = true;
       }
     return std::nullopt;
@@ -480,6 +484,7 @@ TableAnswer Tables::Move(const Caller& caller, const std::string& code, referee:
     // A seat a robot played is its player's again from this move on.
     if (me->away) {
       me->away = false;
+      me->dirty = true;
       t.changed = true;
     }
     const referee::Move move{*me->seat, kind, value};
@@ -493,7 +498,10 @@ TableAnswer Tables::Move(const Caller& caller, const std::string& code, referee:
 TableAnswer Tables::Leave(const Caller& caller, const std::string& code, int64_t now) {
   return Change(caller, code, now, [&](db::Connection&, Loaded& t, int member) -> std::optional<TableAnswer> {
     for (auto& m : t.members)
-      if (m.number == member) m.left = true;
+      if (m.number == member) {
+        m.left = true;
+        m.dirty = true;
+      }
     t.changed = true;
     return std::nullopt;
   });
