@@ -6,7 +6,9 @@
 // status. Seats spread over the URLs and move to the next one when theirs stops answering, so a
 // process killed mid-load leaves its seats to the other.
 //
-// usage: tables_load URLS --tables N [--seconds S]
+// usage: tables_load URLS --tables N [--seconds S] [--think MS]
+//   --think MS  a seat waits this long before each move (0: robot speed, every table as fast as
+//               the service answers; the latencies are then those of a saturated service)
 #include <httplib.h>
 
 #include <algorithm>
@@ -109,16 +111,18 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: tables_load URLS --tables N [--seconds S]\n");
+    std::fprintf(stderr, "usage: tables_load URLS --tables N [--seconds S] [--think MS]\n");
     return 2;
   }
   const std::vector<std::string> urls = Split(argv[1]);
   int tables = 10;
   double seconds = 20;
+  int think = 0;
   for (int i = 2; i + 1 < argc; i += 2) {
     std::string k = argv[i];
     if (k == "--tables") tables = std::stoi(argv[i + 1]);
     else if (k == "--seconds") seconds = std::stod(argv[i + 1]);
+    else if (k == "--think") think = std::stoi(argv[i + 1]);
   }
   Figures figures;
   const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -195,6 +199,7 @@ int main(int argc, char** argv) {
               continue;
             }
             if (m["turn"] == static_cast<int>(s)) {
+              if (think > 0) std::this_thread::sleep_for(std::chrono::milliseconds(think));
               const auto t0 = Clock::now();
               {
                 std::lock_guard l(sent->m);
@@ -223,6 +228,7 @@ int main(int argc, char** argv) {
   json statuses = json::object();
   for (auto [s, n] : figures.statuses) statuses[std::to_string(s)] = n;
   json line = {{"tables", tables},
+               {"think_ms", think},
                {"failed_tables", failed.load()},
                {"matches", figures.matches},
                {"moves", figures.moveMs.size()},

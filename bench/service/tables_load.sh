@@ -7,12 +7,14 @@
 # accepted move was one the rules allowed, none was lost: the replay would refuse a gap).
 # Needs a release build (cmake --preset release && cmake --build --preset release) and the
 # postgresql package.
-# usage: bench/service/tables_load.sh [BUILD_DIR] [TABLES] [SECONDS]
+# usage: bench/service/tables_load.sh [BUILD_DIR] [TABLES] [SECONDS] [THINK_MS]
+#   THINK_MS: each seat's pause before a move (default 0, robot speed: the service saturated)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build/release}"
 tables="${2:-1000}"
 secs="${3:-30}"
+think="${4:-0}"
 svc="$(realpath "$build/tarnwick-service")"
 load="$(realpath "$build/bench/tarnwick_tables_load")"
 work="$(mktemp -d /tmp/tarnwick-tables.XXXXXX)"
@@ -47,11 +49,11 @@ start_service a "$p1" "$store"
 start_service b "$p2" "$store"
 urls="http://127.0.0.1:$p1,http://127.0.0.1:$p2"
 
-echo "PostgreSQL, 2 processes, $tables tables of four players, ${secs} s:"
-"$load" "$urls" --tables "$tables" --seconds "$secs"
+echo "PostgreSQL, 2 processes, $tables tables of four players, ${secs} s, ${think} ms before each move:"
+"$load" "$urls" --tables "$tables" --seconds "$secs" --think "$think"
 
 echo "The same, one process killed half-way:"
-"$load" "$urls" --tables "$tables" --seconds "$secs" >"$work/kill.out" &
+"$load" "$urls" --tables "$tables" --seconds "$secs" --think "$think" >"$work/kill.out" &
 loader=$!
 sleep "$(( secs / 2 ))"
 kill -KILL "$pid_a"
