@@ -289,8 +289,19 @@ TableAnswer Tables::Change(const Caller& caller, const std::string& code, int64_
       me->dirty = true;
     }
     const int member = me->number;
+    // Time first: a decision whose time ran out is the robot's, even when its player's move
+    // comes before anyone else served the table.
+    Drive(c, *t, now);
     if (auto refused = change(c, *t, member)) {
-      c.Rollback();
+      // What time decided stands; the refused request changed nothing else.
+      if (t->changed) {
+        Save(c, *t, now);
+        c.Commit();
+        kept = t->game;
+        id = t->id;
+      } else {
+        c.Rollback();
+      }
       return *refused;
     }
     Drive(c, *t, now);

@@ -465,6 +465,34 @@ TEST_P(TablesOnStore, ASeatWhosePlayerIsGoneIsARobotsBeforeItsTurnTimeIsOver) {
   EXPECT_EQ(back.body["seats"][1]["playedBy"], "player");
 }
 
+TEST_P(TablesOnStore, AMoveAfterItsTurnTimeIsTheRobots) {
+  Credential ann = NewAccount("Ann"), bob = NewAccount("Bob");
+  const std::string code = Open(ann, {{"turnSeconds", 15}});
+  const std::string t = "/v1/tables/" + code;
+  ASSERT_EQ(Call("POST", t + "/join", "", bob).status, 200);
+  ASSERT_EQ(Call("PUT", t + "/seats", json{{"seats", {0, nullptr, 1, nullptr}}}.dump(), ann).status, 200);
+  ASSERT_EQ(Call("POST", t + "/deal", "", ann).status, 200);
+  Careless careful(ann, 9);
+  json match = Call("GET", t, "", bob).body["match"];
+  for (int i = 0; i < 200 && match["turn"] != 2 && !match.contains("result"); ++i) {
+    if (match["turn"] == 0) Call("POST", t + "/moves", careful.RandomMove(match).dump(), ann);
+    match = Call("GET", t, "", bob).body["match"];
+  }
+  ASSERT_EQ(match["turn"], 2) << "Bob's turn came";
+  const int moves = match["moves"];
+  json move = match["phase"] == "playing" ? (match["legal"].empty() ? json{{"kind", "call"}} : json{{"kind", "play"}, {"card", match["legal"][0]}})
+                                          : json{{"kind", "bid"}, {"bid", match["bidder"].is_null() ? 16 : 0}};
+  if (match["phase"] == "hidingTrump") move = {{"kind", "hide"}, {"card", match["hand"][0]}};
+  now += 15'000;
+  Reply late = Call("POST", t + "/moves", move.dump(), bob);
+  EXPECT_EQ(late.status == 200 ? "taken" : late.body.value("error", ""), "move_refused") << "15 s on, the decision was the robot's";
+  auto stored = api.tables().StoredMatch(code, 1);
+  ASSERT_TRUE(stored);
+  ASSERT_GT(stored->moves.size(), static_cast<size_t>(moves));
+  EXPECT_EQ(stored->moves[static_cast<size_t>(moves)].seat, 2);
+  EXPECT_TRUE(stored->byRobot[static_cast<size_t>(moves)]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, TablesOnStore, ::testing::Values("sqlite", "postgresql"));
 
 // ---- Real service processes ----
