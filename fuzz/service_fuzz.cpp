@@ -1,5 +1,6 @@
 // The games service's request handling from any bytes, over an in-memory SQLite store. Input:
-// a request line ("METHOD TARGET"), an Authorization line ("@" for a real account's own
+// a request line ("METHOD TARGET"; "{code}" in the target stands for the code of an online
+// table the real account opened and dealt), an Authorization line ("@" for a real account's own
 // credential, empty for none, else the header as it is), then the body. Every answer has one
 // of the documented statuses (never a 500: the store refused nothing it was given), is JSON
 // when it has a body, and never holds the real account's secret.
@@ -20,7 +21,7 @@ struct World {
   service::Store store{{service::db::Dialect::Sqlite, ":memory:"}, 1};
   int64_t now = 1'800'000'000'000;
   service::Api api{store, Unlimited(), [this] { return now; }};
-  std::string secret, authorization;
+  std::string secret, authorization, code;
 
   static service::ApiLimits Unlimited() {
     service::ApiLimits l;
@@ -33,6 +34,9 @@ struct World {
     service::NewCredential c = store.CreateAccount(now);
     secret = c.secret;
     authorization = "Basic " + service::crypto::Base64(c.account + ":" + c.secret);
+    const service::Caller caller{c.account, ""};
+    code = api.tables().Open(caller, {}, now).body.value("code", "");
+    api.tables().Deal(caller, code, now);
   }
 };
 
@@ -61,13 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
   std::string first = Line(in);
   size_t sp = first.find(' ');
-  service::Request r = service::RequestFor(first.substr(0, sp), sp == std::string::npos ? "" : first.substr(sp + 1));
+  std::string target = sp == std::string::npos ? "" : first.substr(sp + 1);
+  for (size_t at; (at = target.find("{code}")) != std::string::npos;) target.replace(at, 6, w.code);
+  service::Request r = service::RequestFor(first.substr(0, sp), target);
   std::string auth = Line(in);
   r.authorization = auth == "@" ? w.authorization : auth;
   r.body = std::string(in.substr(0, service::Api::kMaxBody));
   r.peer = "127.0.0.1";
   w.now += 1000;
   service::Response answer = w.api.Handle(r);
+  if (answer.waiting) answer = answer.waiting->answer();
   FUZZ_CHECK(Documented(answer.status));
   FUZZ_CHECK(answer.status != 204 || answer.body.empty());
   if (!answer.body.empty()) FUZZ_CHECK(nlohmann::json::parse(answer.body, nullptr, false).is_object());

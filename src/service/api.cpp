@@ -7,6 +7,7 @@
 #include "service/crypto.hpp"
 #include "service/log.hpp"
 #include "service/text.hpp"
+#include "model/model.hpp"
 #include "services/savedata.hpp"
 
 namespace service {
@@ -159,9 +160,11 @@ Request RequestFor(const std::string& method, const std::string& target) {
 Api::Api(Store& store, ApiLimits limits, std::function<int64_t()> now)
     : store_(store),
       limits_(limits),
-      now_(now ? std::move(now) : std::function<int64_t()>(SystemNow)),
+      now_(now ? now : std::function<int64_t()>(SystemNow)),
       byAddress_(limits.addressRate, limits.addressBurst),
-      byAccount_(limits.accountRate, limits.accountBurst) {}
+      byAccount_(limits.accountRate, limits.accountBurst),
+      ownClock_(static_cast<bool>(now)),
+      tables_(store) {}
 
 Response Api::Handle(const Request& request) {
   Response r;
@@ -205,6 +208,19 @@ Response Api::Route(const Request& req) {
   if (p == "/v1/accounts/join") return m == "POST" ? Join(req) : NotAllowed("POST");
   if (p == "/v1/scores") return m == "POST" ? ReportScore(req) : NotAllowed("POST");
   if (p == "/v1/leaderboard") return m == "GET" ? Leaderboard(req) : NotAllowed("GET");
+  if (p == "/v1/ratings") return m == "GET" ? Ratings(req) : NotAllowed("GET");
+  if (p == "/v1/tables") return m == "POST" ? OpenTable(req) : NotAllowed("POST");
+  if (p.starts_with("/v1/tables/")) {
+    std::string rest = p.substr(11);
+    size_t slash = rest.find('/');
+    std::string code = rest.substr(0, slash), action = slash == std::string::npos ? "" : rest.substr(slash + 1);
+    static const std::map<std::string, const char*> kMethods = {
+        {"", "GET"}, {"join", "POST"}, {"seats", "PUT"}, {"deal", "POST"}, {"moves", "POST"}, {"leave", "POST"}};
+    auto known = kMethods.find(action);
+    if (known == kMethods.end()) return Error(404, "not_found", "no such path");
+    if (m != known->second) return NotAllowed(known->second);
+    return Table(req, code, action);
+  }
   if (p.starts_with("/v1/slots/")) {
     std::string name = p.substr(10);
     if (name != kSlotName) return Error(404, "no_such_slot", std::string("the only slot is ") + kSlotName);
@@ -317,20 +333,25 @@ Response Api::ReportScore(const Request& req) {
   return Json(200, {{"score", *score}});
 }
 
-Response Api::Leaderboard(const Request& req) {
-  int top = 10;
+std::optional<Response> Api::BoardRequest(const Request& req, int* top, std::optional<Caller>* caller) {
   if (auto it = req.query.find("top"); it != req.query.end()) {
     const std::string& t = it->second;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), top);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || top < 0 || top > kMaxTop)
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *top);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || *top < 0 || *top > kMaxTop)
       return Error(400, "bad_top", "top must be a whole number from 0 to " + std::to_string(kMaxTop));
   }
-  std::optional<Caller> caller;
   if (!req.authorization.empty()) {
     Response refusal;
-    caller = Authenticated(req, &refusal);
-    if (!caller) return refusal;
+    *caller = Authenticated(req, &refusal);
+    if (!*caller) return refusal;
   }
+  return std::nullopt;
+}
+
+Response Api::Leaderboard(const Request& req) {
+  int top = 10;
+  std::optional<Caller> caller;
+  if (auto refusal = BoardRequest(req, &top, &caller)) return *refusal;
   Board b = store_.Leaderboard(top, caller);
   json entries = json::array();
   for (const auto& e : b.entries) entries.push_back(EntryJson(e));
@@ -398,6 +419,156 @@ Response Api::WriteSlot(const Request& req, const std::string& name) {
                       {"message", "the slot has changed since that revision: read it again and merge"},
                       {"revision", current}});
   return Json(200, {{"revision", *revision}, {"totalGamePlay", slot.totalGamePlay}});
+}
+
+int64_t Api::TableNow() {
+  if (ownClock_) return now_();
+  // The store's clock, as this host's clock plus the difference between the two, measured
+  // again every second: every process judges a table's time by the same clock without a query
+  // for every request.
+  const int64_t steady = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (steady - clockMeasuredAt_.load() >= 1000) {
+    clockOffset_ = store_.Clock() - SystemNow();
+    clockMeasuredAt_ = steady;
+  }
+  return SystemNow() + clockOffset_.load();
+}
+
+std::map<std::string, TableMark> Api::TableMarks(const std::vector<std::string>& ids) { return tables_.Marks(ids); }
+
+Response Api::Answer(const TableAnswer& a) {
+  if (a.status < 300 && tableChanged_) tableChanged_();
+  return Json(a.status, a.body);
+}
+
+// The settings a body may carry when a table is opened or seated; nothing (with the refusal)
+// when one is out of range.
+static std::optional<TableSettings> Settings(const json& body, Response* refusal) {
+  TableSettings s;
+  if (body.contains("turnSeconds")) {
+    auto seconds = Integer(body, "turnSeconds", Tables::kMinTurnMs / 1000, Tables::kMaxTurnMs / 1000, refusal);
+    if (!seconds) return std::nullopt;
+    s.turnMs = *seconds * 1000;
+  }
+  if (body.contains("robots")) {
+    auto word = String(body, "robots", refusal);
+    if (!word) return std::nullopt;
+    s.robots = referee::LevelOf(*word);
+    if (!s.robots) {
+      *refusal = Error(400, "bad_field", "\"robots\" is \"Classic\" or \"Strong\"");
+      return std::nullopt;
+    }
+  }
+  return s;
+}
+
+Response Api::OpenTable(const Request& req) {
+  Response refusal;
+  auto caller = Authenticated(req, &refusal);
+  if (!caller) return refusal;
+  json body = json::object();
+  if (!req.body.empty()) {
+    auto parsed = Object(req, &refusal);
+    if (!parsed) return refusal;
+    body = *parsed;
+  }
+  auto settings = Settings(body, &refusal);
+  if (!settings) return refusal;
+  return Answer(tables_.Open(*caller, *settings, TableNow()));
+}
+
+Response Api::Table(const Request& req, const std::string& typed, const std::string& action) {
+  Response refusal;
+  auto caller = Authenticated(req, &refusal);
+  if (!caller) return refusal;
+  auto code = typed.size() <= 32 ? NormalizeLinkCode(typed, Tables::kCodeLength) : std::nullopt;
+  if (!code) return Error(404, "no_such_table", "no table has this code, or you have not joined it");
+  if (action == "join") return Answer(tables_.Join(*caller, *code, TableNow()));
+  if (action == "deal") return Answer(tables_.Deal(*caller, *code, TableNow()));
+  if (action == "leave") return Answer(tables_.Leave(*caller, *code, TableNow()));
+  if (action.empty()) {
+    auto after = req.query.find("after");
+    if (after == req.query.end()) return Answer(tables_.View(*caller, *code, true, TableNow()));
+    int64_t seen = 0, wait = Tables::kMaxWaitMs / 1000;
+    auto whole = [](const std::string& t, int64_t& v, int64_t lo, int64_t hi) {
+      auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+      return !t.empty() && ec == std::errc() && end == t.data() + t.size() && v >= lo && v <= hi;
+    };
+    if (!whole(after->second, seen, 0, INT64_MAX - 1)) return Error(400, "bad_after", "after must be a version, a whole number");
+    if (auto w = req.query.find("wait"); w != req.query.end() && !whole(w->second, wait, 0, Tables::kMaxWaitMs / 1000))
+      return Error(400, "bad_wait", "wait must be a whole number of seconds from 0 to " + std::to_string(Tables::kMaxWaitMs / 1000));
+    auto id = tables_.MemberOf(*caller, *code);
+    if (!id) return Error(404, "no_such_table", "no table has this code, or you have not joined it");
+    auto marks = tables_.Marks({*id});
+    const TableMark mark = marks.count(*id) ? marks[*id] : TableMark{};
+    const int64_t now = TableNow();
+    if (wait == 0 || mark.version > seen || (mark.deadline && now >= *mark.deadline))
+      return Answer(tables_.View(*caller, *code, false, now));
+    Response r;
+    r.waiting = std::make_shared<Waiting>();
+    r.waiting->table = *id;
+    r.waiting->after = seen;
+    r.waiting->until = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
+    r.waiting->answer = [this, c = *caller, code = *code] {
+      Response a = Answer(tables_.View(c, code, false, TableNow()));
+      a.headers.emplace_back("Cache-Control", "no-store");
+      return a;
+    };
+    return r;
+  }
+  auto body = Object(req, &refusal);
+  if (!body) return refusal;
+  if (action == "seats") {
+    auto it = body->find("seats");
+    if (it == body->end() || !it->is_array() || it->size() != static_cast<size_t>(model::kSeats))
+      return Error(400, "bad_seats", "\"seats\" lists four seats: a member's number, or null for a robot");
+    std::vector<std::optional<int>> seats;
+    for (const auto& s : *it) {
+      if (s.is_null()) seats.emplace_back();
+      else if (s.is_number_integer() && s.get<int64_t>() >= 0 && s.get<int64_t>() < Tables::kMaxMembers * 1000)
+        seats.emplace_back(static_cast<int>(s.get<int64_t>()));
+      else return Error(400, "bad_seats", "\"seats\" lists four seats: a member's number, or null for a robot");
+    }
+    auto settings = Settings(*body, &refusal);
+    if (!settings) return refusal;
+    return Answer(tables_.Seat(*caller, *code, seats, *settings, TableNow()));
+  }
+  // A move.
+  auto word = String(*body, "kind", &refusal);
+  if (!word) return refusal;
+  auto kind = referee::KindOf(*word);
+  if (!kind) return Error(400, "bad_kind", "\"kind\" is \"bid\", \"hide\", \"call\" or \"play\"");
+  int value = 0;
+  if (*kind == referee::Kind::Bid) {
+    auto bid = Integer(*body, "bid", 0, model::kMaxBid, &refusal);
+    if (!bid) return refusal;
+    value = static_cast<int>(*bid);
+  } else if (*kind != referee::Kind::Call) {
+    auto name = String(*body, "card", &refusal);
+    if (!name) return refusal;
+    const model::Card card = name->size() <= 8 ? model::CardOfName(*name) : model::kNoCard;
+    if (card == model::kNoCard || model::NameOf(card) != *name) return Error(400, "bad_card", "\"card\" is a card's name, as the table shows them (\"S_3\")");
+    value = card;
+  }
+  return Answer(tables_.Move(*caller, *code, *kind, value, TableNow()));
+}
+
+Response Api::Ratings(const Request& req) {
+  int top = 10;
+  std::optional<Caller> caller;
+  if (auto refusal = BoardRequest(req, &top, &caller)) return *refusal;
+  std::optional<RatingEntry> mine;
+  auto entryJson = [](const RatingEntry& e) {
+    json j = {{"rank", e.rank}, {"rating", e.rating}, {"matches", e.matches}};
+    j["name"] = e.name ? json(*e.name) : json(nullptr);
+    if (e.you) j["you"] = true;
+    return j;
+  };
+  json entries = json::array();
+  for (const auto& e : tables_.Ratings(top, caller, &mine)) entries.push_back(entryJson(e));
+  json j = {{"entries", entries}};
+  if (caller) j["player"] = mine ? entryJson(*mine) : json(nullptr);
+  return Json(200, j);
 }
 
 }  // namespace service

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "service/log.hpp"
@@ -17,11 +20,17 @@ struct HttpServer::Exchange {
   std::string body;
   bool tooLarge = false;
   bool counted = false;
+  std::shared_ptr<Waiting> waiting;
+  std::optional<Response> answer;  // set once a waiting request's answer is ready
+  bool draining = false;
 };
 
 namespace {
 
 constexpr size_t kMaxQueryArgs = 16;
+// How often the waiting requests' tables are looked up in the store: what a move made through
+// another process waits at most before its seats hear of it.
+constexpr auto kWatchInterval = std::chrono::milliseconds(50);
 
 enum MHD_Result Access(void* cls, struct MHD_Connection* c, const char* url, const char* method, const char*,
                        const char* upload, size_t* uploadSize, void** state) {
@@ -87,7 +96,72 @@ Response Refusal(int status, const char* code, const char* message) {
 HttpServer::HttpServer(Api& api, HttpOptions options) : api_(api), options_(std::move(options)) {}
 
 HttpServer::~HttpServer() {
-  if (daemon_) MHD_stop_daemon(daemon_);
+  if (daemon_) Drain(std::chrono::milliseconds(0));
+}
+
+void HttpServer::Watch() {
+  std::unique_lock lock(heldMutex_);
+  for (bool stop = false; !stop;) {
+    wake_.wait_for(lock, kWatchInterval, [&] { return nudged_ || stopping_; });
+    nudged_ = false;
+    stop = stopping_;
+    if (held_.empty()) continue;
+    std::vector<std::string> ids;
+    for (const Held& h : held_) ids.push_back(h.exchange->waiting->table);
+    std::vector<Held> ready;
+    lock.unlock();
+    std::map<std::string, TableMark> marks;
+    int64_t now = 0;
+    bool looked = true;
+    try {
+      marks = api_.TableMarks(ids);
+      now = api_.TableNow();
+    } catch (const std::exception&) {
+      // The store is away: the requests wait on, and end at their time with what it answers.
+      looked = false;
+    }
+    lock.lock();
+    const auto steady = std::chrono::steady_clock::now();
+    for (auto it = held_.begin(); it != held_.end();) {
+      const Waiting& w = *it->exchange->waiting;
+      auto m = marks.find(w.table);
+      const bool changed = looked && (m == marks.end() || m->second.version > w.after ||
+                                      (m->second.deadline && now >= *m->second.deadline));
+      if (changed || steady >= w.until || stop) {
+        ready.push_back(*it);
+        it = held_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // Answered by the workers, so that one slow answer holds up neither the others nor the
+    // next look.
+    for (const Held& h : ready) answering_.push_back(h);
+    if (!ready.empty()) answer_.notify_all();
+  }
+  answersDone_ = true;
+  answer_.notify_all();
+}
+
+void HttpServer::AnswerHeld() {
+  std::unique_lock lock(heldMutex_);
+  for (;;) {
+    answer_.wait(lock, [&] { return !answering_.empty() || answersDone_; });
+    if (answering_.empty()) return;
+    Held h = answering_.front();
+    answering_.pop_front();
+    lock.unlock();
+    Response a;
+    try {
+      a = h.exchange->waiting->answer();
+    } catch (const std::exception& e) {
+      Log(std::string("a waiting request failed: ") + e.what());
+      a = Refusal(503, "store_unavailable", "the store does not answer; try again shortly");
+    }
+    h.exchange->answer = std::move(a);
+    MHD_resume_connection(static_cast<MHD_Connection*>(h.connection));
+    lock.lock();
+  }
 }
 
 bool HttpServer::Start(std::string* why) {
@@ -109,7 +183,7 @@ bool HttpServer::Start(std::string* why) {
     a->sin_port = htons(options_.port);
     inet_pton(AF_INET, options_.host.c_str(), &a->sin_addr);
   }
-  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_ERROR_LOG;
+  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
   if (v6) flags |= MHD_USE_IPv6;
   if (tls) flags |= MHD_USE_TLS;
   std::vector<MHD_OptionItem> opts = {
@@ -143,6 +217,13 @@ bool HttpServer::Start(std::string* why) {
   }
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
   port_ = info ? info->port : options_.port;
+  api_.OnTableChange([this] {
+    std::lock_guard lock(heldMutex_);
+    nudged_ = true;
+    wake_.notify_one();
+  });
+  watcher_ = std::thread([this] { Watch(); });
+  for (unsigned i = 0; i < std::max(1u, options_.threads); ++i) answerers_.emplace_back([this] { AnswerHeld(); });
   return true;
 }
 
@@ -161,6 +242,11 @@ int HttpServer::OnRequest(void* connection, const char* url, const char* method,
       return Send(c, Refusal(413, "body_too_large", "a request body holds at most 131072 bytes"), true);
     }
     return true;
+  }
+  if (ex->answer) {
+    Response a = std::move(*ex->answer);
+    ex->answer.reset();
+    return Send(c, a, draining_);
   }
   if (*uploadSize > 0) {
     if (!ex->tooLarge && ex->body.size() + *uploadSize <= Api::kMaxBody) ex->body.append(upload, *uploadSize);
@@ -190,6 +276,16 @@ int HttpServer::OnRequest(void* connection, const char* url, const char* method,
     req.peer = info ? Address(info->client_addr) : "";
   }
   Response r = api_.Handle(req);
+  if (r.waiting) {
+    std::lock_guard lock(heldMutex_);
+    if (!stopping_) {
+      ex->waiting = r.waiting;
+      held_.push_back({c, ex});
+      MHD_suspend_connection(c);
+      return true;
+    }
+    r = r.waiting->answer();
+  }
   if (r.status >= 500) Log(req.method + " " + req.path + " answered " + std::to_string(r.status));
   return Send(c, r, draining_);
 }
@@ -206,6 +302,15 @@ void HttpServer::Drain(std::chrono::milliseconds limit) {
   if (!daemon_) return;
   draining_ = true;
   MHD_socket listening = MHD_quiesce_daemon(daemon_);
+  // The waiting requests are answered as things stand, and the watcher ends.
+  {
+    std::lock_guard lock(heldMutex_);
+    stopping_ = true;
+    wake_.notify_one();
+  }
+  if (watcher_.joinable()) watcher_.join();
+  for (auto& t : answerers_) t.join();
+  answerers_.clear();
   const auto until = std::chrono::steady_clock::now() + limit;
   while (inFlight_ > 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   MHD_stop_daemon(daemon_);

@@ -3,8 +3,14 @@
 // connections with epoll, so an idle keep-alive connection holds no thread.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <list>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "service/api.hpp"
 
@@ -46,6 +52,25 @@ class HttpServer {
   HttpOptions options_;
   MHD_Daemon* daemon_ = nullptr;
   uint16_t port_ = 0;
+  // The waiting requests: their connections are suspended, and one thread looks at the store
+  // for all of them at once, every kWatchInterval or when this process changed a table.
+  void Watch();
+  void AnswerHeld();
+  struct Held {
+    void* connection;
+    Exchange* exchange;
+  };
+  std::mutex heldMutex_;
+  std::condition_variable wake_;
+  std::list<Held> held_;
+  std::deque<Held> answering_;  // ready, for the answerers
+  std::condition_variable answer_;
+  bool nudged_ = false;
+  bool stopping_ = false;
+  bool answersDone_ = false;
+  std::thread watcher_;
+  std::vector<std::thread> answerers_;
+
   std::atomic<int> inFlight_{0};
   std::atomic<bool> draining_{false};
 };

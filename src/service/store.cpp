@@ -76,6 +76,67 @@ const std::vector<Migration>& Migrations() {
            std::string("INSERT INTO score_buckets (bucket, players) SELECT ") + kBucketSql +
                ", count(*) FROM accounts WHERE score IS NOT NULL GROUP BY 1",
        }},
+      {3,
+       {
+           // An online table: its own seed (never sent out), its settings, and the match in
+           // play as a count of moves; `version` grows with every change a seat may see, and
+           // `deadline` is when the decision awaited falls to a robot (NULL: none awaited from
+           // a player).
+           "CREATE TABLE online_tables ("
+           " id TEXT PRIMARY KEY,"
+           " code TEXT NOT NULL UNIQUE,"
+           " seed BIGINT NOT NULL,"
+           " opener TEXT NOT NULL,"
+           " created_at BIGINT NOT NULL,"
+           " turn_ms BIGINT NOT NULL,"
+           " robots TEXT NOT NULL,"
+           " version BIGINT NOT NULL,"
+           " match_no BIGINT NOT NULL,"
+           " first_turn BIGINT NOT NULL,"
+           " moves BIGINT NOT NULL,"
+           " match_over BIGINT NOT NULL,"
+           " turn_since BIGINT NOT NULL,"
+           " deadline BIGINT)",
+           // Everyone who came in with the code, numbered in the order they came; a seat holds
+           // at most one of them. `away`: a robot plays the seat until the player shows up.
+           "CREATE TABLE table_members ("
+           " table_id TEXT NOT NULL REFERENCES online_tables (id) ON DELETE CASCADE,"
+           " member BIGINT NOT NULL,"
+           " account_id TEXT REFERENCES accounts (id) ON DELETE SET NULL,"
+           " seat BIGINT,"
+           " seen_at BIGINT NOT NULL,"
+           " away BIGINT NOT NULL,"
+           " has_left BIGINT NOT NULL,"
+           " PRIMARY KEY (table_id, member),"
+           " UNIQUE (table_id, account_id))",
+           "CREATE INDEX table_members_by_account ON table_members (account_id)",
+           // Each match as the list of its moves: what every state of it is rebuilt from.
+           "CREATE TABLE table_moves ("
+           " table_id TEXT NOT NULL REFERENCES online_tables (id) ON DELETE CASCADE,"
+           " match_no BIGINT NOT NULL,"
+           " n BIGINT NOT NULL,"
+           " seat BIGINT NOT NULL,"
+           " kind TEXT NOT NULL,"
+           " value BIGINT NOT NULL,"
+           " robot BIGINT NOT NULL,"
+           " made_at BIGINT NOT NULL,"
+           " PRIMARY KEY (table_id, match_no, n))",
+           // Who held each seat when the match was dealt (NULL: a robot), and once judged, who won.
+           "CREATE TABLE table_matches ("
+           " table_id TEXT NOT NULL REFERENCES online_tables (id) ON DELETE CASCADE,"
+           " match_no BIGINT NOT NULL,"
+           " first_turn BIGINT NOT NULL,"
+           " dealt_at BIGINT NOT NULL,"
+           " seat0 TEXT, seat1 TEXT, seat2 TEXT, seat3 TEXT,"
+           " winning_team BIGINT,"
+           " judged_at BIGINT,"
+           " PRIMARY KEY (table_id, match_no))",
+           "CREATE TABLE ratings ("
+           " account_id TEXT PRIMARY KEY REFERENCES accounts (id) ON DELETE CASCADE,"
+           " rating BIGINT NOT NULL,"
+           " matches BIGINT NOT NULL)",
+           "CREATE INDEX ratings_by_rating ON ratings (rating, account_id)",
+       }},
   };
   return kAll;
 }
@@ -88,20 +149,6 @@ int64_t NowMs() {
 }
 
 std::string RandomHex(size_t bytes) { return crypto::Hex(crypto::RandomBytes(bytes)); }
-
-std::string RandomCode() {
-  const size_t n = std::strlen(Store::kCodeAlphabet);
-  const unsigned limit = 256 - 256 % n;  // below it, byte % n is uniform
-  std::string code;
-  while (code.size() < static_cast<size_t>(Store::kLinkCodeLength)) {
-    for (unsigned char b : crypto::RandomBytes(16)) {
-      if (b >= limit) continue;
-      code.push_back(Store::kCodeAlphabet[b % n]);
-      if (code.size() == static_cast<size_t>(Store::kLinkCodeLength)) break;
-    }
-  }
-  return code;
-}
 
 BoardEntry Entry(const db::Row& row, int64_t rank, const std::optional<Caller>& caller) {
   BoardEntry e;
@@ -126,16 +173,30 @@ int64_t BucketEnd(int64_t score) {
   return end;
 }
 
-std::optional<std::string> NormalizeLinkCode(const std::string& typed) {
+std::string RandomCode(int length) {
+  const size_t n = std::strlen(Store::kCodeAlphabet);
+  const unsigned limit = 256 - 256 % n;  // below it, byte % n is uniform
+  std::string code;
+  while (code.size() < static_cast<size_t>(length)) {
+    for (unsigned char b : crypto::RandomBytes(16)) {
+      if (b >= limit) continue;
+      code.push_back(Store::kCodeAlphabet[b % n]);
+      if (code.size() == static_cast<size_t>(length)) break;
+    }
+  }
+  return code;
+}
+
+std::optional<std::string> NormalizeLinkCode(const std::string& typed, int length) {
   std::string code;
   for (char c : typed) {
     if (c == ' ' || c == '-') continue;
     char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     if (!std::strchr(Store::kCodeAlphabet, u) || u == '\0') return std::nullopt;
     code.push_back(u);
-    if (code.size() > static_cast<size_t>(Store::kLinkCodeLength)) return std::nullopt;
+    if (code.size() > static_cast<size_t>(length)) return std::nullopt;
   }
-  if (code.size() != static_cast<size_t>(Store::kLinkCodeLength)) return std::nullopt;
+  if (code.size() != static_cast<size_t>(length)) return std::nullopt;
   return code;
 }
 
@@ -197,6 +258,16 @@ bool Store::Healthy() {
   } catch (const db::Error&) {
     return false;
   }
+}
+
+int64_t Store::Clock() {
+  EnsureMigrated();
+  return pool_.Run([](db::Connection& c) {
+    return c.Exec(c.dialect() == db::Dialect::Postgres
+                      ? "SELECT CAST(floor(extract(epoch FROM clock_timestamp()) * 1000) AS BIGINT)"
+                      : "SELECT CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)")[0][0]
+        .Int();
+  });
 }
 
 NewCredential Store::AddCredential(db::Connection& c, const std::string& account, int64_t now) {
@@ -277,7 +348,8 @@ void Store::DeleteAccount(const Caller& caller) {
     if (!score.empty() && !score[0][0].null) Rebucket(c, score[0][0].Int(), std::nullopt);
     // The references cascade; the explicit deletes keep that true even for a store whose
     // connection has foreign keys off.
-    for (const char* table : {"slots", "link_codes", "credentials"})
+    c.Exec("UPDATE table_members SET account_id = NULL WHERE account_id = $1", {Param::Text(caller.account)});
+    for (const char* table : {"ratings", "slots", "link_codes", "credentials"})
       c.Exec(std::string("DELETE FROM ") + table + " WHERE account_id = $1", {Param::Text(caller.account)});
     c.Exec("DELETE FROM accounts WHERE id = $1", {Param::Text(caller.account)});
     c.Commit();
@@ -296,7 +368,7 @@ std::optional<std::string> Store::CreateLinkCode(const Caller& caller, int64_t n
       c.Rollback();
       return std::nullopt;
     }
-    std::string code = RandomCode();
+    std::string code = RandomCode(kLinkCodeLength);
     c.Exec("INSERT INTO link_codes (code_hash, account_id, expires_at) VALUES ($1, $2, $3)",
            {Param::Blob(crypto::Sha256(code)), Param::Text(caller.account), Param::Int(now + kLinkCodeMs)});
     c.Commit();

@@ -55,7 +55,7 @@ struct AccountInfo {
 
 class Store {
  public:
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
   static constexpr int64_t kLinkCodeMs = 10 * 60 * 1000;
   static constexpr int kLiveLinkCodes = 3;    // per account
   static constexpr int kComputers = 8;        // credentials per account
@@ -102,6 +102,14 @@ class Store {
                                       int64_t max, int64_t now);
 
   db::Dialect dialect() const { return pool_.dialect(); }
+  // The store's connections, migrated: for the parts of the service that keep tables of their
+  // own in this schema (the online tables).
+  db::Pool& pool() {
+    EnsureMigrated();
+    return pool_;
+  }
+  // The store's clock in ms since the epoch: every process judges time alike by it.
+  int64_t Clock();
 
  private:
   void EnsureMigrated();
@@ -125,7 +133,10 @@ int64_t BucketEnd(int64_t score);
 inline constexpr const char* kBucketSql =
     "(length(CAST(score AS TEXT)) * 1000 + CAST(substr(CAST(score AS TEXT), 1, 3) AS BIGINT))";
 
-// A link code as typed: upper case, without blanks or dashes; nothing when it cannot be one.
-std::optional<std::string> NormalizeLinkCode(const std::string& typed);
+// A code as typed (a link code, or a table's of `length`): upper case, without blanks or
+// dashes; nothing when it cannot be one.
+std::optional<std::string> NormalizeLinkCode(const std::string& typed, int length = Store::kLinkCodeLength);
+// A new code of `length` characters of kCodeAlphabet, uniformly drawn.
+std::string RandomCode(int length);
 
 }  // namespace service
