@@ -745,7 +745,9 @@ void CardDistribution::NoteUserDecision(const model::Knowledge& before, review::
                                                                  : kept_match::Kind::Card,
                                   kind == review::Kind::Bid ? bid : static_cast<int>(card)};
   if (replaying_) {
-    ++replayed_;  // made again as it was: it is kept already
+    // Made again as it was: it is kept already. After the last one the table goes on at its own
+    // pace, so what followed it shows as it did.
+    if (++replayed_ >= replay_.size()) EndReplay();
   } else if (auto& kept = G().keptMatch(); kept && kept->decisions.size() < kept_match::kMaxDecisions) {
     // In the store before the move shows: a kill from here on finds the decision kept.
     kept->decisions.push_back(made);
@@ -798,10 +800,11 @@ void CardDistribution::BeginReplay(int firstTurn, std::vector<kept_match::Decisi
   replayed_ = 0;
   replayFirst_ = firstTurn;
   replaying_ = true;
-  // Every pause and animation of the match so far passes in a moment of real time: the moves
-  // come in the same order, each at its own instant, only sooner.
+  // Every pause and animation of the match up to the last kept decision passes in a moment of
+  // real time: the moves come in the same order, each at its own instant, only sooner. With no
+  // decision kept the deal is simply dealt again.
   paceBeforeReplay_ = engine::Time::timeScale;
-  engine::Time::timeScale = kReplayPace;
+  if (!replay_.empty()) engine::Time::timeScale = kReplayPace;
 }
 
 void CardDistribution::EndReplay() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Kills `automate` with SIGKILL at random moments of a run of matches and starts it again each
+"""Kills `automate` with SIGKILL (now and then SIGTERM) at random moments of a run of matches and starts it again each
 time on the same data folder, and checks that the matches play on exactly as they would have:
 the match log the sessions wrote one after another is byte for byte the log of the same run
 played in one session, and the chips end the same. A kill lands anywhere - the lobby, the boot,
@@ -15,6 +15,7 @@ import json
 import os
 import random
 import shutil
+import signal
 import sys
 import tempfile
 
@@ -32,6 +33,12 @@ NOW = "2026-03-14 10:00:00"
 class Session(automate_session.Session):
     def __init__(self, data, log, seed):
         super().__init__(binary, ["--data-dir", data, "--seed", str(seed), "--now", NOW, "--log", log], env)
+
+    def terminate(self):
+        """As the desktop ends a session: the game saves and exits."""
+        self.p.send_signal(signal.SIGTERM)
+        if self.p.wait(timeout=30) != 0:
+            raise SystemExit(f"automate ended with {self.p.returncode} on SIGTERM")
 
     def quit(self):
         status = super().quit()
@@ -92,7 +99,11 @@ def run(seed, rng, kill):
             if logged(log) >= matches:
                 s.quit()
                 break
-            s.kill()
+            # Mostly killed outright; now and then stopped as a desktop stops it, which saves first.
+            if rng.random() < 0.8:
+                s.kill()
+            else:
+                s.terminate()
             kills += 1
         with open(log, "rb") as f:
             lines = f.read().split(b"\n")[:matches]
@@ -118,11 +129,15 @@ def unreadable(seed):
         paid = stored_chips(data)
         if paid != kept["chipsBefore"] - kept["boot"]:
             raise SystemExit(f"the match in progress was kept without its boot: {paid}, {kept}")
-        for damaged in ('{"boot": "ten"}', 17):
+        # Text that is no record, a value that is no text, and a record whose first decision the
+        # table never asks for: the match is dealt again and the card is no answer to a bid.
+        misfit = dict(kept, decisions=[["card", 0]])
+        for damaged in ('{"boot": "ten"}', 17, json.dumps(misfit)):
             prefs["matchInProgress"] = damaged
             with open(os.path.join(data, "prefs.json"), "w") as f:
                 json.dump(prefs, f)
             s = Session(data, log, seed)
+            s.send("wait 3")
             d = s.send("dump")
             s.quit()
             chips = d["profile"]["myInfo"]["chip"]
@@ -133,8 +148,10 @@ def unreadable(seed):
             if "matchInProgress" in prefs or "matchInProgressBoot" in prefs:
                 raise SystemExit("the unreadable match is still kept after its boot came back")
             aside = [n for n in os.listdir(data) if n.startswith("matchInProgress")]
-            if not aside:
+            if not aside and damaged != json.dumps(misfit):
                 raise SystemExit("the unreadable match was not kept aside")
+            if d["scene"] != "Dashboard":
+                raise SystemExit(f"a match that cannot go on left the game in {d['scene']}")
             # Once more, with the boot taken again, for the next damage.
             prefs["matchInProgress"] = json.dumps(kept)
             prefs["matchInProgressBoot"] = str(kept["boot"])
