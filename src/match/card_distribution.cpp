@@ -106,6 +106,7 @@ void CardDistribution::Awake() {
 }
 
 void CardDistribution::OnDestroy() {
+  EndReplay();  // the clock's own pace outlives a table left in the middle of a replay
   if (Inst == this) Inst = nullptr;
 }
 
