@@ -43,6 +43,13 @@ void Dashboard::Arrive() {
   SetDashBoardData();
   if (g->isSplash) {
     services.games->SocialAuthenticate();
+    // A match the last run left in progress opens before anything else the lobby offers; the
+    // daily wheel stays on its button.
+    if (g->ResumeKeptMatch()) {
+      g->isSplash = false;
+      g->isFirst = false;
+      return;
+    }
     if (TimerController::Inst && TimerController::Inst->isAbleToCollect()) {
       if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(false);
       if (dailyBonusObj) dailyBonusObj->SetActive(true);

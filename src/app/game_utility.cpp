@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <charconv>
 #include <set>
+#include <utility>
 
 #include "app/level_manager.hpp"
 #include "app/play_on_table_script.hpp"
@@ -79,6 +81,7 @@ void GameUtility::Awake() {
 
 void GameUtility::Start() {
   Card_Color = CardColor{};
+  if (!resumeNote_.empty()) ShowToastMsg(std::exchange(resumeNote_, std::string()), 4.0f);
   _moreGames.clear();
   if (seams.sendPromotionRequest) seams.sendPromotionRequest();
 }
@@ -191,6 +194,9 @@ void GameUtility::LoadData() {
   const std::string& folder = engine::Application::persistentDataPath();
   if (!folder.empty())
     history.Open(folder + "/" + match_history::kFileName, engine::PlayerPrefs::GetString(match_history::kLedgerKey));
+  if (auto stream = kept_match::ParseStream(engine::PlayerPrefs::GetString(kept_match::kStreamKey)))
+    engine::Random::GameStream().Restore(*stream);
+  LoadKeptMatch();
   if (LevelManager::Inst) LevelManager::Inst->SetLevelData();
 }
 
@@ -235,11 +241,87 @@ void GameUtility::SaveData() {
   engine::PlayerPrefs::SetInt("sound", isSound ? 1 : 0);
   engine::PlayerPrefs::SetString("playerInfo", profile_json::Write(_profileInfo));
   engine::PlayerPrefs::SetString(match_history::kLedgerKey, history.LedgerText());
+  engine::PlayerPrefs::SetString(kept_match::kStreamKey, kept_match::ToJson(engine::Random::GameStream().Saved()));
+  if (kept) {
+    engine::PlayerPrefs::SetString(kept_match::kKey, kept_match::ToJson(*kept));
+    engine::PlayerPrefs::SetString(kept_match::kBootKey, std::to_string(kept->boot));
+  } else {
+    engine::PlayerPrefs::DeleteKey(kept_match::kKey);
+    engine::PlayerPrefs::DeleteKey(kept_match::kBootKey);
+  }
   // The history follows the store that settled its matches, never the other way round.
   if (engine::PlayerPrefs::Save())
     history.File();
   else
     Log::Error("the profile could not be saved");
+}
+
+void GameUtility::LoadKeptMatch() {
+  kept.reset();
+  if (!engine::PlayerPrefs::HasKey(kept_match::kKey)) return;
+  const std::string raw = engine::PlayerPrefs::RawJson(kept_match::kKey).value_or("");
+  std::string problem = "stored as " + JsonKind(raw) + " instead of text";
+  if (!raw.empty() && raw[0] == '"') {
+    kept = kept_match::Parse(engine::PlayerPrefs::GetString(kept_match::kKey), &problem);
+    if (kept) return;
+  }
+  engine::Files::KeepCopy(engine::Application::persistentDataPath() + "/" + kept_match::kKey, raw, "unreadable");
+  AbandonKeptMatch("the match in progress could not be read (" + problem + ")");
+}
+
+void GameUtility::AbandonKeptMatch(const std::string& why) {
+  int64_t boot = kept ? kept->boot : 0;
+  if (!kept) {
+    const std::string text = engine::PlayerPrefs::GetString(kept_match::kBootKey);
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec == std::errc() && end == text.data() + text.size() && v > 0 && v <= profile_limits::kMaxChips) boot = v;
+  }
+  Log::Error(why + "; its boot of " + std::to_string(boot) + " is given back");
+  kept.reset();
+  resumeRequested_ = false;
+  resumeNote_ = "The match in progress could not be taken up again: your boot of " + FormatNumber(boot) +
+                " chips is given back";
+  // The credit's save drops the record with it; with nothing to give back the save still must.
+  if (boot <= 0 || chips.Credit(boot, economy::ChipReason::BootRefund) == 0) SaveProfile();
+  if (engine::Scenes::activeScene() != "Start" && !engine::Scenes::activeScene().empty())
+    ShowToastMsg(std::exchange(resumeNote_, std::string()), 4.0f);
+}
+
+bool GameUtility::ResumeKeptMatch() {
+  // Only the match the last run left: one this run started is the table's own.
+  if (std::exchange(resumeTried_, true) || !kept) return false;
+  _tableInfo.boot_amount = kept->boot;
+  _playersUIInfo.clear();
+  TablePlayerUIInfo me;
+  me.info = _profileInfo.myInfo;
+  me.pp = _profileInfo.myInfo->getUserProfilePicture();
+  _playersUIInfo.push_back(me);
+  for (int32_t id : kept->robots) {
+    auto it = std::find_if(_profileInfo.RoboPlayerDetails.rbegin(), _profileInfo.RoboPlayerDetails.rend(),
+                           [id](const PlayerDetailPtr& r) { return r && r->id == id; });
+    if (it == _profileInfo.RoboPlayerDetails.rend()) {
+      AbandonKeptMatch("a robot of the match in progress is not in the roster");
+      return false;
+    }
+    TablePlayerUIInfo s;
+    s.info = *it;
+    const std::string avatar = "U_" + std::to_string(id);
+    for (auto& a : AvatrList)
+      if (a->name == avatar) s.pp = a;
+    _playersUIInfo.push_back(s);
+  }
+  numOfPlayer = 4;
+  resumeRequested_ = true;
+  if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
+  StartCoroutine(LaunchAfterDelay(this));
+  return true;
+}
+
+void GameUtility::ForfeitKeptMatch() {
+  if (!kept) return;
+  kept.reset();
+  SaveProfile();
 }
 
 void GameUtility::AddRobot(ProfileData& profile) { profile_json::AppendRoster(BaseXmlFile, profile.RoboPlayerDetails); }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/url_opener.hpp"
@@ -77,6 +78,7 @@ class GameUtility : public engine::Behaviour, public TableServices {
   economy::Wallet chips{[this]() -> PlayerDetail& { return *_profileInfo.myInfo; }, [this] { SaveProfile(); }};
   // Filed after each save of the profile that holds its new records (see match_history.hpp).
   match_history::History history;
+  std::optional<kept_match::Record> kept;
   engine::SpritePtr profile_pic;
   bool isSound = true;
   bool isVibrate = true;
@@ -138,6 +140,15 @@ class GameUtility : public engine::Behaviour, public TableServices {
   ProfileData& profileInfo() override { return _profileInfo; }
   economy::Wallet& wallet() override { return chips; }
   match_history::History& matchHistory() override { return history; }
+  std::optional<kept_match::Record>& keptMatch() override { return kept; }
+  bool TakeResume() override { return std::exchange(resumeRequested_, false); }
+  void AbandonKeptMatch(const std::string& why) override;
+  // Opens the kept match's table, once a run, from the lobby's first arrival; false when there
+  // is none to open (or it was opened already).
+  bool ResumeKeptMatch();
+  // The player left the table through the leave-table alert: the boot is forfeit, and the next
+  // start opens no match.
+  void ForfeitKeptMatch();
   int32_t playerCount() const override { return numOfPlayer; }
   std::vector<engine::SpritePtr>& deckFaces() override { return OneDeckCard; }
   const CardColor& cardColors() const override { return Card_Color; }
@@ -167,6 +178,12 @@ class GameUtility : public engine::Behaviour, public TableServices {
   void TellUnsavedProgress();
   bool unsavedTold_ = false;
   bool SeatRobots();
+  // The kept match as the store held it at start-up: read, or kept aside and its boot given
+  // back when it cannot be read.
+  void LoadKeptMatch();
+  bool resumeRequested_ = false;
+  bool resumeTried_ = false;
+  std::string resumeNote_;  // said once the screens are up
   static engine::Routine LaunchAfterDelay(GameUtility* self);
   engine::Routine OutOfChipsAlert();
 };

@@ -4,10 +4,12 @@
 // and the ways out of a match (the lobby, the out-of-chips alert, dialogs, settings, sharing).
 // The controller is the one implementation; the match reaches it only through here.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/card_color.hpp"
+#include "app/kept_match.hpp"
 #include "app/match_history.hpp"
 #include "app/profile.hpp"
 #include "app/wallet.hpp"
@@ -42,6 +44,14 @@ class TableServices {
   virtual economy::Wallet& wallet() = 0;
   // The settled matches: the table declares each result, the settlement records it.
   virtual match_history::History& matchHistory() = 0;
+  // The match in progress as the store keeps it; none between matches. It is saved with the
+  // profile, so the boot's own debit and each save after it carry it.
+  virtual std::optional<kept_match::Record>& keptMatch() = 0;
+  // True once for the match screen opened to play the kept match again.
+  virtual bool TakeResume() = 0;
+  // The kept match cannot be played on: the boot goes back through the wallet, the player is
+  // told, and the record is dropped.
+  virtual void AbandonKeptMatch(const std::string& why) = 0;
   virtual int32_t playerCount() const = 0;
   virtual std::vector<engine::SpritePtr>& deckFaces() = 0;
   virtual const CardColor& cardColors() const = 0;

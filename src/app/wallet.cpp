@@ -17,6 +17,7 @@ const char* Describe(ChipReason why) {
     case ChipReason::HiLoPrize: return "Hi-Lo prize";
     case ChipReason::CloudRestore: return "cloud restore";
     case ChipReason::StartingChips: return "starting chips";
+    case ChipReason::BootRefund: return "boot refunded";
   }
   return "?";
 }

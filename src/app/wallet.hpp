@@ -18,6 +18,7 @@ enum class ChipReason : uint8_t {
   HiLoPrize,      // a won Hi-Lo game
   CloudRestore,   // the cloud copy of the profile, taken over
   StartingChips,  // a simulation's chips before its first match
+  BootRefund,     // the boot of a match that could not be taken up again
 };
 const char* Describe(ChipReason why);
 

@@ -87,12 +87,6 @@ struct FullTable::Seat : MatchObserver {
     engine::Random::GameStream() = engine::Random::GameStreamFor(StreamKey(table.setup_.seed, number, Stream::Game));
     engine::Random::Generator().Seed(StreamKey(table.setup_.seed, number, Stream::Cosmetic));
     if (careless) careless->Restart(StreamKey(table.setup_.seed, number, Stream::Careless));
-    // The face list stays in the order the last deal left it: back to hand order, which the
-    // rules-only table starts each match from too.
-    auto& deck = G().deckFaces();
-    std::sort(deck.begin(), deck.end(), [](const engine::SpritePtr& a, const engine::SpritePtr& b) {
-      return model::CardOfName(a->name) < model::CardOfName(b->name);
-    });
     played = PlayedMatch{};
     played.firstTurn = firstTurn;
     gesturesBefore = careless ? careless->gestures() : 0;

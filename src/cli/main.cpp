@@ -12,7 +12,9 @@
 
 #include "game/app.hpp"
 #include "assets/decks.hpp"
+#include "app/game_utility.hpp"
 #include "automation/driver.hpp"
+#include "automation/match_log.hpp"
 #include "automation/simulate.hpp"
 #include "cli/desktop_services.hpp"
 #include "cli/checks.hpp"
@@ -66,6 +68,24 @@ int RunAutomate(const cli::Options& o) {
     return cli::kExitDataFolder;
   }
   engine::Log::Info("automate: data folder " + engine::Application::persistentDataPath());
+  // Each settled match's line is added to the log, numbered after the matches the profile has
+  // settled: the sessions of one profile, run one after another, write one log.
+  automation::MatchLog log(o.seed.value_or(0));
+  std::ofstream logFile;
+  if (!o.log.empty()) {
+    logFile.open(o.log, std::ios::app);
+    if (!logFile) {
+      std::cerr << "tarnwick: cannot write the log " << o.log << ": " << std::strerror(errno) << "\n";
+      app::Shutdown();
+      return cli::kExitFailed;
+    }
+    if (GameUtility* g = GameUtility::Inst) {
+      const auto& settled = g->history.records();
+      log.NumberNext(settled.empty() ? 1 : static_cast<int64_t>(settled.back().seq) + 1);
+      log.onMatch = [&logFile](const nlohmann::ordered_json& line) { logFile << line.dump() << '\n' << std::flush; };
+      g->matchEvents.Add(&log);
+    }
+  }
   automation::Driver driver;
 #ifdef TARNWICK_HAVE_FRONTEND
   if (o.screenshotWidth > 0) {
@@ -87,6 +107,7 @@ int RunAutomate(const cli::Options& o) {
   const bool readFailed = in->bad() || (in == &std::cin && std::ferror(stdin) && !cli::StopRequested());
   // The end of the script, or a stop signal, is the end of the session: quit as the
   // application quits, which saves.
+  if (GameUtility* g = GameUtility::Inst) g->matchEvents.Remove(&log);
   app::Shutdown();
   if (readFailed) {
     std::cerr << "tarnwick: cannot read the script " << (in == &file ? o.script : std::string("on standard input"))

@@ -160,7 +160,7 @@ const std::vector<OptionRule>& Known() {
       {"--matches", kSimulate, 1, [](Options& o, const std::string& v) { return Count(o, "--matches", v); }},
       {"--boot", kSimulate, 1, [](Options& o, const std::string& v) { return Count(o, "--boot", v); }},
       {"--chips", kSimulate, 1, [](Options& o, const std::string& v) { return Count(o, "--chips", v); }},
-      {"--log", kSimulate, 1,
+      {"--log", kSimulate | kAutomate, 1,
        [](Options& o, const std::string& v) -> std::string {
          if (v.empty()) return "--log needs a file name";
          o.log = v;

@@ -29,6 +29,17 @@ class Pcg32 {
       if (r >= threshold) return r % bound;
     }
   }
+  // The whole state, so a stream can be kept and taken up again where it stood.
+  struct State {
+    uint64_t state = 0;
+    uint64_t inc = 0;
+    friend bool operator==(const State&, const State&) = default;
+  };
+  State Saved() const { return {state_, inc_}; }
+  void Restore(const State& s) {
+    state_ = s.state;
+    inc_ = s.inc | 1u;  // an increment is odd, whatever was kept
+  }
 
  private:
   uint64_t state_ = 0;

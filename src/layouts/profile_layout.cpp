@@ -90,6 +90,12 @@ Image DrawStatIcon(int which) {
       assets::StrokePolyline(img, {{12, 48}, {26, 34}, {36, 42}, {52, 22}}, 5, ink);
       assets::FillPolygon(img, {{44, 18}, {56, 16}, {54, 28}}, ink);
       break;
+    case 6:  // hints used: a light bulb
+      assets::FillCircle(img, 32, 26, 15, ink);
+      assets::FillRoundedRect(img, 25, 38, 14, 10, 2, ink);
+      assets::FillRect(img, 26, 50, 12, 3, Color{1.0f, 0.84f, 0.3f, 0.7f});
+      assets::FillRect(img, 28, 55, 8, 3, Color{1.0f, 0.84f, 0.3f, 0.7f});
+      break;
     case 5:  // history: a rising line over a baseline
       assets::FillRect(img, 10, 50, 44, 4, ink);
       assets::FillRect(img, 10, 12, 4, 42, ink);
@@ -143,13 +149,16 @@ void BuildStats(Node* popup, ProfileScript* script) {
   stats->localPosition = {kRightX, -60, 0};
   stats->size = {0, 0};
   engine::Ref<engine::Node>* fields[] = {&script->GamePlayText, &script->GameWonText, &script->HighestChipsLevel,
-                                         &script->HighestHandWon, &script->SuccessRate};
-  const char* names[] = {"GamePlayText", "GameWonText", "HighestChipsLevel", "HighestHandWon", "SuccessRate"};
-  const auto plate = ch::Cached("ProfileStatPlate", [] { return ch::DrawPlate(540, 56, 16); });
-  for (int i = 0; i < 5; ++i) {
-    Node* row = ch::Art(stats, "Stat" + std::to_string(i), plate, {0, 120.0f - 62.0f * i, 0}, {540, 56});
-    ch::Art(row, "Icon", ch::Cached("ProfileStatIcon" + std::to_string(i), [i] { return DrawStatIcon(i); }),
-            {-238, 0, 0}, {40, 40});
+                                         &script->HighestHandWon, &script->SuccessRate, &script->HintsUsedText};
+  const char* names[] = {"GamePlayText", "GameWonText", "HighestChipsLevel", "HighestHandWon", "SuccessRate", "HintsUsed"};
+  // The icon of each row; 5 is the History button's.
+  const int icons[] = {0, 1, 2, 3, 4, 6};
+  const auto plate = ch::Cached("ProfileStatPlate", [] { return ch::DrawPlate(540, 48, 14); });
+  for (int i = 0; i < 6; ++i) {
+    Node* row = ch::Art(stats, "Stat" + std::to_string(i), plate, {0, 120.0f - 54.0f * i, 0}, {540, 48});
+    const int icon = icons[i];
+    ch::Art(row, "Icon", ch::Cached("ProfileStatIcon" + std::to_string(icon), [icon] { return DrawStatIcon(icon); }),
+            {-238, 0, 0}, {36, 36});
     *fields[i] = Label(row, names[i], "", 24, {24, 0, 0}, {460, 40}, pal::Text, TextAlign::Left, true);
   }
 }

@@ -8,6 +8,7 @@
 #include "engine/language.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
+#include "engine/time.hpp"
 #include "engine/tween.hpp"
 #include "match/bid_select_popup.hpp"
 #include "model/knowledge.hpp"
@@ -40,6 +41,10 @@ void SortBySuitThenValue(std::vector<T>& list, Card card) {
 }
 
 TableServices& G() { return *TableServices::Inst; }
+// Game seconds a real second while a kept match is played again, and how long after the table
+// asks a kept decision is made.
+constexpr float kReplayPace = 2000.0f;
+constexpr float kReplayAnswerSeconds = 0.1f;
 int Seat(int id) { return id == 4 ? 0 : ((id % 4) + 4) % 4; }
 
 template <class T>
@@ -92,14 +97,17 @@ void CardDistribution::Awake() {
   views_.userMayTouchCards = [this] { return UserMayPlay(); };
   views_.choosingHiddenTrump = [this] { return ChoosingHiddenTrump(); };
   views_.cardMove = [this](const CardPtr& card) { CardMove(card); };
-  views_.throwCard = [this](CardCell* cell) { return UserThrowCard(cell, 0); };
-  views_.hideCard = [this](CardCell* cell) { HukamSelected(cell, 0); };
+  views_.throwCard = [this](CardCell* cell) { return !replaying_ && UserThrowCard(cell, 0); };
+  views_.hideCard = [this](CardCell* cell) {
+    if (!replaying_) HukamSelected(cell, 0);
+  };
   views_.tintOf = [this](const CARD& card, bool playable) -> const std::string& { return TintOf(card, playable); };
   views_.join = [this](CardCell* cell) { SubscribeCardMove(cell); };
   views_.leave = [this](CardCell* cell) { UnsubscribeCardMove(cell); };
 }
 
 void CardDistribution::OnDestroy() {
+  EndReplay();  // the clock's own pace outlives a table left in the middle of a replay
   if (Inst == this) Inst = nullptr;
 }
 
@@ -109,6 +117,12 @@ std::vector<CardPtr>& CardDistribution::Hand(int seat) { return reports.seatCard
 
 void CardDistribution::CardassignToPlayer() {
   auto& deck = G().deckFaces();
+  // Each deal shuffles the deck from hand order, as the rules-only table does: the deal is the
+  // game stream's alone, whatever the deal before it left, so a match kept in the store deals
+  // again as it did.
+  std::sort(deck.begin(), deck.end(), [](const engine::SpritePtr& a, const engine::SpritePtr& b) {
+    return model::CardOfName(a->name) < model::CardOfName(b->name);
+  });
   TableServices::Shuffle(deck, engine::Random::GameStream());
   if (stackDeck) stackDeck(deck);
   UserCards.clear();
@@ -131,7 +145,8 @@ void CardDistribution::CardassignToPlayer() {
     return;
   }
   for (size_t i = 0; i < made.size(); ++i) ctx.cards[cards[i]] = std::move(made[i]);
-  ctx.match.Deal(cards, First_Turn());
+  ctx.match.Deal(cards, replayFirst_ >= 0 ? replayFirst_ : First_Turn());
+  replayFirst_ = -1;
   for (int seat = 0; seat < model::kSeats; ++seat) {
     SyncHand(seat);
     for (auto& c : Hand(seat)) c->_deckindex = seat == 0 ? 0 : -1;
@@ -147,7 +162,9 @@ CardCell* CardDistribution::NewCardView(engine::Node& parent) {
   return cell;
 }
 
-bool CardDistribution::UserMayPlay() const {
+bool CardDistribution::UserMayPlay() const { return !replaying_ && TableAwaitsUser(); }
+
+bool CardDistribution::TableAwaitsUser() const {
   if (!awaitingUser_ || !context_ || revealInFlight) return false;
   const model::Match& m = context_->match;
   switch (m.phase()) {
@@ -302,11 +319,11 @@ void CardDistribution::AskBid(int seat) {
   Vibrate();
   G().PlaySFX(1);
   if (auto* popup = BidSelectPopup::Inst) {
-    popup->bidChosen = [this](int32_t bid) { return BidSelected(bid, 0); };
+    popup->bidChosen = [this](int32_t bid) { return !replaying_ && BidSelected(bid, 0); };
     popup->DisplayBetButtons(HighestBidderId() == -1, HighestBid());
     popup->show(true);
   }
-  context_->Events().OnUserPrompt();
+  PromptUser();
 }
 
 bool CardDistribution::BidSelected(int32_t bid, int id) {
@@ -433,7 +450,7 @@ engine::Routine CardDistribution::OpenHukamCompleted() {
   if (AwaitingUser()) {
     for (CardCell* c : Live(UserCards)) c->SetInteractable(true);
     UpdateUserCards(false);
-    context_->Events().OnUserPrompt();
+    PromptUser();
   }
   revealAsker = -1;
 }
@@ -464,7 +481,7 @@ engine::Routine CardDistribution::NextCardThrow(int id) {
       G().PlaySFX(1);
       AwaitUser(true);
       UpdateUserCards(false);
-      context_->Events().OnUserPrompt();
+      PromptUser();
       co_return;
     }
     seat.Upcoming(context_->match, t);
@@ -490,7 +507,7 @@ void CardDistribution::HideHint() {
 }
 
 bool CardDistribution::ShowHint() {
-  if (!context_) return false;
+  if (!context_ || replaying_) return false;
   const model::Match& m = context_->match;
   const model::Knowledge view = model::Knowledge::Of(m, 0);
   const StrongRobot engine(robots::SearchSeed());
@@ -726,6 +743,19 @@ void CardDistribution::DestroyFourDeckCardWithAnimation(int win_id) {
 }
 
 void CardDistribution::NoteUserDecision(const model::Knowledge& before, review::Kind kind, int32_t bid, model::Card card) {
+  const kept_match::Decision made{kind == review::Kind::Bid      ? kept_match::Kind::Bid
+                                  : kind == review::Kind::Hidden ? kept_match::Kind::Hidden
+                                                                 : kept_match::Kind::Card,
+                                  kind == review::Kind::Bid ? bid : static_cast<int>(card)};
+  if (replaying_) {
+    // Made again as it was: it is kept already. After the last one the table goes on at its own
+    // pace, so what followed it shows as it did.
+    if (++replayed_ >= replay_.size()) EndReplay();
+  } else if (auto& kept = G().keptMatch(); kept && kept->decisions.size() < kept_match::kMaxDecisions) {
+    // In the store before the move shows: a kill from here on finds the decision kept.
+    kept->decisions.push_back(made);
+    G().SaveProfile();
+  }
   review::Decision d;
   d.kind = kind;
   d.trick = kind == review::Kind::Card ? context_->match.tricksCollected() : -1;
@@ -766,10 +796,80 @@ void CardDistribution::DestroyCards() {
     reports.matchOver();
 }
 
+// ---- A kept match played again ----
+
+void CardDistribution::BeginReplay(int firstTurn, std::vector<kept_match::Decision> decisions) {
+  replay_ = std::move(decisions);
+  replayed_ = 0;
+  replayFirst_ = firstTurn;
+  replaying_ = true;
+  // Every pause and animation of the match up to the last kept decision passes in a moment of
+  // real time: the moves come in the same order, each at its own instant, only sooner. With no
+  // decision kept the deal is simply dealt again.
+  paceBeforeReplay_ = engine::Time::timeScale;
+  if (!replay_.empty()) engine::Time::timeScale = kReplayPace;
+}
+
+void CardDistribution::EndReplay() {
+  if (!replaying_) return;
+  replaying_ = false;
+  replay_.clear();
+  CancelInvoke("ReplayNext");
+  engine::Time::timeScale = paceBeforeReplay_;
+}
+
+void CardDistribution::PromptUser() {
+  if (replaying_ && replayed_ >= replay_.size()) EndReplay();
+  if (!replaying_) {
+    context_->Events().OnUserPrompt();
+    return;
+  }
+  // A moment after the table asks, as a player's answer comes: whatever the table started as it
+  // asked runs first.
+  CancelInvoke("ReplayNext");
+  Invoke("ReplayNext", kReplayAnswerSeconds, [this] { ReplayNext(); });
+}
+
+void CardDistribution::ReplayNext() {
+  if (!replaying_ || replayed_ >= replay_.size()) return;
+  const kept_match::Decision d = replay_[replayed_];
+  const model::Match& m = context_->match;
+  auto userCell = [this](int card) -> CardCell* {
+    for (CardCell* c : Live(UserCards))
+      if (c->_card && c->_card->RulesCard() == card) return c;
+    return nullptr;
+  };
+  const size_t before = replayed_;
+  switch (d.kind) {
+    case kept_match::Kind::Bid:
+      if (m.phase() == model::Phase::Bidding && m.turn() == 0 && BidSelected(d.value, 0)) {
+        if (auto* popup = BidSelectPopup::Inst) popup->show(false);
+      }
+      break;
+    case kept_match::Kind::Hidden:
+      if (CardCell* cell = userCell(d.value); cell && TableAwaitsUser() && ChoosingHiddenTrump()) HukamSelected(cell, 0);
+      break;
+    case kept_match::Kind::Card:
+      // A hand that had to call for the trump is asked again once the card is home.
+      if (!TableAwaitsUser() && m.phase() == model::Phase::Playing && (m.revealPending() || revealInFlight)) return;
+      if (CardCell* cell = userCell(d.value); cell && TableAwaitsUser()) UserThrowCard(cell, 0);
+      break;
+  }
+  if (replayed_ == before) ReplayFailed("the kept decision " + std::to_string(before + 1) + " does not fit the table");
+}
+
+void CardDistribution::ReplayFailed(const std::string& why) {
+  EndReplay();
+  Reset();
+  G().AbandonKeptMatch(why);
+  G().LoadNextScene("Dashboard");
+}
+
 // ---- End of a match ----
 
 void CardDistribution::Reset() {
   // Nothing of the finished match may fire into the next one.
+  EndReplay();
   StopAllCoroutines();
   CancelInvoke();
   isbrokehukum = false;

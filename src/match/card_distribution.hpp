@@ -11,6 +11,7 @@
 #include "match/match_context.hpp"
 #include "model/match_events.hpp"
 #include "robots/review.hpp"
+#include "app/kept_match.hpp"
 
 class CardCell;
 
@@ -178,6 +179,14 @@ class CardDistribution : public engine::Behaviour {
     int points = 0;
   } lastTrick;
 
+  // The kept match is played again from its deal: `firstTurn` opens it, and each of the user's
+  // `decisions` is made again as the table asks for it, with no input taken and the clock
+  // running fast, until the last one is made and the table waits as it did.
+  void BeginReplay(int firstTurn, std::vector<kept_match::Decision> decisions);
+  bool Replaying() const { return replaying_; }
+  // The table waits for the user: said to the listeners, or answered from the kept decisions.
+  void PromptUser();
+
   // Who asked for the reveal in progress (-1 when none), and whether its card is home yet.
   int revealAsker = -1;
   bool revealInFlight = false;
@@ -191,6 +200,17 @@ class CardDistribution : public engine::Behaviour {
   // What the card views of this table ask of it.
   CardTable views_;
   bool awaitingUser_ = false;
+  // The table's own wait for the user's move, whoever makes it.
+  bool TableAwaitsUser() const;
+  void ReplayNext();
+  void EndReplay();
+  // The replay met a table where its kept decision does not fit: the match cannot go on.
+  void ReplayFailed(const std::string& why);
+  bool replaying_ = false;
+  std::vector<kept_match::Decision> replay_;
+  size_t replayed_ = 0;
+  int replayFirst_ = -1;
+  float paceBeforeReplay_ = 1.0f;
   int robotWaitingForReveal_ = -1;
   int collectAfterReveal_ = -1;  // the turn-step seat to resume once the returned card is home
 };

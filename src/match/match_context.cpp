@@ -11,8 +11,8 @@ MatchObserver& Nobody() {
 }
 }  // namespace
 
-void MatchContext::SeatRobots() {
-  const bool strong = robots::LevelForNextMatch() == robots::Level::Strong;
+void MatchContext::SeatRobots(std::optional<bool> level) {
+  const bool strong = level.value_or(robots::LevelForNextMatch() == robots::Level::Strong);
   if (seats[1] && strong == strongSeats) return;
   strongSeats = strong;
   for (int s = 1; s < model::kSeats; ++s) seats[static_cast<size_t>(s)] = strong ? MakeStrongSeat() : MakeRobotSeat();

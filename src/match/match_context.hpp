@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "match/seats.hpp"
@@ -24,7 +25,8 @@ struct MatchContext {
   MatchContext();
   // The robots' chairs for the next match, at the level the preference (or the run) names;
   // chairs already at that level stay as they are.
-  void SeatRobots();
+  // `strong` names the level instead, for a match taken up again as it was played.
+  void SeatRobots(std::optional<bool> strong = std::nullopt);
   bool strongSeats = false;
   MatchContext(const MatchContext&) = delete;
   MatchContext& operator=(const MatchContext&) = delete;

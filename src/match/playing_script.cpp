@@ -178,8 +178,12 @@ void PlayingScript::HideBanner() {
 
 void PlayingScript::StartGameTimer() {
   resultStarted_ = false;
-  // A level changed in the menu or the settings takes its seats from this match on.
-  Match().SeatRobots();
+  const auto& kept = G().keptMatch();
+  resuming_ = G().TakeResume() && kept;
+  // A level changed in the menu or the settings takes its seats from this match on; a match
+  // taken up again keeps the level it was played at.
+  Match().SeatRobots(resuming_ ? std::optional<bool>(kept->strong) : std::nullopt);
+  if (resuming_) Table().BeginReplay(kept->firstTurn, kept->decisions);
   ResetGame();
   ShowBanner(table::kStarting);
   Invoke("collectBootValue", 1.0f, [this] { collectBootValue(); });
@@ -188,6 +192,11 @@ void PlayingScript::StartGameTimer() {
 void PlayingScript::collectBootValue() {
   G().PlaySFX(2);
   SetText(GameTimerText, table::kCollectingBoot);
+  if (resuming_) {
+    resuming_ = false;
+    ResumeBoot();
+    return;
+  }
   if (G().profileInfo().myInfo->chip < G().tableInfo().boot_amount) {
     G().DisplayOutOfChipsAlert();
     G().LoadNextScene("Dashboard");
@@ -217,10 +226,35 @@ void PlayingScript::CollectBootAmountAndUpdateData() {
   if (!seats.empty()) profile.myInfo = seats[0].info;
   if (profile.myInfo->highChip < before - boot) profile.myInfo->highChip = before - boot;
   profile.userStatistic.totalGamePlay += 1;
+  // The match is kept from its boot on, so the debit's own write holds the boot and the match it
+  // paid for: whatever ends the run, the next start takes it up again.
+  kept_match::Record kept;
+  kept.boot = boot;
+  kept.chipsBefore = before;
+  kept.firstTurn = Table().First_Turn();
+  kept.strong = Match().strongSeats;
+  for (size_t i = 1; i < seats.size() && i <= kept.robots.size(); ++i) kept.robots[i - 1] = seats[i].info->id;
+  kept.game = engine::Random::GameStream().Saved();
+  kept.cosmetic = engine::Random::Generator().Saved();
+  g.keptMatch() = std::move(kept);
   // The boot is gone for good: the debit puts it, the seats' and the statistics in the store.
   if (!g.wallet().Debit(boot, economy::ChipReason::Boot))
     engine::Log::Error("the boot was taken from a balance that cannot pay it");
   Match().Events().OnMatchStart(boot, before, Table().First_Turn());
+}
+
+// The boot of the kept match was taken and stored with it; the match starts again from the same
+// draws, and the table plays the user's kept decisions again.
+void PlayingScript::ResumeBoot() {
+  const kept_match::Record& kept = *G().keptMatch();
+  chipsBeforeBoot_ = kept.chipsBefore;
+  engine::Random::GameStream().Restore(kept.game);
+  engine::Random::Generator().Restore(kept.cosmetic);
+  engine::Log::Info("the match in progress is taken up again at its " + std::to_string(kept.decisions.size()) +
+                    "th decision");
+  Match().Events().OnMatchStart(kept.boot, kept.chipsBefore, kept.firstTurn);
+  ShowUserBalance();
+  collectAniation();
 }
 
 void PlayingScript::collectAniation() {
@@ -310,7 +344,7 @@ void PlayingScript::OfferHiddenTrumpChoice() {
     if (!c) continue;
     Tween::Move(c->node(), HukamCardsRef[i]->position(), 0.5f).Delay(0.05f * static_cast<float>(i));
   }
-  Match().Events().OnUserPrompt();
+  cd.PromptUser();
 }
 
 void PlayingScript::onRoboCardAnimaCom(CardCell* cell, int id) { HukamSelected(cell, id); }
@@ -394,6 +428,8 @@ engine::Routine PlayingScript::ShowWinPopup() {
   if (won && sparkleObj && PlayingPrefebParent) tempSpark = sparkleObj(*PlayingPrefebParent);
   Match().Events().OnResult(Match().match);
   co_await engine::WaitForSecondsRealtime(engine::Random::Range(2.0f, 3.0f));
+  // Settled from here on: the settlement's write drops the kept match with it.
+  G().keptMatch().reset();
   if (resultSeam) {
     resultSeam(won);
   } else if (WinnerPopupScript::Inst) {

@@ -99,7 +99,9 @@ class PlayingScript : public engine::Behaviour {
   CardCell* TakeHiddenCard();
   void ShowTrumpIndicator(CardType suit);
   void ClearSeats();
+  void ResumeBoot();
   bool resultStarted_ = false;
+  bool resuming_ = false;  // this match is the kept one, taken up again
   CardDistribution* table_ = nullptr;
   int64_t chipsBeforeBoot_ = 0;
 };

@@ -58,6 +58,7 @@ void AlertUI::OnAlertButtonClick(const std::string& str) {
     // The dialog stays up: it goes with the scene it belongs to.
     leaving_ = true;
     if (g) g->isGameLoss = true;
+    if (g) g->ForfeitKeptMatch();
     if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
     Invoke("LoadDashboard", engine::Random::Range(0.5f, 0.7f), [this] { LoadDashboard(); });
     return;

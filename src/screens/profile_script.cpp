@@ -83,6 +83,7 @@ void ProfileScript::SetProfiledata() {
   SetText(GameWonText, "Game Won : " + GameUtility::FormatNumber(stats.totalGameWon));
   SetText(SuccessRate,
           "Success Rate : " + std::to_string(SuccessPercent(stats.totalGameWon, stats.totalGamePlay)) + "%");
+  SetText(HintsUsedText, "Hints used : " + GameUtility::FormatNumber(stats.hintsUsed));
 }
 
 void ProfileScript::OnEditButtonClick(const std::string& str) {

@@ -18,7 +18,7 @@ class ProfileScript : public PopupPanel {
   engine::Ref<engine::Node> ProgressBar;
   engine::Ref<engine::Node> NameText;
   engine::Ref<engine::Node> ChipsText;
-  engine::Ref<engine::Node> GamePlayText, GameWonText, HighestChipsLevel, HighestHandWon, SuccessRate;
+  engine::Ref<engine::Node> GamePlayText, GameWonText, HighestChipsLevel, HighestHandWon, SuccessRate, HintsUsedText;
   engine::Ref<engine::Node> NameInput;
   engine::Ref<engine::Node> EditBtnText;
   engine::Ref<engine::Node> levelText;

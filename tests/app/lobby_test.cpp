@@ -28,6 +28,9 @@ class LobbyTest : public testsupport::AppTest {
 
   // A fresh run in the lobby with `chips` on the balance, shown as a balance change shows it.
   void Lobby(int64_t chips, uint64_t seed = 7) {
+    // The match an earlier case started is left as the leave-table alert leaves it: this start
+    // opens the lobby, not that match.
+    if (GameUtility::Inst) GameUtility::Inst->ForfeitKeptMatch();
     Boot(nullptr, seed);
     RunUntilLobby();
     ASSERT_TRUE(Dashboard::Inst);

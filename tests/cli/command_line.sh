@@ -34,7 +34,7 @@ simulate --screenshot x.png --matches 1|2|--screenshot is an option of the game 
 simulate --after 3|2|--after is an option of the game window
 simulate --now '2026-01-01 10:00:00'|2|--now is an option of the game window (plain "tarnwick") and "tarnwick automate"
 automate --matches 5|2|--matches is an option of "tarnwick simulate", not of "tarnwick automate"
-automate --log x|2|--log is an option of "tarnwick simulate"
+notify --log x|2|--log is an option of "tarnwick automate" and "tarnwick simulate"
 notify --matches 3|2|--matches is an option of "tarnwick simulate", not of "tarnwick notify"
 notify --screenshot x.png|2|--screenshot is an option of the game window
 history --seed 3|2|--seed is an option of the game window (plain "tarnwick"), "tarnwick automate" and "tarnwick simulate", not of "tarnwick history"

@@ -19,10 +19,11 @@ import json
 import os
 import random
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import automate_session  # noqa: E402
 
 binary = sys.argv[1]
 kills = int(sys.argv[2]) if len(sys.argv) > 2 else 300
@@ -30,29 +31,10 @@ rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
 env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
 
 
-class Session:
+class Session(automate_session.Session):
     def __init__(self, data, seed, now=None):
         clock = ["--now", now] if now else []
-        self.p = subprocess.Popen([binary, "automate", "--data-dir", data, "--seed", str(seed)] + clock,
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                  text=True, env=env)
-
-    def send(self, line):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        answer = self.p.stdout.readline()
-        if not answer:
-            raise RuntimeError("automate ended")
-        return json.loads(answer)
-
-    def kill(self):
-        self.p.send_signal(signal.SIGKILL)
-        self.p.wait()
-
-    def quit(self):
-        self.send("quit")
-        self.p.stdin.close()
-        self.p.wait(timeout=30)
+        super().__init__(binary, ["--data-dir", data, "--seed", str(seed)] + clock, env)
 
 
 def stored_prefs(data):

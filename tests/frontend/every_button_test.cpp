@@ -186,6 +186,7 @@ TEST_F(EveryButton, OfTheMatchItsMenuAndTheResult) {
   engine::Engine::FastForward(1.0);
   ClickAll("match menu", Find("Playing/Menu"));
 
+  G().ForfeitKeptMatch();  // left as the leave-table alert leaves it: the next start opens the lobby
   Restart();
   OpenTable(100);
   ASSERT_TRUE(RunUntil([] { return WinnerPopupScript::Inst && WinnerPopupScript::Inst->awaitingChoice(); }, 600));

@@ -104,12 +104,14 @@ TEST_F(ProfileScreenTest, ShowsEveryFigureOfTheProfile) {
     int64_t highestChips, highestHand;
     const char* rate;
     const char* played_text;
+    int32_t hints;
+    const char* hints_text;
   } cases[] = {
-      {0, 0, 0, 0, "Success Rate : 0%", "Total game play :  0"},
-      {3, 1, 150000, 200, "Success Rate : 33%", "Total game play :  3"},
-      {3, 2, 150000, 200, "Success Rate : 66%", "Total game play :  3"},
-      {3, 3, 2500000, 1000, "Success Rate : 100%", "Total game play :  3"},
-      {1234, 617, 1000000, 5000, "Success Rate : 50%", "Total game play :  1,234"},
+      {0, 0, 0, 0, "Success Rate : 0%", "Total game play :  0", 0, "Hints used : 0"},
+      {3, 1, 150000, 200, "Success Rate : 33%", "Total game play :  3", 7, "Hints used : 7"},
+      {3, 2, 150000, 200, "Success Rate : 66%", "Total game play :  3", 1, "Hints used : 1"},
+      {3, 3, 2500000, 1000, "Success Rate : 100%", "Total game play :  3", 12, "Hints used : 12"},
+      {1234, 617, 1000000, 5000, "Success Rate : 50%", "Total game play :  1,234", 2048, "Hints used : 2,048"},
   };
   for (const Case& c : cases) {
     auto& stats = G()._profileInfo.userStatistic;
@@ -117,11 +119,13 @@ TEST_F(ProfileScreenTest, ShowsEveryFigureOfTheProfile) {
     stats.totalGameWon = c.won;
     stats.highestChipsLevel = c.highestChips;
     stats.highestHandWon = c.highestHand;
+    stats.hintsUsed = c.hints;
     G()._profileInfo.myInfo->chip = 1234567;
     ProfileScript& p = Open();
     SCOPED_TRACE(c.rate);
     EXPECT_EQ(TextAt(P("Popup/Stats/Stat4/SuccessRate")), c.rate);
     EXPECT_EQ(TextAt(P("Popup/Stats/Stat0/GamePlayText")), c.played_text);
+    EXPECT_EQ(TextAt(P("Popup/Stats/Stat5/HintsUsed")), c.hints_text);
     EXPECT_EQ(p.GameWonText->text()->text, "Game Won : " + GameUtility::FormatNumber(c.won));
     EXPECT_EQ(p.HighestChipsLevel->text()->text, "Highest chips level : " + GameUtility::FormatNumber(c.highestChips));
     EXPECT_EQ(p.HighestHandWon->text()->text, "Highest hand won : " + GameUtility::FormatNumber(c.highestHand));

@@ -34,6 +34,7 @@ TEST_F(KeysTest, EnterInTheLobbyPlaysNowUnlessSomethingIsOpenOverIt) {
   ASSERT_EQ(engine::Scenes::activeScene(), "Dashboard");
   engine::Engine::FastForward(3.0);
   ASSERT_EQ(engine::Scenes::activeScene(), "Playing") << "the button itself plays";
+  G().ForfeitKeptMatch();  // as the leave-table alert does: the next start opens the lobby
   Relaunch();
   RunUntilLobby();
   engine::Engine::FastForward(1.0);
