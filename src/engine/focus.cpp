@@ -169,10 +169,12 @@ std::vector<Stop> StopsUnder(Node* cover) {
   return stops;
 }
 
-// The cover's own entry in the trail, alive, or null.
+// The newest entry of the trail that lies under `cover` and is a stop now, or null. One that
+// is no stop any more (the menu's, slid away with it; a bid's, made) gives way to the one before.
 Node* RememberedIn(Node* cover) {
+  Stop s{};
   for (auto it = focus.trail.rbegin(); it != focus.trail.rend(); ++it)
-    if (Node* n = it->get(); n && InScope(n, cover)) return n;
+    if (Node* n = it->get(); n && InScope(n, cover) && AsStop(*n, s)) return n;
   return nullptr;
 }
 
@@ -291,9 +293,7 @@ namespace Input {
 
 Node* Focused() {
   if (!focus.shown || focus.trail.empty()) return nullptr;
-  Node* n = RememberedIn(detail::TopCover());
-  Stop s{};
-  return n && AsStop(*n, s) ? n : nullptr;
+  return RememberedIn(detail::TopCover());
 }
 
 bool FocusedFrame(FocusFrame& out) {
