@@ -178,6 +178,30 @@ TEST_F(KeyboardScreens, ADialogKeepsTheFocusToItself) {
   EXPECT_EQ(FocusedPath(), before);
 }
 
+// The more-games row is longer than its view: the cell the focus is on comes to the middle, so
+// the arrows reach the cells that were faded out at the ends.
+TEST_F(KeyboardScreens, TheFocusedGameComesIntoView) {
+  ToLobby();
+  G()._moreGames.clear();
+  for (const char* name : {"Skat", "Hearts", "Whist", "Euchre", "Bridge", "Rummy"})
+    G()._moreGames.push_back({name, std::string("https://games.example/") + name, ""});
+  G().moreGameprefeb(*Dashboard::Inst->dashboardPrefebUI);
+  engine::Engine::FastForward(2.5);  // every cell has arrived
+  const std::string row = "Dashboard/ScreenRoot/MoreGames/Popup/List/Content/";
+  ASSERT_NE(Find(row + "Game5"), nullptr);
+  EXPECT_LT(Find(row + "Game5")->WorldOpacity(), 0.05f) << "the last starts out of view";
+  ASSERT_TRUE(TabTo(row + "Game0") || TabTo(row + "Game1") || TabTo(row + "Game2"));
+  for (int i = 0; i < 8 && FocusedPath() != row + "Game5"; ++i) {
+    Key(engine::KeyCode::Right);
+    engine::Engine::FastForward(0.5);
+  }
+  ASSERT_EQ(FocusedPath(), row + "Game5");
+  EXPECT_NEAR(Find(row + "Game5")->WorldCentre().x, 0, 1) << "in the middle of the row";
+  EXPECT_GT(Find(row + "Game5")->WorldOpacity(), 0.95f);
+  Key(engine::KeyCode::Return);
+  EXPECT_EQ(urls->opened, std::vector<std::string>{"https://games.example/Rummy"});
+}
+
 // `dump` marks the focused node, and only while the focus shows.
 TEST_F(KeyboardScreens, DumpMarksTheFocusedNode) {
   ToLobby();
@@ -223,8 +247,11 @@ TEST_F(KeyboardScreens, TheMatchFromTheKeys) {
   Key(engine::KeyCode::Return);
   EXPECT_NE(recorder.First("bid 0 28"), nullptr);
   ASSERT_TRUE(RunUntil([&] { return PS().isSelectingMode && PS().isMyTurn(); }, 10));
-  engine::Engine::FastForward(0.6);
-  Key(engine::KeyCode::Alpha1);
+  engine::Engine::FastForward(0.6);  // the four cards reach the trump panel
+  // Each of the four is a stop; Return lays the one focused as the hidden trump.
+  for (const char* card : {"S_1", "S_2", "S_7", "S_8"}) ASSERT_TRUE(TabTo(std::string("Playing/Hands/Hand/") + card));
+  Key(engine::KeyCode::Return);
+  EXPECT_NE(recorder.First("hidden 0 S_8"), nullptr);
   ASSERT_TRUE(RunUntil([&] { return PS().isMyTurn() && !PS().isSelectingMode && CD().UserCards.size() == 7; }, 15));
   engine::Engine::FastForward(0.5);
 
