@@ -225,6 +225,37 @@ TEST_F(KeyboardScreens, DumpMarksTheFocusedNode) {
   EXPECT_TRUE(focusedInDump().empty()) << "a tap hides the focus";
 }
 
+// A script with keys alone: `key tab` goes round all twelve lobby commands, `key return` opens
+// the one focused and `key escape` closes it again.
+TEST_F(KeyboardScreens, AScriptReachesEveryLobbyCommandByKeys) {
+  ToLobby();
+  auto focused = [&] {
+    const auto dump = nlohmann::json::parse(driver.Execute("dump"));
+    for (const auto& n : dump["nodes"])
+      if (n.contains("focused")) return n["path"].get<std::string>();
+    return std::string("-");
+  };
+  Paths round;
+  for (int i = 0; i < 20; ++i) {
+    driver.Execute("key tab");
+    const std::string at = focused();
+    if (!round.empty() && at == round.front()) break;
+    round.push_back(at);
+  }
+  const Paths commands = Under("Dashboard", {"WheelButton/open", "Modes/playOnTable", "Modes/private", "PlayNow",
+                                             "Modes/hiloGame", "Dock/profile", "Dock/settings", "Dock/help",
+                                             "Dock/leaderboard", "Dock/moregame", "Dock/rateUs", "Dock/share"});
+  EXPECT_EQ(round, commands);
+  for (int i = 0; i < 20 && focused() != "Dashboard/Dock/settings"; ++i) driver.Execute("key tab");
+  EXPECT_TRUE(nlohmann::json::parse(driver.Execute("key return"))["ok"].get<bool>());
+  driver.Execute("wait 1.5");
+  EXPECT_TRUE(Open("Dashboard/ScreenRoot/Settings"));
+  driver.Execute("key escape");
+  driver.Execute("wait 1.5");
+  EXPECT_FALSE(Open("Dashboard/ScreenRoot/Settings"));
+  EXPECT_EQ(focused(), "Dashboard/Dock/settings");
+}
+
 // At the table the header, the bid popup and the hand are reached by Tab; the hand keeps its
 // arrows and Return, a bid is made by Return on its button, and the menu is a cover of its own.
 TEST_F(KeyboardScreens, TheMatchFromTheKeys) {
