@@ -178,6 +178,31 @@ TEST_F(KeyboardScreens, ADialogKeepsTheFocusToItself) {
   EXPECT_EQ(FocusedPath(), before);
 }
 
+// Renaming from the keys: Edit opens the field beside it, Shift+Tab goes into it and starts the
+// typing, Enter ends it, and Okay keeps the name.
+TEST_F(KeyboardScreens, ARenameByKeys) {
+  ToLobby();
+  driver.Execute("tap Dashboard/Dock/profile");
+  engine::Engine::FastForward(1.5);
+  const std::string row = "Dashboard/ScreenRoot/Profile/Popup/NameRow/";
+  ASSERT_TRUE(TabTo(row + "nameEdit"));
+  Key(engine::KeyCode::Return);
+  Key(engine::KeyCode::BackTab);
+  engine::Node* field = engine::Input::Focused();
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(field->inputField(), nullptr) << field->Path();
+  EXPECT_EQ(engine::Input::FocusedField(), field) << "typing goes there";
+  for (int i = 0; i < 5; ++i) Key(engine::KeyCode::Backspace);
+  engine::Input::QueueText("Ada");
+  Key(engine::KeyCode::Return);
+  EXPECT_EQ(engine::Input::FocusedField(), nullptr);
+  EXPECT_EQ(engine::Input::Focused(), field) << "Enter ends the typing, the focus stays";
+  Key(engine::KeyCode::Tab);
+  EXPECT_EQ(FocusedPath(), row + "nameEdit");
+  Key(engine::KeyCode::Return);
+  EXPECT_EQ(G()._profileInfo.myInfo->username, "Ada");
+}
+
 // The more-games row is longer than its view: the cell the focus is on comes to the middle, so
 // the arrows reach the cells that were faded out at the ends.
 TEST_F(KeyboardScreens, TheFocusedGameComesIntoView) {
