@@ -48,8 +48,8 @@ bool InScope(const Node* n, const Node* cover) { return !cover || Inside(n, cove
 
 // A control that would answer a press.
 bool Pressable(const Node& n) {
-  return (n.button() && n.button()->interactable) || (n.inputField() && n.inputField()->interactable) ||
-         (n.slider() && n.slider()->interactable);
+  return (n.button() && n.button()->interactable && detail::AnswersPress(n)) ||
+         (n.inputField() && n.inputField()->interactable) || (n.slider() && n.slider()->interactable);
 }
 
 void Grow(Vec2 c, Vec2 half, Vec2& lo, Vec2& hi, bool& any) {

@@ -371,6 +371,16 @@ bool IsControl(const Node& n) {
   return n.button() || n.inputField() || n.slider() || n.scrollbar() || HasHandler(&n, kPointerBit<IPointerClickHandler>);
 }
 
+bool AnswersPress(const Node& n) {
+  if (n.button() && n.button()->onClick) return true;
+  for (auto& b : n.behaviours())
+    if ((b->pointerHandlers() & kPointerBit<IPointerClickHandler>) && b->isActiveAndEnabled())
+      if (auto* i = static_cast<IPointerClickHandler*>(b->pointerInterface(kPointerBit<IPointerClickHandler>));
+          i && i->AnswersClick())
+        return true;
+  return false;
+}
+
 void EditField(Node* field) { Focus(field && field->inputField() ? field : nullptr); }
 
 void ClickWithKeys(Node& n) {

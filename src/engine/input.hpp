@@ -50,6 +50,9 @@ class IPointerClickHandler {
  public:
   virtual ~IPointerClickHandler() = default;
   virtual void OnPointerClick(PointerEventData& e) = 0;
+  // Whether a click now would do anything: the keyboard's focus passes over what would not (a
+  // card that may not be touched, one lying face down).
+  virtual bool AnswersClick() const { return true; }
 };
 class IBeginDragHandler {
  public:

@@ -242,6 +242,9 @@ bool StartBeforeInput();
 // click handler); a text field to type in, or none; a click on a node as the keys give it.
 Node* TopCover();
 bool IsControl(const Node& n);
+// A press on the node would do something: its button has a handler, or a click handler of its
+// answers clicks now.
+bool AnswersPress(const Node& n);
 void EditField(Node* field);
 void ClickWithKeys(Node& n);
 // The focus's side, called by the input: whether the focus takes a key delivered under

@@ -310,6 +310,8 @@ TEST_F(KeyboardScreens, TheMatchFromTheKeys) {
   EXPECT_NE(recorder.First("hidden 0 S_8"), nullptr);
   ASSERT_TRUE(RunUntil([&] { return PS().isMyTurn() && !PS().isSelectingMode && CD().UserCards.size() == 7; }, 15));
   engine::Engine::FastForward(0.5);
+  for (const std::string& p : Tabs(12))
+    EXPECT_EQ(p.find("/HiddenRests/"), std::string::npos) << "the face-down card takes no press, nor the focus";
 
   // The hand is one stop; on it the arrows and Return play a card, as they do with no focus.
   ASSERT_TRUE(TabTo("Playing/Hands/Hand"));

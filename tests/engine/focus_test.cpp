@@ -23,6 +23,12 @@ struct KeyReader : Behaviour {
   }
 };
 
+// A click handler that has nothing to do now (a card that may not be played).
+struct Declines : Behaviour, IPointerClickHandler {
+  void OnPointerClick(PointerEventData&) override {}
+  bool AnswersClick() const override { return false; }
+};
+
 class FocusTest : public EngineTest {
  protected:
   // A button of the given size about its position, counting its presses in `presses`.
@@ -149,6 +155,10 @@ TEST_F(FocusTest, OnlyWhatCouldBeClickedIsAStop) {
          lid->AddImage();
        }},
       {"being destroyed", [](Node& b, Node&) { Destroy(&b); }},
+      {"a press would do nothing", [](Node& b, Node&) {
+         b.button()->onClick = nullptr;
+         b.AddComponent<Declines>();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
