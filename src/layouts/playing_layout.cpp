@@ -294,8 +294,6 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
     Node* h = hands->AddChild(i == 0 ? "Hand" : "Seat" + std::to_string(i));
     h->size = {0, 0};
     if (i == 0) h->localPosition = kHandPos;
-    // Its cards are played from the keys by KeyboardPlay: one stop for the keyboard's focus.
-    if (i == 0) h->keyArea = true;
     cd->AllUserCardParent.emplace_back(h);
   }
   cd->userCardRef.emplace_back(Anchor(root, "HandOrientation", kHandPos));
