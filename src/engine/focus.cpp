@@ -274,7 +274,7 @@ bool FocusTakesKey(KeyCode key, Node* cover) {
   return true;
 }
 
-void FocusFollowsPointer(Node* target, Node* cover) {
+void FocusFollowsPointer(Node* target) {
   focus.shown = false;
   // A click on a card of the hand is a click in the hand: the next Tab goes on from there.
   for (Node* t = target; t; t = t->parent())
@@ -282,7 +282,11 @@ void FocusFollowsPointer(Node* target, Node* cover) {
       target = t;
       break;
     }
-  if (target && (target->keyArea || Pressable(*target))) Remember(target, cover);
+  if (!target || !(target->keyArea || Pressable(*target))) return;
+  // What a pointer reaches lies in the topmost cover, the nearest one round it.
+  Node* cover = target->parent();
+  while (cover && !cover->takesAllInput) cover = cover->parent();
+  Remember(target, cover);
 }
 
 void ResetFocus() { focus = FocusState{}; }

@@ -186,8 +186,6 @@ PointerEventData MakeData(const PointerEvent& e) {
   return d;
 }
 
-Route RouteNow();
-
 void OnDown(const PointerEvent& e) {
   auto& s = S();
   s.down = s.held = true;
@@ -199,7 +197,7 @@ void OnDown(const PointerEvent& e) {
   s.dragTarget = FindDragTarget(hit);
   SetLook(s.pressed, s.clickTarget.get());
   SetLook(s.hovered, nullptr);
-  detail::FocusFollowsPointer(s.clickTarget.get(), RouteNow().owner.get());
+  detail::FocusFollowsPointer(s.clickTarget.get());
   auto d = MakeData(e);
   bool quiet = true;  // no game code has run since the raycast
   if (Node* h = FindUp<IPointerDownHandler>(hit)) {

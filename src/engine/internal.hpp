@@ -248,9 +248,9 @@ bool AnswersPress(const Node& n);
 void EditField(Node* field);
 void ClickWithKeys(Node& n);
 // The focus's side, called by the input: whether the focus takes a key delivered under
-// `cover` (null: nothing covers the screen); a pointer went down on `target` under `cover`.
+// `cover` (null: nothing covers the screen); a pointer went down on `target`.
 bool FocusTakesKey(KeyCode key, Node* cover);
-void FocusFollowsPointer(Node* target, Node* cover);
+void FocusFollowsPointer(Node* target);
 void ResetFocus();
 // Lifecycle messages, run by nodes as they activate; respects build scopes.
 void Awaken(Behaviour* b);

@@ -348,7 +348,7 @@ TEST_F(SdlRender, RoundedCornersLeaveTheCornersOut) {
 TEST_F(SdlRender, TheFocusRingGoesRoundTheFocusedControlAtEverySize) {
   Backdrop(kGreyColor);
   Node* button = Rect(nullptr, "Play", {200, 80}, Color::Rgba8(226, 160, 40));
-  button->AddButton("play");
+  button->AddButton("play").onClick = [] {};
   struct Probe {
     float x, y;
     const char* what;
