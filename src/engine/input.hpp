@@ -172,17 +172,17 @@ Node* Raycast(Vec2 canvasPos);
 Node* FocusedField();
 
 // The keyboard's focus (engine/focus.cpp). The stops are what a user could see and click on the
-// screen on top: an active, interactable button, text field or slider, large enough to see,
-// on the canvas and not lying under something else, inside the topmost cover (anywhere when
-// nothing covers the screen); a node marked `keyArea` is one stop for all it holds. Tab and
-// Shift+Tab go through them in reading order (rows from the top, each row from the left) and
-// wrap at the ends; an arrow goes to the nearest stop that way (or, with none that way, on
-// along the order), and on a slider Left and Right move its value. Return and Space press the
-// focused stop as a click would. A key that moved or pressed the focus reaches no reader; with
-// no focus shown, or the focus on a key area, the keys go on to the screen as before (Return
-// still plays, the arrows still pick a card). The focus shows from the first key that moves it
-// until a pointer goes down, and each cover keeps its own: the lobby's focus is back once the
-// popup over it has gone.
+// screen on top: an active, interactable button that a press would do something with, text
+// field or slider, large enough to see, on the canvas and not lying under something else,
+// inside the topmost cover (anywhere when nothing covers the screen); a node marked `keyArea`
+// is one stop for all it holds. Tab and Shift+Tab go through them in reading order (rows from
+// the top, each row from the left) and wrap at the ends; an arrow goes to the nearest stop that
+// way (or, with none that way, on along the order), and on a slider Left and Right move its
+// value. Return and Space press the focused stop as a click would. A key that moved or pressed
+// the focus reaches no reader; with no focus shown, or the focus on a key area, the keys go on
+// to the screen's own readers as before (a default answer on Return, a key area's arrows). The
+// focus shows from the first key that moves it until a pointer goes down, and each cover keeps
+// its own: the lobby's focus is back once the popup over it has gone.
 // The focused stop while the focus shows, or null: what the ring is drawn around.
 Node* Focused();
 // Where the focus ring goes: the stop's rectangle on the canvas (a key area's is the one round
