@@ -132,10 +132,10 @@ bool TakesInput(const engine::Node& n) {
   return !n.inputField() || n.inputField()->interactable;
 }
 
-// What a player sees of each shown node: where, how big, how opaque, in which colour, and
-// whether it takes a finger. Never which sprite an image shows: a card lying face down must not
-// tell its face.
-void DumpNode(const engine::Node& n, Json& out) {
+// What a player sees of each shown node: where, how big, how opaque, in which colour,
+// whether it takes a finger, and which one has the keyboard's focus. Never which sprite an
+// image shows: a card lying face down must not tell its face.
+void DumpNode(const engine::Node& n, const engine::Node* focused, Json& out) {
   if (!n.activeSelf()) return;
   if (n.parent()) {
     Json e;
@@ -159,17 +159,19 @@ void DumpNode(const engine::Node& n, Json& out) {
     e["alpha"] = Rounded(n.WorldOpacity());
     e["tint"] = Tint(n);
     e["enabled"] = TakesInput(n);
+    if (&n == focused) e["focused"] = true;
     out.push_back(e);
   }
-  for (auto& c : n.children()) DumpNode(*c, out);
+  for (auto& c : n.children()) DumpNode(*c, focused, out);
 }
 
 Json Dump() {
   Json j = Ok();
   j["scene"] = engine::Scenes::activeScene();
   Json nodes = Json::array();
-  DumpNode(engine::Engine::SceneRoot(), nodes);
-  DumpNode(engine::Engine::PersistentRoot(), nodes);
+  const engine::Node* focused = engine::Input::Focused();
+  DumpNode(engine::Engine::SceneRoot(), focused, nodes);
+  DumpNode(engine::Engine::PersistentRoot(), focused, nodes);
   j["nodes"] = nodes;
   if (GameUtility::Inst)
     j["profile"] = Json::parse(profile_json::Write(GameUtility::Inst->_profileInfo));

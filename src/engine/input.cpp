@@ -12,6 +12,7 @@
 #include "engine/engine.hpp"
 #include "engine/internal.hpp"
 #include "engine/node.hpp"
+#include "engine/time.hpp"
 
 namespace engine {
 
@@ -81,7 +82,7 @@ static_assert(kPointerBit<IPointerDownHandler> == 1u && kPointerBit<IPointerClic
               "each pointer interface has a bit of its own, by its place in the list");
 
 // An active, enabled behaviour implementing any of the interfaces in bits.
-bool HasHandler(Node* n, unsigned bits) {
+bool HasHandler(const Node* n, unsigned bits) {
   for (auto& b : n->behaviours())
     if ((b->pointerHandlers() & bits) && b->isActiveAndEnabled()) return true;
   return false;
@@ -196,6 +197,7 @@ void OnDown(const PointerEvent& e) {
   s.dragTarget = FindDragTarget(hit);
   SetLook(s.pressed, s.clickTarget.get());
   SetLook(s.hovered, nullptr);
+  detail::FocusFollowsPointer(s.clickTarget.get());
   auto d = MakeData(e);
   bool quiet = true;  // no game code has run since the raycast
   if (Node* h = FindUp<IPointerDownHandler>(hit)) {
@@ -326,7 +328,12 @@ void OnKey(KeyCode k) {
   const char typed = TypedBy(k);
   Node* f = FieldFor(route);
   // A field being typed in takes the keys that edit it: they are not shortcuts meanwhile.
-  if (f && (typed || k == KeyCode::Backspace || k == KeyCode::Return)) route = {Ref<Node>(f), true};
+  if (f && (typed || k == KeyCode::Backspace || k == KeyCode::Return))
+    route = {Ref<Node>(f), true};
+  else if (detail::FocusTakesKey(k, route.covered ? route.owner.get() : nullptr)) {
+    s.typingFrom = -1;
+    return;  // it moved or pressed the focus: no reader's any more
+  }
   s.presses.push_back({k, route});
   if (typed) {
     if (s.typingFrom < 0) s.typingFrom = static_cast<long>(s.typed.size());
@@ -353,6 +360,50 @@ void OnText(const std::string& t) {
   s.typed.push_back({t, route});
 }
 
+}  // namespace
+
+namespace detail {
+Node* TopCover() { return RouteNow().owner.get(); }
+
+bool IsControl(const Node& n) {
+  return n.button() || n.inputField() || n.slider() || n.scrollbar() || HasHandler(&n, kPointerBit<IPointerClickHandler>);
+}
+
+bool AnswersPress(const Node& n) {
+  if (n.button() && n.button()->onClick) return true;
+  for (auto& b : n.behaviours())
+    if ((b->pointerHandlers() & kPointerBit<IPointerClickHandler>) && b->isActiveAndEnabled())
+      if (auto* i = static_cast<IPointerClickHandler*>(b->pointerInterface(kPointerBit<IPointerClickHandler>));
+          i && i->AnswersClick())
+        return true;
+  return false;
+}
+
+void EditField(Node* field) { Focus(field && field->inputField() ? field : nullptr); }
+
+void ClickWithKeys(Node& n) {
+  if (n.inputField()) {
+    if (n.inputField()->interactable) Focus(&n);
+    return;
+  }
+  Focus(nullptr);
+  Ref<Node> self(&n);
+  if (auto* b = n.button(); b && b->interactable && b->onClick) {
+    auto fn = b->onClick;  // the handler may destroy the button
+    fn();
+  }
+  PointerEventData d;
+  if (Node* again = self.get()) {
+    d.position = d.pressPosition = again->WorldCentre();
+    d.clickTime = Time::realtimeSinceStartup;
+    d.pointerPress = self;
+    d.kind = PointerKind::Mouse;  // as deliberate as a mouse's click
+    CallHandlers<IPointerClickHandler>(again, [&](auto& i) { i.OnPointerClick(d); });
+  }
+}
+}  // namespace detail
+
+namespace {
 struct KeyNameEntry {
   KeyCode key;
   const char* name;
@@ -361,6 +412,7 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyCode::Escape, "escape"}, {KeyCode::Return, "return"}, {KeyCode::Space, "space"},
     {KeyCode::Backspace, "backspace"}, {KeyCode::Tab, "tab"}, {KeyCode::Left, "left"},
     {KeyCode::Right, "right"}, {KeyCode::Up, "up"}, {KeyCode::Down, "down"}, {KeyCode::F11, "f11"},
+    {KeyCode::BackTab, "shift+tab"},
 };
 }  // namespace
 
@@ -369,6 +421,7 @@ KeyCode KeyFromName(const std::string& raw) {
   for (char c : raw) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (name == "enter") return KeyCode::Return;
   if (name == "back" || name == "esc") return KeyCode::Escape;
+  if (name == "backtab") return KeyCode::BackTab;
   for (auto& e : kKeyNames)
     if (name == e.name) return e.key;
   if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
@@ -496,7 +549,10 @@ void DeliverQueued() {
   }
 }
 
-void Reset() { S() = State{}; }
+void Reset() {
+  S() = State{};
+  detail::ResetFocus();
+}
 
 }  // namespace Input
 }  // namespace engine

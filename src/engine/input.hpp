@@ -15,10 +15,11 @@ class Node;
 
 enum class KeyCode {
   None, Escape, Return, Space, Backspace, Tab, Left, Right, Up, Down, F11,
+  BackTab,  // Tab with Shift held: the focus goes the other way
   Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
 };
-// "escape", "p", "7", "left" … ; KeyCode::None for an unknown name.
+// "escape", "p", "7", "left", "shift+tab" … ; KeyCode::None for an unknown name.
 KeyCode KeyFromName(const std::string& name);
 const char* KeyName(KeyCode key);
 
@@ -49,6 +50,9 @@ class IPointerClickHandler {
  public:
   virtual ~IPointerClickHandler() = default;
   virtual void OnPointerClick(PointerEventData& e) = 0;
+  // Whether a click now would do anything: the keyboard's focus passes over what would not (a
+  // card that may not be touched, one lying face down).
+  virtual bool AnswersClick() const { return true; }
 };
 class IBeginDragHandler {
  public:
@@ -166,6 +170,29 @@ uint64_t EventsQueued();
 // The topmost active node that pointer input would hit at a canvas point.
 Node* Raycast(Vec2 canvasPos);
 Node* FocusedField();
+
+// The keyboard's focus (engine/focus.cpp). The stops are what a user could see and click on the
+// screen on top: an active, interactable button that a press would do something with, text
+// field or slider, large enough to see, on the canvas and not lying under something else,
+// inside the topmost cover (anywhere when nothing covers the screen); a node marked `keyArea`
+// is one stop for all it holds. Tab and Shift+Tab go through them in reading order (rows from
+// the top, each row from the left) and wrap at the ends; an arrow goes to the nearest stop that
+// way (or, with none that way, on along the order), and on a slider Left and Right move its
+// value. Return and Space press the focused stop as a click would. A key that moved or pressed
+// the focus reaches no reader; with no focus shown, or the focus on a key area, the keys go on
+// to the screen's own readers as before (a default answer on Return, a key area's arrows). The
+// focus shows from the first key that moves it until a pointer goes down, and each cover keeps
+// its own: the lobby's focus is back once the popup over it has gone.
+// The focused stop while the focus shows, or null: what the ring is drawn around.
+Node* Focused();
+// Where the focus ring goes: the stop's rectangle on the canvas (a key area's is the one round
+// what it holds), the corner radius its own picture has, and how opaque it is drawn.
+struct FocusFrame {
+  Vec2 centre, halfSize;
+  float radius = 0;
+  float opacity = 1;
+};
+bool FocusedFrame(FocusFrame& out);
 
 // Internal to the runtime.
 void DeliverQueued();

@@ -237,6 +237,21 @@ void RecycleTweens();
 // or wake, so that the input event about to be delivered reaches none unready; true when any
 // ran. The frame calls it before each event it delivers.
 bool StartBeforeInput();
+// The input's side of the keyboard's focus (engine/focus.cpp). The topmost cover up now, or
+// null; whether a node takes pointer input itself (a button, field, slider, scroll bar or
+// click handler); a text field to type in, or none; a click on a node as the keys give it.
+Node* TopCover();
+bool IsControl(const Node& n);
+// A press on the node would do something: its button has a handler, or a click handler of its
+// answers clicks now.
+bool AnswersPress(const Node& n);
+void EditField(Node* field);
+void ClickWithKeys(Node& n);
+// The focus's side, called by the input: whether the focus takes a key delivered under
+// `cover` (null: nothing covers the screen); a pointer went down on `target`.
+bool FocusTakesKey(KeyCode key, Node* cover);
+void FocusFollowsPointer(Node* target);
+void ResetFocus();
 // Lifecycle messages, run by nodes as they activate; respects build scopes.
 void Awaken(Behaviour* b);
 void RunLifecycleUnsafe(Behaviour* b, int message);

@@ -61,6 +61,10 @@ class Node : public Object {
   // and every typed character belongs to it and to what it holds, whatever lies beneath (see
   // Input::GetKeyDown). The taps it takes by lying on top.
   bool takesAllInput = false;
+  // A stop of the keyboard's focus whose behaviours read the arrows, Return and Space
+  // themselves (the hand of cards): while it has the focus, or nothing has, those keys pass to
+  // them. What it holds is no stop of its own. See Input::Focused.
+  bool keyArea = false;
 
   // Hierarchy. Sibling order is drawing order: later siblings draw above earlier ones.
   Node* parent() const { return parent_; }

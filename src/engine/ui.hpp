@@ -54,6 +54,9 @@ struct Button {
 struct Slider {
   float minValue = 0, maxValue = 1;
   bool wholeNumbers = false;
+  // How far Left and Right move it while it has the keyboard's focus; 0: a tenth of the range
+  // (one when whole numbers).
+  float keyStep = 0;
   bool interactable = true;
   std::function<void(float)> onValueChanged;
   float value() const { return value_; }

@@ -647,6 +647,7 @@ Node* BuildCustomStake(Node& parent) {
   const float trackWidth = 600;
   Node* sliderNode = Box(popup, "betSlider", {0, -22, 0}, {trackWidth, 60}, kClear);
   auto& slider = sliderNode->AddSlider();
+  slider.keyStep = 1;  // one stake per press of an arrow key
   slider.onValueChanged = [ref](float) {
     if (ref) ref->OnValueUpdate();
   };

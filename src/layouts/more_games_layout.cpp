@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "assets/raster.hpp"
@@ -83,7 +84,10 @@ class ListScroller : public engine::Behaviour, public engine::IBeginDragHandler,
  public:
   engine::Ref<Node> content;
   int count = 0;
-  void OnBeginDrag(engine::PointerEventData&) override { dragging_ = touched_ = true; }
+  void OnBeginDrag(engine::PointerEventData&) override {
+    dragging_ = touched_ = true;
+    focusedAt_.reset();
+  }
   void OnDrag(engine::PointerEventData& e) override {
     if (content) content->localPosition.x += e.delta.x;
   }
@@ -94,13 +98,23 @@ class ListScroller : public engine::Behaviour, public engine::IBeginDragHandler,
     for (int i = 0; i < count; ++i) content->children()[static_cast<size_t>(i)]->localPosition.x = kStep * i;
   }
   void Update() override {
-    Fade();
+    Slide();
+    Fade();  // where the row is now, so the keys find the cells shown as they are drawn
+  }
+  void Slide() {
     if (!content || dragging_) return;
     // Until the user drags, the row stays centred on the felt as cells arrive; after that it
-    // only eases back when pulled past its first or last cell.
+    // only eases back when pulled past its first or last cell. A cell the keyboard's focus is on
+    // comes to the middle, so that the arrows go along the whole row, its faded ends too.
     const float lo = -kStep * std::max(0, count - 1), hi = 0;
     const float x = content->localPosition.x;
-    const float target = touched_ ? std::clamp(x, lo, hi) : lo / 2;
+    Node* focused = engine::Input::Focused();
+    if (focused && focused->parent() == content.get()) {
+      touched_ = true;
+      focusedAt_ = -focused->localPosition.x;
+    }
+    float target = touched_ ? std::clamp(x, lo, hi) : lo / 2;
+    if (focusedAt_) target = std::clamp(*focusedAt_, lo, hi);
     if (x != target) {
       const float k = 1 - std::exp(-12.0f * static_cast<float>(engine::Time::unscaledDeltaTime));
       content->localPosition.x = std::fabs(target - x) < 0.5f ? target : x + (target - x) * k;
@@ -118,6 +132,7 @@ class ListScroller : public engine::Behaviour, public engine::IBeginDragHandler,
  private:
   bool dragging_ = false;
   bool touched_ = false;
+  std::optional<float> focusedAt_;  // where the row goes to show the focused cell in the middle
 };
 
 MoregameCell* BuildCell(Node& parent) {

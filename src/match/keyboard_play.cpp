@@ -31,6 +31,12 @@ engine::PointerEventData Now() {
 }  // namespace
 
 void KeyboardPlay::Update() {
+  // While the user lays the hidden trump, the four cards shown are stops of the keyboard's
+  // focus of their own, so Tab and the arrows reach each and Enter lays it; otherwise the hand
+  // is one stop whose keys are read below.
+  if (auto* cd = CardDistribution::Inst; cd && !cd->AllUserCardParent.empty())
+    if (engine::Node* hand = cd->AllUserCardParent[0].get())
+      hand->keyArea = !(PlayingScript::Inst && PlayingScript::Inst->isSelectingMode);
   const bool asking = BidSelectPopup::Inst && BidSelectPopup::Inst->IsAsking();
   if (!asking) typed_.clear();
   // A digit typed and left too long starts over: the echo goes with it.

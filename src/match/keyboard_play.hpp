@@ -1,7 +1,8 @@
 #pragma once
 // Playing from the keyboard, through the same entry points as touch: Left and Right raise the
 // next playable card, Enter or Space plays the raised card, digits pick the hidden trump (1-4)
-// or a bid (two digits typed within a second, 16-28), P passes.
+// or a bid (two digits typed within a second, 16-28), P passes. The hand is the one stop of the
+// keyboard's focus that keeps these keys (engine::Node::keyArea).
 #include <string>
 
 #include "engine/behaviour.hpp"

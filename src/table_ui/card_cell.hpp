@@ -70,6 +70,9 @@ class CardCell : public engine::Behaviour,
   void SetTable(const CardTable* table);
 
   void OnPointerClick(engine::PointerEventData& e) override;
+  // A card the user may not touch now (another seat's, one played, the hidden trump) is no stop
+  // of the keyboard's focus.
+  bool AnswersClick() const override { return Eligible(); }
   void OnBeginDrag(engine::PointerEventData&) override {}
   void OnDrag(engine::PointerEventData&) override {}
   void OnEndDrag(engine::PointerEventData& e) override;

@@ -1,9 +1,11 @@
 // Every button of every screen, clicked as a mouse clicks it: SDL events through the front end's
 // translation into the engine, in windows of three sizes, at the centre and near the edges of
-// what is drawn. The buttons are taken from the live node tree, so a button a screen gains is
-// covered without a list to keep.
+// what is drawn; and reached and pressed by the keyboard alone, Tab and Return or Space. The
+// buttons are taken from the live node tree, so a button a screen gains is covered without a
+// list to keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -118,12 +120,117 @@ class EveryButton : public testsupport::MatchTest {
   static Node* Find(const std::string& path) { return engine::Engine::Find(path); }
   void Tap(const std::string& path) { driver.Execute("tap " + path); }
 
-  // Opens a screen over the lobby, lets it settle, clicks its buttons, and takes it away: the
-  // next screen starts from the bare lobby.
-  void OverLobby(const std::string& screen, const std::function<void()>& open, const std::string& path) {
+  // Tab goes round every button under `root` and, when the screen covers what lies beneath,
+  // nowhere else; then each in turn is reached by Tab alone and pressed by Return or Space (stood
+  // in for, as the clicks are). The keys come as a window sends them.
+  void KeyAll(const std::string& screen, Node* root) {
+    ASSERT_NE(root, nullptr) << screen;
+    std::vector<engine::Ref<Node>> buttons;
+    CollectButtons(*root, buttons);
+    ASSERT_FALSE(buttons.empty()) << screen;
+    geometry_ = frontend::ScreenGeometry::ForOutput(1280, 720);
+    const size_t bound = 2 * buttons.size() + 8;  // every stop of the screen, the header's too
+    std::vector<Node*> round;
+    for (size_t i = 0; i < bound; ++i) {
+      Send(fetest::Key(SDLK_TAB));
+      Node* at = engine::Input::Focused();
+      ASSERT_NE(at, nullptr) << screen << ": Tab focused nothing";
+      if (!round.empty() && at == round.front()) break;
+      round.push_back(at);
+      if (root->takesAllInput) {
+        EXPECT_EQ(at->Path().rfind(root->Path() + "/", 0), 0u) << screen << ": the focus left the screen for " << at->Path();
+      }
+    }
+    for (size_t b = 0; b < buttons.size(); ++b) {
+      Node* button = buttons[b].get();
+      ASSERT_TRUE(button) << screen << ": a key changed the screen";
+      EXPECT_NE(std::find(round.begin(), round.end(), button), round.end())
+          << screen << ": Tab never reaches " << button->Path();
+      for (size_t i = 0; i < bound && engine::Input::Focused() != button; ++i) Send(fetest::Key(SDLK_TAB));
+      if (engine::Input::Focused() != button) continue;
+      Node* reached = nullptr;
+      engine::Ref<Node> self(button);
+      auto own = button->button()->onClick;
+      button->button()->onClick = [&reached, self] { reached = self.get(); };
+      Send(fetest::Key(b % 2 ? SDLK_SPACE : SDLK_RETURN));
+      if (self) self->button()->onClick = own;
+      EXPECT_EQ(reached, button) << screen << ": " << (b % 2 ? "Space" : "Return") << " on " << button->Path();
+    }
+  }
+
+  // The lobby and every screen over it, each handed to `visit` once it has settled: the next
+  // starts from the bare lobby.
+  void EveryLobbyScreen(const std::function<void(const std::string&, Node*)>& visit) {
+    Boot();
+    RunUntilLobby();
+    engine::Engine::FastForward(2.0);  // the lobby's buttons have arrived
+    visit("lobby", Find("Dashboard"));
+    const std::string popups = "Dashboard/ScreenRoot/";
+    Node* root = Dashboard::Inst->dashboardPrefebUI.get();
+    auto overLobby = [&](const std::string& screen, const std::function<void()>& open, const std::string& path) {
+      OverLobby(screen, open, path, visit);
+    };
+    overLobby("table chooser", [&] { Tap("Dashboard/Modes/playOnTable"); }, popups + "PlayOnTable");
+    overLobby("custom stake", [&] { Tap("Dashboard/Modes/private"); }, popups + "BetSelection");
+    overLobby("Hi-Lo", [&] { Tap("Dashboard/Modes/hiloGame"); }, popups + "HiLo");
+    overLobby("profile", [&] { Tap("Dashboard/Dock/profile"); }, popups + "Profile");
+    overLobby("picture source", [&] {
+      Tap("Dashboard/Dock/profile");
+      engine::Engine::FastForward(1.5);
+      Tap(popups + "Profile/Popup/Picture/picEdit");
+    }, popups + "Profile/Popup/ProfileSelectPopup");
+    overLobby("settings", [&] { Tap("Dashboard/Dock/settings"); }, popups + "Settings");
+    overLobby("rules", [&] { Tap("Dashboard/Dock/help"); }, popups + "Rules");
+    G()._moreGames = {{"Skat", "https://games.example/skat", ""},
+                      {"Hearts", "https://games.example/hearts", ""},
+                      {"Whist", "https://games.example/whist", ""}};
+    overLobby("more games", [&] { G().moreGameprefeb(*root); }, popups + "MoreGames");
+    overLobby("leaderboard", [&] {
+      layouts::BuildLeaderboard(*root, {{"Ada", 3'000'000, false}, {"Guest", 150'000, true}});
+    }, popups + "Leaderboard");
+    overLobby("alert", [&] {
+      AlertRequest every{"Alert", "Every button"};
+      every.cancel = every.yes = every.freeChips = every.close = true;
+      G().ShowAlert(*root, every);
+    }, popups + "Alert");
+    overLobby("wheel", [&] {
+      Dashboard::Inst->dailyBonusObj->SetActive(true);
+      SpinnerScript::Inst->SpinnerClick("open");
+    }, "Dashboard/DailyBonus");
+  }
+
+  // The match at the bid popup, at the user's first lead, with its menu open, and at its result.
+  void EveryMatchScreen(const std::function<void(const std::string&, Node*)>& visit) {
+    OpenTable(100, false);
+    ASSERT_TRUE(RunUntil([] { return BidSelectPopup::Inst->IsAsking(); }, 20));
+    engine::Engine::FastForward(0.5);  // the popup has opened
+    visit("bid popup", Find("Playing/BidPopup"));
+    Tap("Playing/BidPopup/Panel/Bid28");
+    ASSERT_TRUE(RunUntil([&] { return PS().isSelectingMode && PS().isMyTurn(); }, 10));
+    engine::Engine::FastForward(0.6);  // the four cards reach the trump panel
+    engine::Input::QueueKey(engine::KeyCode::Alpha1);
+    ASSERT_TRUE(RunUntil([&] { return PS().isMyTurn() && !PS().isSelectingMode; }, 15));
+    engine::Engine::FastForward(0.5);
+    visit("table", Find("Playing"));
+    BackToLobby::Inst->OpenBackToLobby();
+    engine::Engine::FastForward(1.0);
+    visit("match menu", Find("Playing/Menu"));
+
+    G().ForfeitKeptMatch();  // left as the leave-table alert leaves it: the next start opens the lobby
+    Restart();
+    OpenTable(100);
+    ASSERT_TRUE(RunUntil([] { return WinnerPopupScript::Inst && WinnerPopupScript::Inst->awaitingChoice(); }, 600));
+    engine::Engine::FastForward(0.5);
+    visit("result popup", Find("Playing/WinnerPopup"));
+  }
+
+  // Opens a screen over the lobby, lets it settle, visits it, and takes it away: the next
+  // screen starts from the bare lobby.
+  void OverLobby(const std::string& screen, const std::function<void()>& open, const std::string& path,
+                 const std::function<void(const std::string&, Node*)>& visit) {
     open();
     engine::Engine::FastForward(1.5);
-    ClickAll(screen, Find(path));
+    visit(screen, Find(path));
     for (auto& popup : Dashboard::Inst->dashboardPrefebUI->children()) engine::Destroy(popup.get());
     Dashboard::Inst->dailyBonusObj->SetActive(false);
     engine::Engine::FastForward(0.5);
@@ -135,63 +242,19 @@ class EveryButton : public testsupport::MatchTest {
 };
 
 TEST_F(EveryButton, OfTheLobbyAndEveryScreenOverIt) {
-  Boot();
-  RunUntilLobby();
-  engine::Engine::FastForward(2.0);  // the lobby's buttons have arrived
-  ClickAll("lobby", Find("Dashboard"));
-  const std::string popups = "Dashboard/ScreenRoot/";
-  Node* root = Dashboard::Inst->dashboardPrefebUI.get();
-  OverLobby("table chooser", [&] { Tap("Dashboard/Modes/playOnTable"); }, popups + "PlayOnTable");
-  OverLobby("custom stake", [&] { Tap("Dashboard/Modes/private"); }, popups + "BetSelection");
-  OverLobby("Hi-Lo", [&] { Tap("Dashboard/Modes/hiloGame"); }, popups + "HiLo");
-  OverLobby("profile", [&] { Tap("Dashboard/Dock/profile"); }, popups + "Profile");
-  OverLobby("picture source", [&] {
-    Tap("Dashboard/Dock/profile");
-    engine::Engine::FastForward(1.5);
-    Tap(popups + "Profile/Popup/Picture/picEdit");
-  }, popups + "Profile/Popup/ProfileSelectPopup");
-  OverLobby("settings", [&] { Tap("Dashboard/Dock/settings"); }, popups + "Settings");
-  OverLobby("rules", [&] { Tap("Dashboard/Dock/help"); }, popups + "Rules");
-  G()._moreGames = {{"Skat", "https://games.example/skat", ""},
-                    {"Hearts", "https://games.example/hearts", ""},
-                    {"Whist", "https://games.example/whist", ""}};
-  OverLobby("more games", [&] { G().moreGameprefeb(*root); }, popups + "MoreGames");
-  OverLobby("leaderboard", [&] {
-    layouts::BuildLeaderboard(*root, {{"Ada", 3'000'000, false}, {"Guest", 150'000, true}});
-  }, popups + "Leaderboard");
-  OverLobby("alert", [&] {
-    AlertRequest every{"Alert", "Every button"};
-    every.cancel = every.yes = every.freeChips = every.close = true;
-    G().ShowAlert(*root, every);
-  }, popups + "Alert");
-  OverLobby("wheel", [&] {
-    Dashboard::Inst->dailyBonusObj->SetActive(true);
-    SpinnerScript::Inst->SpinnerClick("open");
-  }, "Dashboard/DailyBonus");
+  EveryLobbyScreen([this](const std::string& screen, Node* root) { ClickAll(screen, root); });
 }
 
 TEST_F(EveryButton, OfTheMatchItsMenuAndTheResult) {
-  OpenTable(100, false);
-  ASSERT_TRUE(RunUntil([] { return BidSelectPopup::Inst->IsAsking(); }, 20));
-  engine::Engine::FastForward(0.5);  // the popup has opened
-  ClickAll("bid popup", Find("Playing/BidPopup"));
-  Tap("Playing/BidPopup/Panel/Bid28");
-  ASSERT_TRUE(RunUntil([&] { return PS().isSelectingMode && PS().isMyTurn(); }, 10));
-  engine::Engine::FastForward(0.6);  // the four cards reach the trump panel
-  engine::Input::QueueKey(engine::KeyCode::Alpha1);
-  ASSERT_TRUE(RunUntil([&] { return PS().isMyTurn() && !PS().isSelectingMode; }, 15));
-  engine::Engine::FastForward(0.5);
-  ClickAll("table", Find("Playing"));
-  BackToLobby::Inst->OpenBackToLobby();
-  engine::Engine::FastForward(1.0);
-  ClickAll("match menu", Find("Playing/Menu"));
+  EveryMatchScreen([this](const std::string& screen, Node* root) { ClickAll(screen, root); });
+}
 
-  G().ForfeitKeptMatch();  // left as the leave-table alert leaves it: the next start opens the lobby
-  Restart();
-  OpenTable(100);
-  ASSERT_TRUE(RunUntil([] { return WinnerPopupScript::Inst && WinnerPopupScript::Inst->awaitingChoice(); }, 600));
-  engine::Engine::FastForward(0.5);
-  ClickAll("result popup", Find("Playing/WinnerPopup"));
+TEST_F(EveryButton, OfTheLobbyAndEveryScreenOverItByKeyboard) {
+  EveryLobbyScreen([this](const std::string& screen, Node* root) { KeyAll(screen, root); });
+}
+
+TEST_F(EveryButton, OfTheMatchItsMenuAndTheResultByKeyboard) {
+  EveryMatchScreen([this](const std::string& screen, Node* root) { KeyAll(screen, root); });
 }
 
 }  // namespace

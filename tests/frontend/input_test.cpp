@@ -206,6 +206,7 @@ TEST_F(SdlInput, KeysMapToEngineKeys) {
     bool repeat;
     Kind kind;
     KeyCode key;
+    Uint16 mod = KMOD_NONE;
   } cases[] = {
       {SDLK_ESCAPE, false, Kind::Key, KeyCode::Escape},
       {SDLK_AC_BACK, false, Kind::Key, KeyCode::Escape},
@@ -214,6 +215,9 @@ TEST_F(SdlInput, KeysMapToEngineKeys) {
       {SDLK_SPACE, false, Kind::Key, KeyCode::Space},
       {SDLK_BACKSPACE, false, Kind::Key, KeyCode::Backspace},
       {SDLK_TAB, false, Kind::Key, KeyCode::Tab},
+      {SDLK_TAB, false, Kind::Key, KeyCode::BackTab, KMOD_LSHIFT},
+      {SDLK_TAB, false, Kind::Key, KeyCode::BackTab, KMOD_RSHIFT | KMOD_NUM},
+      {SDLK_TAB, true, Kind::Key, KeyCode::Tab},  // held, it goes on through the stops
       {SDLK_LEFT, false, Kind::Key, KeyCode::Left},
       {SDLK_DOWN, false, Kind::Key, KeyCode::Down},
       {SDLK_0, false, Kind::Key, KeyCode::Alpha0},
@@ -228,7 +232,7 @@ TEST_F(SdlInput, KeysMapToEngineKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << SDL_GetKeyName(c.sym) << (c.repeat ? " repeat" : ""));
-    EngineInput in = frontend::MapEvent(Key(c.sym, c.repeat), geometry);
+    EngineInput in = frontend::MapEvent(Key(c.sym, c.repeat, c.mod), geometry);
     EXPECT_EQ(in.kind, c.kind);
     EXPECT_EQ(in.key, c.key);
   }

@@ -1,6 +1,7 @@
 // Keys as a window delivers them, through the front end's translation into the engine: a key
-// pressed while an advert is up is the advert's alone, and digits typed for a bid make one bid
-// however they arrive (one word of text, two keys in a frame, each key followed by its text).
+// pressed while an advert is up is the advert's alone, and so is the focus; digits typed for a
+// bid make one bid however they arrive (one word of text, two keys in a frame, each key
+// followed by its text).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +57,39 @@ TEST_F(SdlAdvertKeys, ReturnWhileAnAdvertCoversTheResultNeverReachesThePopup) {
   EXPECT_TRUE(ResultWaits()) << "the back key closed the advert and nothing beneath it";
   window.Frame({Key(SDLK_RETURN)});
   EXPECT_FALSE(ResultWaits()) << "with the advert gone, Return takes the next match";
+}
+
+// Tab and Shift+Tab, as a window sends them, go round the advert's own buttons while it covers
+// the result; Return on its close button closes it, and the result's focus is its own again.
+TEST_F(SdlAdvertKeys, TheFocusStaysOnAnAdvertWhileItIsUp) {
+  Boot();
+  RunUntilLobby();
+  engine::Engine::FastForward(2);
+  ASSERT_TRUE(PlayToResult());
+  ASSERT_NE(Find("Adverts/Interstitial"), nullptr);
+  engine::Engine::FastForward(3.0);  // its close button shows
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    window.Frame({Key(SDLK_TAB, false, i == 3 ? KMOD_LSHIFT : KMOD_NONE)});
+    engine::Node* at = engine::Input::Focused();
+    ASSERT_NE(at, nullptr);
+    seen.push_back(at->Path());
+  }
+  const std::string ad = "Adverts/Interstitial/";
+  for (const std::string& p : seen) EXPECT_EQ(p.rfind(ad, 0), 0u) << p << " lies beneath the advert";
+  EXPECT_NE(seen[0], seen[1]) << "its close button and Learn more";
+  EXPECT_EQ(seen[0], seen[2]) << "round again";
+  EXPECT_EQ(seen[3], seen[1]) << "Shift+Tab goes back";
+  while (engine::Input::Focused() && engine::Input::Focused()->name != "Close") window.Frame({Key(SDLK_TAB)});
+  ASSERT_NE(engine::Input::Focused(), nullptr);
+  window.Frame({Key(SDLK_RETURN)});
+  engine::Engine::FastForward(0.1);
+  ASSERT_EQ(Find("Adverts/Interstitial"), nullptr);
+  EXPECT_TRUE(ResultWaits()) << "Return pressed the advert's close button and nothing beneath it";
+  window.Frame({Key(SDLK_TAB)});
+  engine::Node* at = engine::Input::Focused();
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(at->Path().rfind("Playing/WinnerPopup/", 0), 0u) << at->Path();
 }
 
 class SdlBidKeys : public testsupport::MatchTest {

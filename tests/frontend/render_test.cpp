@@ -1,9 +1,12 @@
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "canvas.hpp"
+#include "engine/input.hpp"
 #include "engine/node.hpp"
 #include "frontend/sdl/fonts.hpp"
 #include "frontend/sdl/renderer.hpp"
@@ -338,6 +341,47 @@ TEST_F(SdlRender, RoundedCornersLeaveTheCornersOut) {
   for (auto p : probes) {
     Rgb got = CanvasPixel(img, p.x, p.y);
     EXPECT_EQ(got, (p.inside ? Rgb{255, 255, 255} : kGrey)) << p.x << "," << p.y;
+  }
+}
+
+// A white line in a dark one, a little clear of the control the keyboard's focus is on, and the
+// same in canvas units whatever the window's size; nothing while no focus shows.
+TEST_F(SdlRender, TheFocusRingGoesRoundTheFocusedControlAtEverySize) {
+  Backdrop(kGreyColor);
+  Node* button = Rect(nullptr, "Play", {200, 80}, Color::Rgba8(226, 160, 40));
+  button->AddButton("play").onClick = [] {};
+  struct Probe {
+    float x, y;
+    const char* what;
+  };
+  // The control's edge is at x = 100, y = 40; the ring's white runs 5 to 8 units out, its
+  // dark outline 3 to 10.
+  const Probe white[] = {{106.5f, 0, "right"}, {-106.5f, 0, "left"}, {0, 46.5f, "top"}, {0, -46.5f, "bottom"}};
+  const Probe dark[] = {{103.6f, 0, "inside the white"}, {109.4f, 0, "outside the white"}};
+  const Probe clear[] = {{101.5f, 0, "between the control and the ring"}, {114, 0, "past the ring"},
+                         {0, 54, "above it"}};
+  auto pixel = [](const engine::Image& img, const frontend::Letterbox& box, const Probe& p) {
+    const engine::Vec2 at = box.CanvasToPixel({p.x, p.y});
+    return fetest::PixelAt(img, static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)));
+  };
+  const engine::Image before = frontend::RenderToImage(1280, 720);
+  for (const Probe& p : white) EXPECT_TRUE(Near(pixel(before, frontend::Letterbox::Fit(1280, 720), p), kGrey)) << p.what;
+  engine::Input::QueueKey(engine::KeyCode::Tab);
+  engine::Engine::Step(1.0 / 60);
+  ASSERT_EQ(engine::Input::Focused(), button);
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{2560, 1440}, std::pair{1066, 599}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    const engine::Image img = frontend::RenderToImage(w, h);
+    const auto box = frontend::Letterbox::Fit(w, h);
+    for (const Probe& p : white) {
+      const Rgb c = pixel(img, box, p);
+      EXPECT_GT(std::min({c.r, c.g, c.b}), 200) << p.what << " " << c;
+    }
+    for (const Probe& p : dark) {
+      const Rgb c = pixel(img, box, p);
+      EXPECT_LT(std::max({c.r, c.g, c.b}), 40) << p.what << " " << c;
+    }
+    for (const Probe& p : clear) EXPECT_TRUE(Near(pixel(img, box, p), kGrey, 6)) << p.what;
   }
 }
 

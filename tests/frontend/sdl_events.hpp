@@ -43,13 +43,14 @@ inline SDL_Event Finger(Uint32 type, float x, float y, Uint32 ms, SDL_FingerID i
   return e;
 }
 
-inline SDL_Event Key(SDL_Keycode sym, bool repeat = false) {
+inline SDL_Event Key(SDL_Keycode sym, bool repeat = false, Uint16 mod = KMOD_NONE) {
   SDL_Event e;
   std::memset(&e, 0, sizeof e);
   e.type = SDL_KEYDOWN;
   e.key.state = SDL_PRESSED;
   e.key.repeat = repeat ? 1 : 0;
   e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
   return e;
 }
 

@@ -25,7 +25,7 @@ EngineInput Pointer(Kind kind, engine::Vec2 position, Uint32 timestamp,
 // would act many times for one press.
 bool Repeats(KeyCode k) {
   return k == KeyCode::Backspace || k == KeyCode::Left || k == KeyCode::Right || k == KeyCode::Up ||
-         k == KeyCode::Down;
+         k == KeyCode::Down || k == KeyCode::Tab || k == KeyCode::BackTab;
 }
 
 }  // namespace
@@ -110,6 +110,7 @@ EngineInput MapEvent(const SDL_Event& e, const ScreenGeometry& g) {
         return in;
       }
       KeyCode k = KeyFor(e.key.keysym.sym);
+      if (k == KeyCode::Tab && (e.key.keysym.mod & KMOD_SHIFT)) k = KeyCode::BackTab;
       if (k == KeyCode::None || (e.key.repeat && !Repeats(k))) return {};
       EngineInput in;
       in.kind = Kind::Key;

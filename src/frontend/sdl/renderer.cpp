@@ -9,6 +9,7 @@
 #include "assets/decks.hpp"
 #include "assets/raster.hpp"
 #include "engine/engine.hpp"
+#include "engine/input.hpp"
 #include "engine/language.hpp"
 #include "engine/log.hpp"
 #include "engine/time.hpp"
@@ -102,6 +103,7 @@ void Renderer::DrawFrame() {
   if (!letterbox_.Empty()) {
     DrawTree(engine::Engine::SceneRoot());
     DrawTree(engine::Engine::PersistentRoot());
+    DrawFocusRing();
     DrawToast();
   }
   EndFrame();
@@ -336,6 +338,49 @@ void Renderer::DrawToast() {
   float x0 = -bw / 2, y0 = -kCanvasHeight / 2 + kToastBottomGap;
   SolidRect(canvasToPixels_, x0, y0, bw, bh, 18, Color{0.07f, 0.07f, 0.09f, 0.9f * shown->opacity});
   TextBlock(e, canvasToPixels_, x0, y0, bw, bh, align, Color{1, 1, 1, shown->opacity});
+}
+
+void Renderer::DrawFocusRing() {
+  engine::Input::FocusFrame f;
+  if (!engine::Input::FocusedFrame(f) || !(f.opacity > 0.0f)) return;
+  // Canvas units, so the ring keeps its proportions in any window: a white line in a dark
+  // one, seen on the felt, on gold buttons and on white panels alike, a little clear of the
+  // control.
+  constexpr float kGap = 5, kLine = 3, kOutline = 7;
+  const float keep = kOutline / 2 + 1;  // a control as large as the canvas gets its ring inside
+  Vec2 lo{f.centre.x - f.halfSize.x - kGap - kLine / 2, f.centre.y - f.halfSize.y - kGap - kLine / 2};
+  Vec2 hi{f.centre.x + f.halfSize.x + kGap + kLine / 2, f.centre.y + f.halfSize.y + kGap + kLine / 2};
+  lo = {std::max(lo.x, -kCanvasWidth / 2 + keep), std::max(lo.y, -kCanvasHeight / 2 + keep)};
+  hi = {std::min(hi.x, kCanvasWidth / 2 - keep), std::min(hi.y, kCanvasHeight / 2 - keep)};
+  if (hi.x - lo.x < 2 * kOutline || hi.y - lo.y < 2 * kOutline) return;
+  const float radius = std::min({f.radius + kGap + kLine / 2, (hi.x - lo.x) / 2, (hi.y - lo.y) / 2});
+  auto stroke = [&](float thickness, Color color) {
+    // A bar from a to b with round ends: the straight sides, and short chords round each corner
+    // whose ends overlap, so the line bends without a seam.
+    auto bar = [&](Vec2 a, Vec2 b) {
+      const float dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
+      if (!(length > 0.0f)) return;
+      const Affine along{dx / length, dy / length, -dy / length, dx / length, (a.x + b.x) / 2, (a.y + b.y) / 2};
+      SolidRect(canvasToPixels_ * along, -(length + thickness) / 2, -thickness / 2, length + thickness, thickness,
+                thickness / 2, color);
+    };
+    bar({lo.x + radius, hi.y}, {hi.x - radius, hi.y});
+    bar({lo.x + radius, lo.y}, {hi.x - radius, lo.y});
+    bar({lo.x, lo.y + radius}, {lo.x, hi.y - radius});
+    bar({hi.x, lo.y + radius}, {hi.x, hi.y - radius});
+    constexpr int kChords = 6;
+    const Vec2 centres[4] = {{hi.x - radius, hi.y - radius}, {lo.x + radius, hi.y - radius},
+                             {lo.x + radius, lo.y + radius}, {hi.x - radius, lo.y + radius}};
+    for (int corner = 0; corner < 4 && radius > 0.5f; ++corner)
+      for (int k = 0; k < kChords; ++k) {
+        const float a0 = (corner + static_cast<float>(k) / kChords) * std::numbers::pi_v<float> / 2;
+        const float a1 = (corner + static_cast<float>(k + 1) / kChords) * std::numbers::pi_v<float> / 2;
+        bar({centres[corner].x + radius * std::cos(a0), centres[corner].y + radius * std::sin(a0)},
+            {centres[corner].x + radius * std::cos(a1), centres[corner].y + radius * std::sin(a1)});
+      }
+  };
+  stroke(kOutline, Color{0.04f, 0.05f, 0.06f, f.opacity});
+  stroke(kLine, Color{1, 1, 1, f.opacity});
 }
 
 const Renderer::Picture* Renderer::TextureFor(const engine::Image& image) {

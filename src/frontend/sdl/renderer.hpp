@@ -89,6 +89,8 @@ class Renderer {
                         float opacity);
   void DrawTextPart(const engine::Node& node, const engine::Affine& toPixels, engine::Color tint,
                     float opacity);
+  // Round the control the keyboard's focus is on, above everything but the toast.
+  void DrawFocusRing();
   void DrawToast();
 
   const Picture* TextureFor(const engine::Image& image);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/engine.hpp"
+#include "engine/input.hpp"
 #include "engine/node.hpp"
 #include "frontend/sdl/shake.hpp"
 #include "frontend/sdl/toast.hpp"
@@ -121,6 +122,8 @@ uint64_t FrameSignature(double now, int width, int height) {
     h.Add(uint64_t{0});
   }
   h.Add(ShakeOffset(now));
+  // The ring moves with the focus; round a node that moves, the tree above has changed too.
+  h.Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(engine::Input::Focused())));
   return h.h;
 }
 
