@@ -69,7 +69,7 @@ TEST_F(KeyboardScreens, EachScreenHasAFocusOrderThatWraps) {
         "Dock/settings", "Dock/help", "Dock/leaderboard", "Dock/moregame", "Dock/rateUs", "Dock/share"}},
       {"settings", "Dashboard/Dock/settings", popups + "Settings/Popup",
        {"CloseAnchor/back", "soundRow/sound", "vibrateRow/vibrate", "robotsRow/robots", "deckRow/deckPrev",
-        "deckRow/deckNext"}},
+        "deckRow/deckNext", "languageRow/languagePrev", "languageRow/languageNext"}},
       {"rules", "Dashboard/Dock/help", popups + "Rules/Popup", {"CloseAnchor/close", "back", "next", "play"}},
       {"profile", "Dashboard/Dock/profile", popups + "Profile/Popup",
        {"CloseAnchor/close", "Picture/picEdit", "NameRow/nameEdit", "history"}},

@@ -159,7 +159,9 @@ def tour(game, seen):
         elif any(n.get("text") == "Choose your hidden trump" or "HideHint" in p for p, n in paths.items()):
             seen("hidden trump", d)
             game.send("key 1")
-        else:
+        elif any(p.startswith("Playing/Hands/Hand/") and p.count("/") == 3 and n.get("enabled")
+                 for p, n in paths.items()):
+            # Only on the user's turn: between turns the arrows would take the focus to the header.
             game.send("key right")
             game.send("key return")
         game.send("wait 1")
