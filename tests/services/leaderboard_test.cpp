@@ -7,8 +7,10 @@
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
 #include "platform/desktop/games_store.hpp"
+#include "platform/desktop/service_games.hpp"
 #include "services/platform_fixture.hpp"
 #include "services/savedata.hpp"
+#include "support/fake_games_server.hpp"
 
 namespace {
 
@@ -254,3 +256,95 @@ TEST_F(GamesStoreTest, ConflictingCopiesAreSettledByTheLongestPlayedTime) {
 }
 
 }  // namespace
+
+// The game over the desktop's client of a games service, the service held in memory.
+class ServiceLeaderboardTest : public testsupport::PlatformTest {
+ protected:
+  void UseService() {
+    platform::desktop::ServiceGamesOptions o;
+    o.address = "http://127.0.0.1:1";
+    o.dataFolder = dataDir;
+    o.exchange = server.Exchange();
+    client = std::make_shared<platform::desktop::ServiceGames>(o);
+    gamesPlatform = client;
+    UseManagers();
+  }
+  // The lobby, signed in 2 s after it opened, and every answer of the service handed over.
+  void Lobby() {
+    UseService();
+    Boot();
+    RunUntilLobby();
+    engine::Engine::FastForward(2.5);
+    client->Flush(10);
+  }
+  SAVEDATA Cloud() {
+    std::lock_guard<std::mutex> lock(server.mutex);
+    return savedata::DeserializeObject(*platform::desktop::Base64Decode(server.data));
+  }
+  testsupport::FakeGamesServer server;
+  std::shared_ptr<platform::desktop::ServiceGames> client;
+};
+
+TEST_F(ServiceLeaderboardTest, TheLaunchSessionReportsTheBalanceUnderTheProfilesNameOnceSignedIn) {
+  Lobby();
+  ASSERT_FALSE(server.scores.empty()) << "the lobby's report came before the sign-in";
+  EXPECT_EQ(server.scores.back(), (nlohmann::json{{"score", Chips()}, {"name", "Guest"}}));
+  EXPECT_EQ(Cloud().myStatistic.totalGamePlay, G()._profileInfo.userStatistic.totalGamePlay) << "synced at sign-in";
+  // The next lobby refresh reports under the name the profile holds then.
+  G()._profileInfo.myInfo->username = "Ann";
+  Dashboard::Inst->SetDashBoardData();
+  client->Flush(10);
+  EXPECT_EQ(server.scores.back(), (nlohmann::json{{"score", Chips()}, {"name", "Ann"}}));
+}
+
+TEST_F(ServiceLeaderboardTest, AWriteRefusedAsStaleIsReadAgainAndMergedByTheGamesPlayed) {
+  Lobby();
+  const int64_t first = server.revision;
+  ASSERT_GE(first, 1);
+  G()._profileInfo.userStatistic.totalGamePlay = 3;
+  // Another computer of the account, with more games, writes between this one's read and write.
+  server.beforePut = [this] { server.WriteFromElsewhere(savedata::SerializeObject(Record(7, 777777))); };
+  toasts->shown.clear();
+  Board().SyncCloud();
+  client->Flush(10);
+  EXPECT_EQ(Chips(), 777777) << "the cloud's profile won after the refusal";
+  EXPECT_EQ(StoredChips(), 777777);
+  EXPECT_EQ(G()._profileInfo.userStatistic.totalGamePlay, 7);
+  EXPECT_EQ(toasts->shown, (std::vector<std::string>{LeaderboardManager::kRestored}));
+  EXPECT_EQ(server.revision, first + 2) << "the other computer's write, then the merged one on it";
+  EXPECT_EQ(Cloud().myInfo.chip, 777777);
+  EXPECT_EQ(Cloud().myStatistic.totalGamePlay, 7);
+}
+
+TEST_F(ServiceLeaderboardTest, TheBoardShowsTheServicesPlayersAndNoRobots) {
+  Lobby();
+  // top, then the player's place among its neighbours; a row in both is shown once.
+  platform::Leaderboard b;
+  b.ok = true;
+  b.top = {{"Chidi", 900, false, 1}, {"Ann", 800, false, 2}};
+  b.around = {{"Ann", 800, false, 2}, {"Guest", 700, true, 3}, {"Bo", 600, false, 4}};
+  auto rows = LeaderboardManager::RowsOf(b);
+  ASSERT_EQ(rows.size(), 4u);
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].rank, static_cast<int>(i) + 1);
+  EXPECT_TRUE(rows[2].isUser);
+  EXPECT_EQ(rows[3].name, "Bo");
+
+  {
+    std::lock_guard<std::mutex> lock(server.mutex);
+    server.board = nlohmann::json::parse(R"({"entries":[{"rank":1,"name":"Chidi","score":900000},
+      {"rank":2,"name":"Guest","score":150000,"you":true}],
+      "neighbours":[{"rank":1,"name":"Chidi","score":900000},{"rank":2,"name":"Guest","score":150000,"you":true}]})");
+  }
+  Dashboard::Inst->OnDashboardButtonClick("leaderboard");
+  client->Flush(10);
+  engine::Engine::FastForward(1);
+  const auto& shown = Board().LeaderboardRows();
+  ASSERT_EQ(shown.size(), 2u) << "the service's players, and no robot beside them";
+  EXPECT_EQ(shown[0].name, "Chidi");
+  EXPECT_FALSE(shown[0].isUser);
+  EXPECT_TRUE(shown[1].isUser);
+  auto* name = engine::Engine::Find("Dashboard/ScreenRoot/Leaderboard/Popup/Rows/Row1/Name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text()->text, "Guest  (you)");
+  EXPECT_EQ(engine::Engine::Find("Dashboard/ScreenRoot/Leaderboard/Popup/Rows/Row2"), nullptr);
+}
