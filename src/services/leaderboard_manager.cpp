@@ -99,7 +99,19 @@ std::vector<LeaderboardManager::Row> LeaderboardManager::RowsOf(const platform::
     for (const auto& e : *part)
       if (seen.insert(e.rank).second) rows.push_back({e.player, e.score, e.isLocalUser, static_cast<int>(e.rank)});
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.rank < b.rank; });
-  return rows;
+  auto user = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.isUser; });
+  const size_t at = static_cast<size_t>(user - rows.begin());
+  if (user == rows.end() || at < kRowsShown) {
+    if (rows.size() > kRowsShown) rows.resize(kRowsShown);
+    return rows;
+  }
+  // Below the top: the best few, then the player among the nearest above and below, so that
+  // both fit on one screen.
+  std::vector<Row> shown(rows.begin(), rows.begin() + static_cast<long>(kTopWhenBelow));
+  const size_t from = std::max(at - std::min(at, kNeighboursShown), kTopWhenBelow);
+  const size_t to = std::min(rows.size(), at + kNeighboursShown + 1);
+  shown.insert(shown.end(), rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(to));
+  return shown;
 }
 
 void LeaderboardManager::SyncCloud() { WriteUpdateData(); }

@@ -38,6 +38,10 @@ class LeaderboardManager : public engine::Behaviour {
   };
   static inline std::function<void(engine::Node& parent, const std::vector<Row>& rows)> leaderboardScreen;
   static constexpr size_t kRowsShown = 10;
+  // A player below the top rows sees the best kTopWhenBelow and its own kNeighboursShown above
+  // and below.
+  static constexpr size_t kTopWhenBelow = 5;
+  static constexpr size_t kNeighboursShown = 2;
 
   void Awake() override;
   void Start() override;
@@ -60,8 +64,9 @@ class LeaderboardManager : public engine::Behaviour {
 
   // The rows the screen last showed.
   const std::vector<Row>& LeaderboardRows() const { return shownRows_; }
-  // The rows of a board: its best, then the player's place with its neighbours, in rank order,
-  // each row once. Only players: the robots have no place on it.
+  // The rows of a board, in rank order, each once: its best ten, or for a player below them its
+  // best five and the player's place with the nearest neighbours. Only players: the robots have
+  // no place on it.
   static std::vector<Row> RowsOf(const platform::Leaderboard& board);
   // The profile to the cloud slot: read it, merge by the cloud rule, write it back.
   void SyncCloud();

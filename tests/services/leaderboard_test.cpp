@@ -347,4 +347,28 @@ TEST_F(ServiceLeaderboardTest, TheBoardShowsTheServicesPlayersAndNoRobots) {
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->text()->text, "Guest  (you)");
   EXPECT_EQ(engine::Engine::Find("Dashboard/ScreenRoot/Leaderboard/Popup/Rows/Row2"), nullptr);
+  EXPECT_EQ(engine::Engine::Find("Dashboard/ScreenRoot/Leaderboard/Popup/Rows/Gap"), nullptr) << "no rank left out";
+}
+
+TEST(LeaderboardRows, APlayerBelowTheTopSeesTheBestFiveAndItsOwnNeighbours) {
+  auto rank = [](int from, int to, int you) {
+    std::vector<platform::LeaderboardEntry> rows;
+    for (int r = from; r <= to; ++r) rows.push_back({"P" + std::to_string(r), 1000 - r, r == you, r});
+    return rows;
+  };
+  struct Case {
+    int you;
+    std::vector<int> shown;
+  };
+  for (const Case& c : {Case{3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, Case{10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                        Case{19, {1, 2, 3, 4, 5, 17, 18, 19, 20, 21}}, Case{11, {1, 2, 3, 4, 5, 9, 10, 11, 12, 13}},
+                        Case{7, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}}) {
+    SCOPED_TRACE(c.you);
+    platform::Leaderboard b;
+    b.top = rank(1, 10, c.you);
+    b.around = rank(std::max(1, c.you - 5), c.you + 5, c.you);
+    std::vector<int> got;
+    for (const auto& r : LeaderboardManager::RowsOf(b)) got.push_back(r.rank);
+    EXPECT_EQ(got, c.shown);
+  }
 }
