@@ -75,6 +75,17 @@ class GamesPlatform {
   // Called when a write waiting for the service finds the slot moved on meanwhile (another
   // computer wrote): the game reads it again and merges.
   virtual void OnSlotMoved(std::function<void()> resync) { (void)resync; }
+  // Another computer on this account, where the service keeps accounts of its own: a one-time
+  // code made here is taken there (JoinWithCode), which then shares this account.
+  virtual bool CanLink() { return false; }
+  virtual void MakeLinkCode(std::function<void(bool ok, const std::string& code)> done) {
+    if (done) done(false, "");
+  }
+  // `badCode`: the service does not know the code (mistyped, used or expired).
+  virtual void JoinWithCode(const std::string& code, std::function<void(bool ok, bool badCode)> done) {
+    (void)code;
+    if (done) done(false, false);
+  }
   // Hands over the answers that arrived; the frame loop calls it every frame.
   virtual void Poll() {}
   // At quit: lets what waits reach the service, for at most `seconds` and never while the

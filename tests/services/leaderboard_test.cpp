@@ -8,6 +8,7 @@
 #include "engine/prefs.hpp"
 #include "platform/desktop/games_store.hpp"
 #include "platform/desktop/service_games.hpp"
+#include "screens/profile_script.hpp"
 #include "services/platform_fixture.hpp"
 #include "services/savedata.hpp"
 #include "support/fake_games_server.hpp"
@@ -281,6 +282,7 @@ class ServiceLeaderboardTest : public testsupport::PlatformTest {
     std::lock_guard<std::mutex> lock(server.mutex);
     return savedata::DeserializeObject(*platform::desktop::Base64Decode(server.data));
   }
+  static std::string FakeCode() { return testsupport::FakeGamesServer::kCode; }
   testsupport::FakeGamesServer server;
   std::shared_ptr<platform::desktop::ServiceGames> client;
 };
@@ -370,5 +372,46 @@ TEST(LeaderboardRows, APlayerBelowTheTopSeesTheBestFiveAndItsOwnNeighbours) {
     std::vector<int> got;
     for (const auto& r : LeaderboardManager::RowsOf(b)) got.push_back(r.rank);
     EXPECT_EQ(got, c.shown);
+  }
+}
+
+TEST_F(ServiceLeaderboardTest, TheProfileMakesALinkCodeAndJoinsAnotherComputersAccountWithOne) {
+  Lobby();
+  automation::Driver driver;
+  auto run = [&](const std::string& line) {
+    auto answer = nlohmann::json::parse(driver.Execute(line));
+    client->Flush(10);
+    engine::Engine::FastForward(0.5);
+    return answer;
+  };
+  auto alert = [] {
+    auto* m = engine::Engine::Find("Dashboard/ScreenRoot/Alert/Panel/Message");
+    return m && m->text() ? m->text()->text : std::string();
+  };
+  const std::string at = "Dashboard/ScreenRoot/Profile/Popup/Computers/";
+  ASSERT_TRUE(run("tap Dashboard/Dock/profile")["ok"]);
+  run("wait 1");
+  ASSERT_TRUE(run("tap " + at + "Buttons/link")["ok"]);
+  EXPECT_EQ(alert(), std::string(ProfileScript::kLinkMessage) + "\n" + FakeCode());
+  EXPECT_TRUE(run("tap Dashboard/ScreenRoot/Alert/Panel/Ok")["ok"]);
+  run("wait 1");
+
+  struct Case {
+    std::string typed;
+    std::string told;
+    const char* secret;
+  };
+  for (const Case& c : {Case{"ZZZZ-ZZZZ", ProfileScript::kBadCode, testsupport::FakeGamesServer::kSecret},
+                        Case{"k7pq-2mxd", ProfileScript::kJoined, testsupport::FakeGamesServer::kSecondSecret}}) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(run("tap " + at + "Buttons/join")["ok"]);
+    EXPECT_FALSE(engine::Engine::Find(at + "Buttons")->activeSelf());
+    EXPECT_EQ(run("type " + at + "CodeEntry/CodeInput " + c.typed)["text"], c.typed);
+    ASSERT_TRUE(run("tap " + at + "CodeEntry/joinOk")["ok"]);
+    EXPECT_EQ(alert(), c.told);
+    EXPECT_TRUE(engine::Engine::Find(at + "Buttons")->activeSelf()) << "the buttons are back";
+    EXPECT_EQ(platform::desktop::LoadCredential(dataDir)->secret, c.secret);
+    EXPECT_TRUE(run("tap Dashboard/ScreenRoot/Alert/Panel/Ok")["ok"]);
+    run("wait 1");
   }
 }

@@ -2,6 +2,7 @@
 // A games service in memory for the desktop's client: one account, its slot with revisions as
 // the real service keeps them (a write on another revision is refused with 409), the score
 // reports it was sent, and a switch that takes it off the network.
+#include <cctype>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -43,7 +44,15 @@ class FakeGamesServer {
     if (method == "POST" && path == "/v1/accounts")
       return answer(201, {{"account", kAccount}, {"secret", kSecret}});
     if (method == "GET" && path.rfind("/v1/leaderboard?", 0) == 0) return answer(200, board);
-    if (!as || as->account != kAccount || as->secret != kSecret) return answer(401, {{"error", "unauthorized"}});
+    if (method == "POST" && path == "/v1/accounts/join") {
+      std::string code;
+      for (char c : Json::parse(body).value("code", "")) if (c != '-' && c != ' ') code += static_cast<char>(std::toupper(c));
+      if (code != kCode) return answer(403, {{"error", "bad_code"}});
+      return answer(201, {{"account", kAccount}, {"secret", kSecondSecret}});
+    }
+    if (!as || as->account != kAccount || (as->secret != kSecret && as->secret != kSecondSecret))
+      return answer(401, {{"error", "unauthorized"}});
+    if (method == "POST" && path == "/v1/accounts/me/link-code") return answer(201, {{"code", kCode}, {"expiresIn", 600}});
     if (method == "POST" && path == "/v1/scores") {
       scores.push_back(Json::parse(body));
       return answer(200, {{"score", scores.back()["score"]}});
@@ -68,6 +77,8 @@ class FakeGamesServer {
 
   static constexpr const char* kAccount = "0123456789abcdef0123456789abcdef";
   static constexpr const char* kSecret = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQ";
+  static constexpr const char* kSecondSecret = "QPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba";
+  static constexpr const char* kCode = "K7PQ2MXD";
   std::mutex mutex;
   bool online = true;
   int64_t revision = 0;

@@ -312,4 +312,9 @@ void Outbox::Pop(uint64_t id) {
   Save();
 }
 
+void Outbox::Clear() {
+  entries_.clear();
+  Save();
+}
+
 }  // namespace platform::desktop

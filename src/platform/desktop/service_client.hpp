@@ -82,6 +82,8 @@ class Outbox {
   const Entry* Front() const { return entries_.empty() ? nullptr : &entries_.front(); }
   // Takes the front entry away if it is still `id` and saves.
   void Pop(uint64_t id);
+  // Forgets every waiting write (the folder changed accounts) and saves.
+  void Clear();
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   const std::vector<Entry>& entries() const { return entries_; }

@@ -351,6 +351,48 @@ void ServiceGames::CommitUpdate(const SavedGameMetadata& game, const SavedGameUp
   });
 }
 
+void ServiceGames::MakeLinkCode(std::function<void(bool ok, const std::string& code)> done) {
+  if (!IsAuthenticated()) {
+    if (done) done(false, "");
+    return;
+  }
+  Ask([this, done]() -> Task {
+    ServiceAnswer a = Send("POST", "/v1/accounts/me/link-code", "", true);
+    Json j = Parse(a.body);
+    std::string code = a.answered && a.status == 201 && j.is_object() ? j.value("code", "") : "";
+    if (code.empty()) Log::Warning("games service: no code to link a computer: " + Describe(a));
+    return [done, code] {
+      if (done) done(!code.empty(), code);
+    };
+  });
+}
+
+void ServiceGames::JoinWithCode(const std::string& code, std::function<void(bool ok, bool badCode)> done) {
+  Ask([this, code, done]() -> Task {
+    ServiceAnswer a = Send("POST", "/v1/accounts/join", Json({{"code", code}}).dump(), false);
+    Json j = Parse(a.body);
+    ServiceCredential c;
+    if (a.answered && a.status == 201 && j.is_object()) c = {j.value("account", ""), j.value("secret", "")};
+    std::string why;
+    bool ok = ValidCredential(c) && SaveCredential(options_.dataFolder, c, &why);
+    if (ok) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      credential_ = c;
+      // What waited belongs to the account this computer left.
+      outbox_.Clear();
+      landed_.clear();
+      knownRevision_ = 0;
+      Log::Info("games service: this computer joined another computer's account");
+    } else {
+      Log::Warning("games service: joining an account failed: " + (why.empty() ? Describe(a) : why));
+    }
+    const bool badCode = a.answered && a.status == 403;
+    return [done, ok, badCode] {
+      if (done) done(ok, badCode);
+    };
+  });
+}
+
 void ServiceGames::OnSlotMoved(std::function<void()> resync) { resync_ = std::move(resync); }
 
 void ServiceGames::Poll() {

@@ -50,6 +50,9 @@ class ServiceGames : public GamesPlatform {
   void CommitUpdate(const SavedGameMetadata& game, const SavedGameUpdate& update, const std::vector<uint8_t>& data,
                     std::function<void(SavedGameStatus, const SavedGameMetadata&)> done) override;
   void OnSlotMoved(std::function<void()> resync) override;
+  bool CanLink() override { return true; }
+  void MakeLinkCode(std::function<void(bool ok, const std::string& code)> done) override;
+  void JoinWithCode(const std::string& code, std::function<void(bool ok, bool badCode)> done) override;
   void Poll() override;
   void Flush(double seconds) override;
 
