@@ -1,109 +1,75 @@
 #include "cli/account_command.hpp"
 
-#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "cli/options.hpp"
 #include "engine/files.hpp"
 #include "engine/folder_lock.hpp"
-#include "platform/desktop/service_client.hpp"
+#include "platform/desktop/service_games.hpp"
 #include "platform/desktop/settings.hpp"
 
 namespace cli {
 
 namespace {
 namespace desktop = platform::desktop;
-using Json = nlohmann::json;
 
-// A service busy or its store away answers again within seconds: a few tries, each after the
-// wait the back-off (or the service's Retry-After) asks for, before the command gives up.
-constexpr int kTries = 3;
+// Each step is one request, of at most the client's 15 s.
+constexpr double kStepSeconds = 20;
 
-desktop::ServiceAnswer Ask(const AccountRequest& r, const std::string& method, const std::string& path,
-                           const std::string& body, const std::optional<desktop::ServiceCredential>& as) {
-  desktop::ServiceAnswer a;
-  for (int attempt = 1; attempt <= kTries; ++attempt) {
-    a = desktop::Exchange(r.address, method, path, body, as);
-    if (!a.answered || !(a.status == 429 || a.status >= 500) || attempt == kTries) break;
-    const double wait = desktop::BackoffSeconds(attempt, a.retryAfterSeconds);
-    if (wait > 10) break;
-    struct timespec ts {
-      static_cast<time_t>(wait), static_cast<long>((wait - static_cast<time_t>(wait)) * 1e9)
-    };
-    nanosleep(&ts, nullptr);
+int Link(desktop::ServiceGames& games, std::ostream& out, std::ostream& err) {
+  bool signedIn = false;
+  // The first sign-in, as the game would make it, when the folder has no account yet.
+  games.Authenticate([&](bool ok) { signedIn = ok; });
+  games.Flush(kStepSeconds);
+  if (!signedIn) {
+    err << "tarnwick: cannot make an account: the games service did not give one (the log says why)\n";
+    return kExitFailed;
   }
-  return a;
-}
-
-int Failed(std::ostream& err, const std::string& what, const desktop::ServiceAnswer& a) {
-  err << "tarnwick: " << what << ": the games service " << desktop::Describe(a) << "\n";
-  return kExitFailed;
-}
-
-std::optional<desktop::ServiceCredential> Credential(const desktop::ServiceAnswer& a) {
-  auto j = Json::parse(a.body, nullptr, false);
-  if (!j.is_object()) return std::nullopt;
-  desktop::ServiceCredential c{j.value("account", ""), j.value("secret", "")};
-  if (!desktop::ValidCredential(c)) return std::nullopt;
-  return c;
-}
-
-// What waits to go to the account the folder leaves must not go to the one it joins.
-void ForgetQueue(const std::string& dataDir) { std::remove((dataDir + "/games-outbox.json").c_str()); }
-
-int Link(const AccountRequest& r, std::ostream& out, std::ostream& err) {
-  auto c = desktop::LoadCredential(r.dataDir);
-  if (!c) {
-    // The first sign-in, as the game would make it.
-    auto made = Ask(r, "POST", "/v1/accounts", "", std::nullopt);
-    c = made.answered && made.status == 201 ? Credential(made) : std::nullopt;
-    if (!c) return Failed(err, "cannot make an account", made);
-    std::string why;
-    if (!desktop::SaveCredential(r.dataDir, *c, &why)) {
-      err << "tarnwick: cannot keep the account in " << r.dataDir << ": " << why << "\n";
-      return kExitDataFolder;
-    }
+  std::string code;
+  games.MakeLinkCode([&](bool ok, const std::string& c) {
+    if (ok) code = c;
+  });
+  games.Flush(kStepSeconds);
+  if (code.empty()) {
+    err << "tarnwick: cannot make a code to link a computer: the games service did not give one (the log says why)\n";
+    return kExitFailed;
   }
-  auto a = Ask(r, "POST", "/v1/accounts/me/link-code", "", c);
-  auto j = Json::parse(a.body, nullptr, false);
-  if (!a.answered || a.status != 201 || !j.is_object() || !j.value("code", Json()).is_string())
-    return Failed(err, "cannot make a code to link a computer", a);
-  const int64_t minutes = std::max<int64_t>(1, j.value("expiresIn", int64_t{600}) / 60);
-  out << "On the other computer, within " << minutes << " minutes, run: tarnwick account join CODE\n"
-      << j["code"].get<std::string>() << "\n";
+  out << "On the other computer, within 10 minutes, run: tarnwick account join CODE\n" << code << "\n";
   return kExitOk;
 }
 
-int Join(const AccountRequest& r, std::ostream& out, std::ostream& err) {
-  auto a = Ask(r, "POST", "/v1/accounts/join", Json({{"code", r.code}}).dump(), std::nullopt);
-  if (a.answered && a.status == 403) {
+int Join(desktop::ServiceGames& games, const AccountRequest& r, std::ostream& out, std::ostream& err) {
+  bool joined = false, badCode = false;
+  games.JoinWithCode(r.code, [&](bool ok, bool bad) {
+    joined = ok;
+    badCode = bad;
+  });
+  games.Flush(kStepSeconds);
+  if (badCode) {
     err << "tarnwick: the code " << r.code
         << " is unknown, used or expired: ask for a new one with \"tarnwick account link\" on the other computer\n";
     return kExitFailed;
   }
-  auto c = a.answered && a.status == 201 ? Credential(a) : std::nullopt;
-  if (!c) return Failed(err, "cannot join the account", a);
-  std::string why;
-  if (!desktop::SaveCredential(r.dataDir, *c, &why)) {
-    err << "tarnwick: cannot keep the account in " << r.dataDir << ": " << why << "\n";
-    return kExitDataFolder;
+  if (!joined) {
+    err << "tarnwick: cannot join the account: the games service did not take the code (the log says why)\n";
+    return kExitFailed;
   }
-  ForgetQueue(r.dataDir);
   out << "This computer now shares the account; its profile follows the account's at the next start.\n";
   return kExitOk;
 }
 
-int Delete(const AccountRequest& r, std::ostream& out, std::ostream& err) {
-  auto c = desktop::LoadCredential(r.dataDir);
-  if (!c) {
+int Delete(desktop::ServiceGames& games, const AccountRequest& r, std::ostream& out, std::ostream& err) {
+  if (!games.IsAuthenticated()) {
     err << "tarnwick: the data folder " << r.dataDir << " has no account on the games service\n";
     return kExitFailed;
   }
-  auto a = Ask(r, "DELETE", "/v1/accounts/me", "", c);
-  // Already gone is as deleted as it gets.
-  if (!a.answered || (a.status != 204 && a.status != 401)) return Failed(err, "cannot delete the account", a);
-  desktop::RemoveCredential(r.dataDir);
-  ForgetQueue(r.dataDir);
+  bool deleted = false;
+  games.DeleteAccount([&](bool ok) { deleted = ok; });
+  games.Flush(kStepSeconds);
+  if (!deleted) {
+    err << "tarnwick: cannot delete the account: the games service did not answer so (the log says why)\n";
+    return kExitFailed;
+  }
   out << "The account and everything the games service kept for it are deleted.\n";
   return kExitOk;
 }
@@ -130,9 +96,14 @@ int RunAccount(const AccountRequest& r, std::ostream& out, std::ostream& err) {
     err << "tarnwick: the data folder " << r.dataDir << " is in use (" << why << "): quit the game first\n";
     return kExitDataFolder;
   }
-  if (r.action == "link") return Link(r, out, err);
-  if (r.action == "join") return Join(r, out, err);
-  return Delete(r, out, err);
+  desktop::ServiceGamesOptions o;
+  o.address = r.address;
+  o.dataFolder = r.dataDir;
+  desktop::ServiceGames games(o);
+  games.Initialize(false, false);
+  if (r.action == "link") return Link(games, out, err);
+  if (r.action == "join") return Join(games, r, out, err);
+  return Delete(games, r, out, err);
 }
 
 int RunAccount(const std::string& action, const std::string& code, const std::string& dataDir, std::ostream& out,

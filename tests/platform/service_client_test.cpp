@@ -240,4 +240,16 @@ TEST_F(ServiceGamesTest, AWriteWhoseAnswerWasLostIsFoundLandedAndNotMergedAgain)
   EXPECT_EQ(server.revision, 1);
 }
 
+TEST_F(ServiceGamesTest, AReportTheServiceRefusesIsLoggedAndDroppedAndTheNextWriteStillGoes) {
+  auto c = Client();
+  ASSERT_TRUE(SignIn(*c));
+  server.online = true;
+  c->ReportScoreAs(-1, "Ann", "board", nullptr);  // refused for good: no retry could pass
+  Write(*c, {5});
+  c->Flush(10);
+  EXPECT_TRUE(engine::Log::Contains("score_rises_too_fast")) << "the refusal is in the log";
+  EXPECT_EQ(server.revision, 1) << "the write behind it went out";
+  EXPECT_TRUE(Outbox(OutboxPath()).empty());
+}
+
 }  // namespace

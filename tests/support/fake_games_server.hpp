@@ -54,7 +54,11 @@ class FakeGamesServer {
       return answer(401, {{"error", "unauthorized"}});
     if (method == "POST" && path == "/v1/accounts/me/link-code") return answer(201, {{"code", kCode}, {"expiresIn", 600}});
     if (method == "POST" && path == "/v1/scores") {
-      scores.push_back(Json::parse(body));
+      Json j = Json::parse(body);
+      // What the real service refuses for good: a name it does not take, a rise too fast.
+      if (j.value("name", "").empty()) return answer(400, {{"error", "bad_name"}});
+      if (j.value("score", int64_t{0}) < 0) return answer(422, {{"error", "score_rises_too_fast"}, {"limit", 0}});
+      scores.push_back(j);
       return answer(200, {{"score", scores.back()["score"]}});
     }
     if (path != "/v1/slots/KadrillBrimvale") return answer(404, {{"error", "not_found"}});

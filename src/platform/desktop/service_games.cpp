@@ -393,6 +393,30 @@ void ServiceGames::JoinWithCode(const std::string& code, std::function<void(bool
   });
 }
 
+void ServiceGames::DeleteAccount(std::function<void(bool ok)> done) {
+  if (!IsAuthenticated()) {
+    if (done) done(false);
+    return;
+  }
+  Ask([this, done]() -> Task {
+    ServiceAnswer a = Send("DELETE", "/v1/accounts/me", "", true);
+    // A 401 has already taken the credential away.
+    const bool ok = a.answered && (a.status == 204 || a.status == 401);
+    if (ok) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      RemoveCredential(options_.dataFolder);
+      credential_.reset();
+      outbox_.Clear();
+      landed_.clear();
+    } else {
+      Log::Warning("games service: the account could not be deleted: " + Describe(a));
+    }
+    return [done, ok] {
+      if (done) done(ok);
+    };
+  });
+}
+
 void ServiceGames::OnSlotMoved(std::function<void()> resync) { resync_ = std::move(resync); }
 
 void ServiceGames::Poll() {

@@ -55,6 +55,9 @@ class ServiceGames : public GamesPlatform {
   void JoinWithCode(const std::string& code, std::function<void(bool ok, bool badCode)> done) override;
   void Poll() override;
   void Flush(double seconds) override;
+  // Removes the account from the service, and its credential and queue from the data folder
+  // (an account the service no longer knows counts as removed).
+  void DeleteAccount(std::function<void(bool ok)> done);
 
   // The slot's name on the service: the game's one slot.
   static constexpr const char* kSlot = "KadrillBrimvale";
