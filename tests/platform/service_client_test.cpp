@@ -243,13 +243,33 @@ TEST_F(ServiceGamesTest, AWriteWhoseAnswerWasLostIsFoundLandedAndNotMergedAgain)
 TEST_F(ServiceGamesTest, AReportTheServiceRefusesIsLoggedAndDroppedAndTheNextWriteStillGoes) {
   auto c = Client();
   ASSERT_TRUE(SignIn(*c));
-  server.online = true;
   c->ReportScoreAs(-1, "Ann", "board", nullptr);  // refused for good: no retry could pass
   Write(*c, {5});
   c->Flush(10);
   EXPECT_TRUE(engine::Log::Contains("score_rises_too_fast")) << "the refusal is in the log";
   EXPECT_EQ(server.revision, 1) << "the write behind it went out";
   EXPECT_TRUE(Outbox(OutboxPath()).empty());
+  // A profile whose name was emptied still has a row on the board.
+  c->ReportScoreAs(5, "", "board", nullptr);
+  c->Flush(10);
+  ASSERT_EQ(server.scores.size(), 1u);
+  EXPECT_EQ(server.scores[0]["name"], "Player");
+}
+
+TEST_F(ServiceGamesTest, AWriteRefusedForAnUnknownAccountWaitsForTheNextSignInsAccount) {
+  auto c = Client();
+  ASSERT_TRUE(SignIn(*c));
+  server.forgotten = true;
+  c->ReportScoreAs(123, "Ann", "board", nullptr);
+  c->Flush(10);
+  EXPECT_FALSE(c->IsAuthenticated());
+  EXPECT_FALSE(desktop::LoadCredential(dir)) << "the dead credential is dropped";
+  EXPECT_EQ(Outbox(OutboxPath()).size(), 1u) << "the report still waits";
+  server.forgotten = false;
+  ASSERT_TRUE(SignIn(*c));
+  c->Flush(10);
+  ASSERT_EQ(server.scores.size(), 1u);
+  EXPECT_EQ(server.scores[0]["score"], 123);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class FakeGamesServer {
       if (code != kCode) return answer(403, {{"error", "bad_code"}});
       return answer(201, {{"account", kAccount}, {"secret", kSecondSecret}});
     }
-    if (!as || as->account != kAccount || (as->secret != kSecret && as->secret != kSecondSecret))
+    if (!as || forgotten || as->account != kAccount || (as->secret != kSecret && as->secret != kSecondSecret))
       return answer(401, {{"error", "unauthorized"}});
     if (method == "POST" && path == "/v1/accounts/me/link-code") return answer(201, {{"code", kCode}, {"expiresIn", 600}});
     if (method == "POST" && path == "/v1/scores") {
@@ -85,6 +85,7 @@ class FakeGamesServer {
   static constexpr const char* kCode = "K7PQ2MXD";
   std::mutex mutex;
   bool online = true;
+  bool forgotten = false;  // every credential answered 401, as after the account was deleted
   int64_t revision = 0;
   std::string data;
   std::vector<nlohmann::json> scores;

@@ -45,11 +45,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-void GlobalInit() {
+}  // namespace
+
+void PrepareExchanges() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-}  // namespace
 
 ServiceAnswer Exchange(const std::string& base, const std::string& method, const std::string& path,
                        const std::string& body, const std::optional<ServiceCredential>& as) {
@@ -60,7 +61,7 @@ ServiceAnswer Exchange(const std::string& base, const std::string& method, const
     a.error = "refused: " + why;
     return a;
   }
-  GlobalInit();
+  PrepareExchanges();
   CURL* easy = curl_easy_init();
   if (!easy) {
     a.error = "the HTTP client could not start";

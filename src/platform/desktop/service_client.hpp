@@ -30,6 +30,11 @@ struct ServiceAnswer {
   bool Transient() const { return !answered || status == 429 || status >= 500; }
 };
 
+// Sets libcurl (and the TLS library under it) up, once for the process. Call it on the main
+// thread before a worker's first Exchange: the TLS library keeps what it sets up with the
+// thread that did it, and only the main thread's is given back at exit.
+void PrepareExchanges();
+
 // One request to `base` (the service's address, no trailing slash) and its whole answer. The
 // credential goes as HTTP Basic, never in the address. Blocks: only for a worker thread or a
 // command-line tool.

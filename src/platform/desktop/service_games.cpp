@@ -41,6 +41,7 @@ std::vector<LeaderboardEntry> Rows(const Json& list) {
 ServiceGames::ServiceGames(ServiceGamesOptions options)
     : options_(std::move(options)), outbox_(options_.dataFolder + "/games-outbox.json") {
   if (!options_.exchange) {
+    PrepareExchanges();
     options_.exchange = [base = options_.address](const std::string& method, const std::string& path,
                                                  const std::string& body, const std::optional<ServiceCredential>& as) {
       return Exchange(base, method, path, body, as);
@@ -60,6 +61,7 @@ ServiceGames::~ServiceGames() {
 }
 
 void ServiceGames::Initialize(bool savedGamesEnabled, bool debugLog) {
+  std::lock_guard<std::mutex> lock(mutex_);
   savedGames_ = savedGamesEnabled;
   debug_ = debugLog;
 }
@@ -161,7 +163,9 @@ bool ServiceGames::DrainOne(std::unique_lock<std::mutex>& lock) {
   }
   lock.lock();
   busy_ = false;
-  if (a.Transient() && !landed) return false;
+  // Offline, busy, or signed out (a 401): the write waits for the next try, or for the next
+  // sign-in's account.
+  if ((a.Transient() || (a.answered && a.status == 401)) && !landed) return false;
   if (landed && e.kind == "slot") knownRevision_ = IntOf(Parse(a.body), "revision", knownRevision_);
   if (!landed && !moved) {
     // Refused for good (a name the service does not take, a rise it finds too fast): sending it
@@ -235,7 +239,7 @@ void ServiceGames::Authenticate(std::function<void(bool)> done) {
 }
 
 void ServiceGames::ReportScore(int64_t score, const std::string& board, std::function<void(bool)> done) {
-  ReportScoreAs(score, "Player", board, std::move(done));
+  ReportScoreAs(score, "", board, std::move(done));
 }
 
 void ServiceGames::ReportScoreAs(int64_t score, const std::string& name, const std::string&,
@@ -244,7 +248,8 @@ void ServiceGames::ReportScoreAs(int64_t score, const std::string& name, const s
   e.kind = "score";
   e.method = "POST";
   e.path = "/v1/scores";
-  e.body = Json({{"score", score}, {"name", name}}).dump();
+  // The board shows a name for every row: a profile whose name was emptied goes as "Player".
+  e.body = Json({{"score", score}, {"name", name.empty() ? std::string("Player") : name}}).dump();
   Queue(std::move(e), nullptr);
   // Queued is as far as the game needs to know: the report goes out when the service answers.
   if (done) done(IsAuthenticated());
