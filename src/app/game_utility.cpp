@@ -25,6 +25,7 @@
 #include "platform/analytics.hpp"
 #include "platform/android_bridge.hpp"
 #include "platform/device.hpp"
+#include "platform/games.hpp"
 #include "platform/http.hpp"
 #include "platform/toasts.hpp"
 #include "platform/url_opener.hpp"
@@ -88,6 +89,7 @@ void GameUtility::Start() {
 
 void GameUtility::Update() {
   platform::Current().http->Poll();
+  platform::Current().gamesPlatform->Poll();
   TellUnsavedProgress();
 }
 
@@ -331,7 +333,15 @@ void GameUtility::OnApplicationPause(bool paused) {
   if (TimerController::Inst) TimerController::Inst->OnApplicationPause(paused);
 }
 
-void GameUtility::OnApplicationQuit() { SaveData(); }
+void GameUtility::OnApplicationQuit() {
+  SaveData();
+  // The last session reaches the cloud slot before the game goes, as far as the service
+  // answers in time; what is left waits in the data folder for the next start.
+  auto& services = platform::Current();
+  if (_profileInfo.myInfo) services.games->AuthenticateANDReport(_profileInfo.myInfo->chip);
+  services.games->SyncCloud();
+  services.gamesPlatform->Flush(kQuitSyncSeconds);
+}
 
 void GameUtility::PlaySFX(int id) {
   if (!isSound) return;

@@ -63,6 +63,8 @@ class GameUtility : public engine::Behaviour, public TableServices {
   const std::string& getShareRateUrl() const { return _androidUrl; }
   // Said instead of the more-games list while the promotion feed has brought none.
   static constexpr const char* kNoMoreGames = "There are no other games to show";
+  // How long quitting waits for the cloud slot to take the last session.
+  static constexpr double kQuitSyncSeconds = 20;
 
   std::vector<engine::SpritePtr> OneDeckCard;
   std::vector<engine::SpritePtr> AvatrList;

@@ -2,8 +2,22 @@
 
 #include "app/table_services.hpp"
 #include "model/model.hpp"
+#include "platform/games.hpp"
+#include "platform/services.hpp"
+
+namespace {
+void Settle(TableServices& g, bool userTeamWon);
+}
 
 void ApplyMatchSettlement(TableServices& g, bool userTeamWon) {
+  Settle(g, userTeamWon);
+  // A settled match reaches the cloud slot at once: another computer of the account may be the
+  // next to play.
+  platform::Current().games->SyncCloud();
+}
+
+namespace {
+void Settle(TableServices& g, bool userTeamWon) {
   const int64_t boot = g.tableInfo().boot_amount;
   const model::Settlement paid = model::Settle(boot, userTeamWon);
   const int64_t before = g.wallet().balance();
@@ -22,3 +36,4 @@ void ApplyMatchSettlement(TableServices& g, bool userTeamWon) {
   // A balance at the cap takes nothing and saves nothing: the record and statistics still must.
   if (g.wallet().Credit(paid.chipsAdded, economy::ChipReason::MatchWin) == 0) g.SaveProfile();
 }
+}  // namespace

@@ -20,6 +20,7 @@
 #include "platform/desktop/notification_store.hpp"
 #include "platform/desktop/programs.hpp"
 #include "platform/desktop/reachability.hpp"
+#include "platform/desktop/service_games.hpp"
 #include "platform/desktop/settings.hpp"
 #include "platform/desktop/url_opener.hpp"
 #include "platform/http.hpp"
@@ -168,7 +169,14 @@ void InstallDesktopServices() {
     games.folder = folder + "/games-service";
   games.signInOk = cfg.signInOk;
   games.playerName = PlayerName();
-  s.gamesPlatform = std::make_shared<desktop::GamesStore>(games);
+  if (!cfg.gamesServiceAddress.empty()) {
+    desktop::ServiceGamesOptions service;
+    service.address = cfg.gamesServiceAddress;
+    service.dataFolder = folder;
+    s.gamesPlatform = std::make_shared<desktop::ServiceGames>(service);
+  } else {
+    s.gamesPlatform = std::make_shared<desktop::GamesStore>(games);
+  }
   s.games = std::make_shared<LeaderboardGamesService>();
   s.android = std::make_shared<desktop::DesktopBridge>(LeaderboardManager::kCompanionPackage, cfg.companionInstalled);
 

@@ -17,6 +17,7 @@
 #include "automation/match_log.hpp"
 #include "automation/simulate.hpp"
 #include "cli/desktop_services.hpp"
+#include "cli/account_command.hpp"
 #include "cli/checks.hpp"
 #include "cli/history_command.hpp"
 #include "cli/icon_file.hpp"
@@ -161,6 +162,8 @@ int main(int argc, char** argv) {
   if (level) engine::Log::SetEchoLevel(*level);
   // `tarnwick notify [--data-dir DIR]`: what a user timer runs.
   if (o.command == "notify") return cli::DeliverDueReminders(o.dataDir);
+  if (o.command == "account")
+    return cli::OutputWritten(cli::RunAccount(o.accountAction, o.accountCode, o.dataDir, std::cout, std::cerr));
   if (o.command == "history")
     return cli::OutputWritten(cli::PrintHistory(o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir,
                                                 o.csv, std::cout, std::cerr));

@@ -30,16 +30,20 @@ enum Mode : unsigned {
   kSimulate = 4,
   kNotify = 8,
   kHistory = 16,
+  kAccount = 32,
   kPlaying = kWindow | kAutomate | kSimulate,
-  kEvery = kPlaying | kNotify | kHistory
+  kEvery = kPlaying | kNotify | kHistory | kAccount
 };
 
 struct Command {
   std::string_view word;
   Mode mode;
 };
-constexpr std::array<Command, 4> kCommands{
-    {{"automate", kAutomate}, {"simulate", kSimulate}, {"notify", kNotify}, {"history", kHistory}}};
+constexpr std::array<Command, 5> kCommands{{{"automate", kAutomate},
+                                            {"simulate", kSimulate},
+                                            {"notify", kNotify},
+                                            {"history", kHistory},
+                                            {"account", kAccount}}};
 
 std::string CommandName(Mode m) {
   for (const Command& c : kCommands)
@@ -254,7 +258,7 @@ const OptionRule* Find(std::string_view name) {
 std::string Owners(unsigned modes) {
   std::string out;
   std::vector<Mode> list;
-  for (Mode m : {kWindow, kAutomate, kSimulate, kNotify, kHistory})
+  for (Mode m : {kWindow, kAutomate, kSimulate, kNotify, kHistory, kAccount})
     if (modes & m) list.push_back(m);
   for (size_t i = 0; i < list.size(); ++i) {
     if (i) out += i + 1 == list.size() ? " and " : ", ";
@@ -351,13 +355,45 @@ Options Parse(const std::vector<std::string>& args) {
     o.shardLogs.assign(words.begin() + static_cast<std::ptrdiff_t>(firstArgument) + 1, words.end());
     firstArgument = words.size();
   }
+  if (mode == kAccount) {
+    const std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(firstArgument), words.end());
+    if (rest.empty() || (rest[0] != "link" && rest[0] != "join" && rest[0] != "delete")) {
+      o.error = "account needs what to do: link, join CODE or delete";
+      return o;
+    }
+    o.accountAction = rest[0];
+    const size_t wanted = rest[0] == "join" ? 2 : 1;
+    if (rest.size() < wanted) {
+      o.error = "account join needs the code \"tarnwick account link\" printed on the other computer";
+      return o;
+    }
+    if (rest.size() > wanted) {
+      o.error = "unexpected argument \"" + rest[wanted] + "\"";
+      return o;
+    }
+    if (wanted == 2) {
+      // Eight characters of the code's alphabet, written as the user likes: any case, with
+      // blanks or dashes between.
+      std::string code;
+      for (unsigned char c : rest[1])
+        if (c != ' ' && c != '-') code += static_cast<char>(std::toupper(c));
+      bool ok = code.size() == 8;
+      for (char c : code) ok = ok && std::string_view("23456789ABCDEFGHJKMNPQRSTUVWXYZ").find(c) != std::string_view::npos;
+      if (!ok) {
+        o.error = "\"" + rest[1] + "\" is not a link code: eight letters and digits, as \"tarnwick account link\" prints them";
+        return o;
+      }
+      o.accountCode = code;
+    }
+    firstArgument = words.size();
+  }
   for (size_t k = firstArgument; k < words.size(); ++k) {
     if (mode == kAutomate && o.script.empty() && !words[k].empty()) {
       o.script = words[k];
       continue;
     }
     if (mode == kWindow && k == 0)
-      o.error = "unknown command \"" + words[k] + "\" (the commands are automate, simulate, notify and history)";
+      o.error = "unknown command \"" + words[k] + "\" (the commands are automate, simulate, notify, history and account)";
     else
       o.error = "unexpected argument \"" + words[k] + "\"";
     return o;
@@ -432,6 +468,9 @@ std::string Usage() {
          "      within 5 s starts the game\n"
          "  tarnwick history [--data-dir DIR] [--csv]\n"
          "      print the history of settled matches, as a table or as CSV with a header row\n"
+         "  tarnwick account link|join CODE|delete [--data-dir DIR]\n"
+         "      the data folder's account on the games service: link prints a one-time code\n"
+         "      (its last line) that join takes on another computer; delete removes the account\n"
          "  tarnwick --help | --version\n"
          "Every command also takes --verbose. Options may be written --name=value; \"--\" ends them.\n";
 }
@@ -485,6 +524,8 @@ std::string Help() {
          "  SDL_RENDER_DRIVER  the renderer (software draws without the graphics card; by default it\n"
          "                     does where GL would draw on the processor, as llvmpipe does)\n"
          "  TMPDIR             where simulate keeps its throwaway data folder\n"
+         "  TARNWICK_GAMES_SERVICE   the games service: https://host[:port] (http:// only to this\n"
+         "                     machine), or a folder for a store on this disk\n"
          "\n"
          "exit status:\n"
          "  0  done\n"

@@ -43,6 +43,8 @@ struct Options {
   bool version = false;
   std::string deck;         // --deck: the card deck for this run, over the stored choice
   bool listDecks = false;   // --list-decks: print the decks to choose from and exit
+  std::string accountAction;  // account: link, join or delete
+  std::string accountCode;    // account join: the code, upper case, without blanks or dashes
   bool csv = false;         // history --csv: comma-separated values instead of a table
   int screenshotWidth = 0;  // automate's screenshots at another size than the canvas's (hidden)
   int screenshotHeight = 0;

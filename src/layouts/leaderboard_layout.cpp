@@ -21,8 +21,9 @@ namespace pal = palette;
 
 namespace {
 constexpr Vec2 kPanelSize{760, 620};
-constexpr float kRowHeight = 40;
+constexpr float kRowHeight = 38;
 constexpr float kRowGap = 4;
+constexpr float kGapHeight = 22;
 constexpr float kFirstRowY = 146;
 constexpr Color kBackdrop{0, 0, 0, 0.65f};
 constexpr Color kRowFill = Color::Rgba8(8, 40, 24, 170);
@@ -91,15 +92,22 @@ Node* BuildLeaderboard(Node& parent, const std::vector<LeaderboardManager::Row>&
   Picture(popup, "Trophy2", Sprite("LeaderboardTrophy", DrawTrophy(128)), {230, 254, 0}, {78, 78});
   Label(popup, "Subtitle", "The richest players at the tables, by chips", 20, {0, 210, 0}, {600, 28}, pal::Muted);
   Label(popup, "HeadRank", "#", 18, {-300, 180, 0}, {60, 24}, pal::Muted, TextAlign::Center, true);
-  Label(popup, "HeadName", "Player", 18, {-130, 180, 0}, {260, 24}, pal::Muted, TextAlign::Left, true);
+  Label(popup, "HeadName", "Player", 18, {-100, 180, 0}, {300, 24}, pal::Muted, TextAlign::Left, true);
   Label(popup, "HeadChips", "Chips", 18, {220, 180, 0}, {200, 24}, pal::Muted, TextAlign::Right, true);
 
   Node* list = popup->AddChild("Rows");
   list->size = {0, 0};
   const auto coin = GameUtility::Inst ? GameUtility::Inst->coin : nullptr;
-  for (size_t i = 0; i < rows.size() && i < LeaderboardManager::kRowsShown; ++i) {
+  float y = kFirstRowY + kRowHeight + kRowGap;
+  for (size_t i = 0; i < rows.size(); ++i) {
     const auto& r = rows[i];
-    const float y = kFirstRowY - static_cast<float>(i) * (kRowHeight + kRowGap);
+    y -= kRowHeight + kRowGap;
+    // Ranks left out between two rows (the player's place below the top) are shown as such.
+    if (i > 0 && r.rank > rows[i - 1].rank + 1) {
+      Label(list, "Gap", "\xC2\xB7  \xC2\xB7  \xC2\xB7", 22, {-300, y + 6, 0}, {60, kGapHeight}, pal::Muted,
+            TextAlign::Center, true);
+      y -= kGapHeight;
+    }
     Node* row = Box(list, "Row" + std::to_string(i), {0, y, 0}, {660, kRowHeight}, r.isUser ? kUserRow : kRowFill, 12);
     if (r.rank >= 1 && r.rank <= 3) {
       const size_t m = static_cast<size_t>(r.rank - 1);
@@ -107,10 +115,10 @@ Node* BuildLeaderboard(Node& parent, const std::vector<LeaderboardManager::Row>&
               {36, 36});
       Label(row, "Rank", std::to_string(r.rank), 20, {-300, 0, 0}, {36, 36}, pal::ButtonText, TextAlign::Center, true);
     } else {
-      Label(row, "Rank", std::to_string(r.rank), 22, {-300, 0, 0}, {60, 36}, pal::Muted, TextAlign::Center, true);
+      Label(row, "Rank", std::to_string(r.rank), 22, {-296, 0, 0}, {84, 36}, pal::Muted, TextAlign::Center, true);
     }
     const std::string shown = r.isUser ? engine::language::Format("%s  (you)", {r.name}) : r.name;
-    Node* name = Label(row, "Name", shown, 24, {-130, 0, 0}, {300, 36}, r.isUser ? pal::Gold : pal::Text,
+    Node* name = Label(row, "Name", shown, 24, {-100, 0, 0}, {300, 36}, r.isUser ? pal::Gold : pal::Text,
                        TextAlign::Left, r.isUser);
     name->text()->translate = false;
     Picture(row, "Coin", coin, {100, 0, 0}, {28, 28});

@@ -13,6 +13,8 @@
 #include "assets/raster.hpp"
 #include "layouts/popup_chrome.hpp"
 #include "layouts/widgets.hpp"
+#include "platform/games.hpp"
+#include "platform/services.hpp"
 #include "screens/history_view.hpp"
 #include "screens/picture_chooser.hpp"
 #include "screens/profile_script.hpp"
@@ -268,6 +270,48 @@ void BuildSelectPopup(Node* popup, ProfileScript* script) {
 }
 }  // namespace
 
+// The field's text is drawn by this label: a field part shows nothing of its own.
+struct Mirror : engine::Behaviour {
+  engine::Ref<Node> label;
+  void Update() override {
+    if (label && label->text() && node().inputField()) {
+      const auto& f = *node().inputField();
+      label->text()->text = f.text.empty() ? f.placeholder : f.text + (f.focused ? "|" : "");
+      // What the player typed stays as typed; the placeholder is the game's.
+      label->text()->translate = f.text.empty();
+      label->text()->color = f.text.empty() ? Color::Rgba8(150, 142, 128) : Color::Rgba8(36, 30, 20);
+    }
+  }
+};
+
+// Another computer on the account: a code made here, or one from there entered here. Only
+// where the games service keeps accounts.
+Node* BuildComputers(Node* popup, ProfileScript* script, const std::function<void(const std::string&)>& handler) {
+  Node* computers = popup->AddChild("Computers");
+  computers->localPosition = {kRightX, -246, 0};
+  computers->size = {0, 0};
+  Node* buttons = computers->AddChild("Buttons");
+  buttons->size = {0, 0};
+  CommandButton(buttons, "link", "Link a computer", "link", {-137, 0, 0}, {264, 56}, handler);
+  CommandButton(buttons, "join", "Join with a code", "join", {137, 0, 0}, {264, 56}, handler);
+  Node* entry = computers->AddChild("CodeEntry");
+  entry->size = {0, 0};
+  Node* input = Box(entry, "CodeInput", {-115, 0, 0}, {310, 52}, Color::Rgba8(250, 247, 236), 12);
+  auto& field = input->AddInputField();
+  field.characterLimit = ProfileScript::kCodeLimit;
+  field.placeholder = "Code from the other computer";
+  Node* typed = Label(input, "Text", "", 22, {}, {298, 44}, Color::Rgba8(36, 30, 20), TextAlign::Center, true);
+  typed->text()->wrap = false;
+  input->AddComponent<Mirror>()->label = typed;
+  CommandButton(entry, "joinOk", "Join", "joinOk", {105, 0, 0}, {110, 52}, handler);
+  CommandButton(entry, "joinCancel", "Back", "joinCancel", {220, 0, 0}, {100, 52}, handler, Color::Rgba8(90, 170, 200));
+  entry->SetActive(false);
+  script->LinkButtons = buttons;
+  script->CodeEntry = entry;
+  script->CodeInput = input;
+  return computers;
+}
+
 Node* BuildProfile(Node& parent) {
   engine::BuildScope scope;
   const GameUtility* g = GameUtility::Inst;
@@ -299,19 +343,6 @@ Node* BuildProfile(Node& parent) {
   field.placeholder = "Your name";
   Node* typed = Label(input, "Text", "", 24, {}, {212, 40}, Color::Rgba8(36, 30, 20), TextAlign::Center, true);
   typed->text()->wrap = false;
-  // The field's text is drawn by this label: a field part shows nothing of its own.
-  struct Mirror : engine::Behaviour {
-    engine::Ref<Node> label;
-    void Update() override {
-      if (label && label->text() && node().inputField()) {
-        const auto& f = *node().inputField();
-        label->text()->text = f.text.empty() ? f.placeholder : f.text + (f.focused ? "|" : "");
-        // What the player typed stays as typed; the placeholder is the game's.
-        label->text()->translate = f.text.empty();
-        label->text()->color = f.text.empty() ? Color::Rgba8(150, 142, 128) : Color::Rgba8(36, 30, 20);
-      }
-    }
-  };
   input->AddComponent<Mirror>()->label = typed;
   script->NameInput = input;
   Node* edit = CommandButton(nameRow, "nameEdit", "Edit", "nameEdit", {112, 0, 0}, {92, 44}, handler);
@@ -345,6 +376,7 @@ Node* BuildProfile(Node& parent) {
       ->image()->color = pal::ButtonText;
   BuildHistoryPage(popup, script, handler);
   script->overviewNodes = {frame, nameRow, chips, chipsCaption, level, popup->Find("Stats"), history};
+  if (platform::Current().gamesPlatform->CanLink()) script->overviewNodes.push_back(BuildComputers(popup, script, handler));
   script->Title = popup->Find("Title");
   script->TitleShadow = popup->Find("TitleShadow");
   BuildSelectPopup(popup, script);

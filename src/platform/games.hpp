@@ -31,6 +31,14 @@ struct LeaderboardEntry {
   std::string player;
   int64_t score = 0;
   bool isLocalUser = false;
+  int64_t rank = 0;  // the place on the whole board, from 1
+};
+// The board as the service answers it: its best rows, and the player's own place among its
+// neighbours (empty before the player's first accepted report, or where the store has no more).
+struct Leaderboard {
+  bool ok = false;  // false: the board could not be read
+  std::vector<LeaderboardEntry> top;
+  std::vector<LeaderboardEntry> around;
 };
 class GamesPlatform {
  public:
@@ -39,8 +47,23 @@ class GamesPlatform {
   virtual bool IsAuthenticated() = 0;
   virtual void Authenticate(std::function<void(bool success)> done) = 0;
   virtual void ReportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) = 0;
+  // The score under the profile's name: a service that keeps names shows this one.
+  virtual void ReportScoreAs(int64_t score, const std::string& name, const std::string& leaderboardId,
+                             std::function<void(bool)> done) {
+    (void)name;
+    ReportScore(score, leaderboardId, std::move(done));
+  }
   // The board's rows, best first; the game draws its own screen of them.
   virtual std::vector<LeaderboardEntry> LoadScores(const std::string& leaderboardId, size_t count) = 0;
+  // The board, later or at once; a service over the network answers only later.
+  virtual void LoadBoard(const std::string& leaderboardId, size_t count, std::function<void(const Leaderboard&)> done) {
+    Leaderboard b;
+    b.ok = true;
+    b.top = LoadScores(leaderboardId, count);
+    for (size_t i = 0; i < b.top.size(); ++i)
+      if (b.top[i].rank == 0) b.top[i].rank = static_cast<int64_t>(i) + 1;
+    if (done) done(b);
+  }
   virtual void OpenWithAutomaticConflictResolution(
       const std::string& filename, DataSource source, ConflictStrategy strategy,
       std::function<void(SavedGameStatus, const SavedGameMetadata&)> done) = 0;
@@ -49,6 +72,25 @@ class GamesPlatform {
   virtual void CommitUpdate(const SavedGameMetadata& game, const SavedGameUpdate& update,
                             const std::vector<uint8_t>& data,
                             std::function<void(SavedGameStatus, const SavedGameMetadata&)> done) = 0;
+  // Called when a write waiting for the service finds the slot moved on meanwhile (another
+  // computer wrote): the game reads it again and merges.
+  virtual void OnSlotMoved(std::function<void()> resync) { (void)resync; }
+  // Another computer on this account, where the service keeps accounts of its own: a one-time
+  // code made here is taken there (JoinWithCode), which then shares this account.
+  virtual bool CanLink() { return false; }
+  virtual void MakeLinkCode(std::function<void(bool ok, const std::string& code)> done) {
+    if (done) done(false, "");
+  }
+  // `badCode`: the service does not know the code (mistyped, used or expired).
+  virtual void JoinWithCode(const std::string& code, std::function<void(bool ok, bool badCode)> done) {
+    (void)code;
+    if (done) done(false, false);
+  }
+  // Hands over the answers that arrived; the frame loop calls it every frame.
+  virtual void Poll() {}
+  // At quit: lets what waits reach the service, for at most `seconds` and never while the
+  // service does not answer (what is left waits in the data folder for the next start).
+  virtual void Flush(double seconds) { (void)seconds; }
 };
 
 // The games service: sign-in, the leaderboard of chip balances.
@@ -59,6 +101,8 @@ class GamesService {
   // Reports the balance as the leaderboard score (signing in first when needed).
   virtual void AuthenticateANDReport(int64_t chips) = 0;
   virtual void AuthenticateANDShowLeaderboard() = 0;
+  // The profile to the cloud slot (read, merge, write): after a settled match and at quit.
+  virtual void SyncCloud() {}
 };
 
 }  // namespace platform

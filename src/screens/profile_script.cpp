@@ -10,6 +10,7 @@
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "platform/ads.hpp"
+#include "platform/games.hpp"
 #include "platform/services.hpp"
 #include "screens/history_view.hpp"
 #include "screens/picture_file.hpp"
@@ -115,9 +116,33 @@ void ProfileScript::OnEditButtonClick(const std::string& str) {
     ShowHistory(true);
   } else if (str == "profile") {
     ShowHistory(false);
+  } else if (str == "link") {
+    engine::Ref<ProfileScript> self(this);
+    platform::Current().gamesPlatform->MakeLinkCode([self](bool ok, const std::string& code) {
+      if (self) self->Tell(kLinkTitle, ok ? std::string(kLinkMessage) + "\n" + code : std::string(kLinkFailed));
+    });
+  } else if (str == "join" || str == "joinCancel") {
+    if (LinkButtons) LinkButtons->SetActive(str != "join");
+    if (CodeEntry) CodeEntry->SetActive(str == "join");
+    if (str == "join" && CodeInput && CodeInput->inputField()) CodeInput->inputField()->text.clear();
+  } else if (str == "joinOk") {
+    const std::string code = CodeInput && CodeInput->inputField() ? CodeInput->inputField()->text : "";
+    OnEditButtonClick("joinCancel");
+    engine::Ref<ProfileScript> self(this);
+    platform::Current().gamesPlatform->JoinWithCode(code, [self](bool ok, bool badCode) {
+      // The profile then follows the account's cloud copy by the cloud rule.
+      if (ok) platform::Current().games->SyncCloud();
+      if (self) self->Tell(kJoinTitle, ok ? kJoined : badCode ? kBadCode : kJoinFailed);
+    });
   } else if (str == "close") {
     onCloseScreen();
   }
+}
+
+void ProfileScript::Tell(const std::string& title, const std::string& message) {
+  GameUtility* g = GameUtility::Inst;
+  if (g && Dashboard::Inst && Dashboard::Inst->dashboardPrefebUI)
+    g->ShowAlert(*Dashboard::Inst->dashboardPrefebUI, AlertRequest{title, message});
 }
 
 void ProfileScript::ShowHistory(bool shown) {

@@ -28,6 +28,8 @@ class ProfileScript : public PopupPanel {
   engine::Ref<engine::Node> HistoryPage;
   std::vector<engine::Ref<engine::Node>> overviewNodes;
   engine::Ref<engine::Node> Title, TitleShadow;
+  // Another computer on the account: the two buttons, and the code's entry that "join" opens.
+  engine::Ref<engine::Node> LinkButtons, CodeEntry, CodeInput;
 
   // The game's own picture chooser, for a desktop without one; answers through `done` as a
   // picker does. Set by the layout.
@@ -35,6 +37,17 @@ class ProfileScript : public PopupPanel {
 
   static constexpr const char* kGalleryTitle = "Select profile picture";
   static constexpr const char* kGalleryMime = "image/png";
+  // Room for a code written with a dash or blanks ("K7PQ-2MXD").
+  static constexpr int kCodeLimit = 12;
+  static constexpr const char* kLinkTitle = "Link a computer";
+  static constexpr const char* kLinkMessage =
+      "On your other computer, open Profile, choose \"Join with a code\" and enter this code within 10 minutes:";
+  static constexpr const char* kLinkFailed = "No code could be made now. Please try again later.";
+  static constexpr const char* kJoinTitle = "Join with a code";
+  static constexpr const char* kJoined = "This computer now shares your other computer's account.";
+  static constexpr const char* kBadCode =
+      "That code is unknown, used or expired. Make a new one on the other computer.";
+  static constexpr const char* kJoinFailed = "The games service could not be reached. Please try again later.";
 
   ProfileScript() : PopupPanel(popup::kProfile) {}
 
@@ -57,6 +70,7 @@ class ProfileScript : public PopupPanel {
   static int32_t SuccessPercent(int32_t won, int32_t played);
 
  private:
+  void Tell(const std::string& title, const std::string& message);
   void Answered(const platform::PickAnswer& answer, bool gallery);
   int dropListener_ = 0;
 };

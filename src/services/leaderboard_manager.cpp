@@ -28,6 +28,11 @@ void LeaderboardManager::OnDestroy() {
 void LeaderboardManager::Start() {
   Games().Initialize(true, AdmobManagar::Inst && AdmobManagar::Inst->isTesting);
   savedCloudDetail = SAVEDATA{};
+  // Another computer wrote the slot while this one's write waited: read it again and merge.
+  engine::Ref<LeaderboardManager> self(this);
+  Games().OnSlotMoved([self] {
+    if (self) self->WriteUpdateData();
+  });
 }
 
 bool LeaderboardManager::socialAuthenitcated() const { return Games().IsAuthenticated(); }
@@ -48,6 +53,8 @@ void LeaderboardManager::AuthenticateGplusService() {
         self->isAuthenticateFail = true;
         if (GameUtility::Inst) GameUtility::Inst->ShowToastMsg(kNotAuthenticated, 2);
       } else if (self->socialAuthenitcated()) {
+        // The lobby reported before the sign-in had run: the launch session's balance goes now.
+        if (GameUtility::Inst) self->AuthenticateANDReport(GameUtility::Inst->_profileInfo.myInfo->chip);
         self->WriteUpdatedScore();
       }
     });
@@ -59,7 +66,9 @@ void LeaderboardManager::AuthenticateGplusService() {
 }
 
 void LeaderboardManager::AuthenticateANDReport(int64_t score) {
-  if (socialAuthenitcated()) Games().ReportScore(score, leaderBoardID, [](bool) {});
+  if (!socialAuthenitcated()) return;
+  std::string name = GameUtility::Inst ? GameUtility::Inst->_profileInfo.myInfo->username : std::string();
+  Games().ReportScoreAs(score, name, leaderBoardID, [](bool) {});
 }
 
 void LeaderboardManager::AuthenticateANDShowLeaderboard() {
@@ -70,41 +79,42 @@ void LeaderboardManager::AuthenticateANDShowLeaderboard() {
 }
 
 void LeaderboardManager::ShowLeaderboard() {
-  engine::Node* parent = Dashboard::Inst ? Dashboard::Inst->dashboardPrefebUI.get() : nullptr;
-  if (parent && leaderboardScreen) leaderboardScreen(*parent, LeaderboardRows());
+  engine::Ref<LeaderboardManager> self(this);
+  Games().LoadBoard(leaderBoardID, kRowsShown, [self](const platform::Leaderboard& board) {
+    if (!self) return;
+    if (!board.ok) {
+      if (GameUtility::Inst) GameUtility::Inst->ShowToastMsg(kNotAvailable, 2);
+      return;
+    }
+    self->shownRows_ = RowsOf(board);
+    engine::Node* parent = Dashboard::Inst ? Dashboard::Inst->dashboardPrefebUI.get() : nullptr;
+    if (parent && leaderboardScreen) leaderboardScreen(*parent, self->shownRows_);
+  });
 }
 
-std::vector<LeaderboardManager::Row> LeaderboardManager::LeaderboardRows() const {
+std::vector<LeaderboardManager::Row> LeaderboardManager::RowsOf(const platform::Leaderboard& board) {
   std::vector<Row> rows;
-  for (const auto& e : Games().LoadScores(leaderBoardID, kRowsShown))
-    rows.push_back({e.player, e.score, e.isLocalUser});
-  // The robots play for chips too: their balances fill the board around the user's.
-  if (GameUtility* g = GameUtility::Inst) {
-    std::set<int32_t> seen;
-    for (const auto& r : g->_profileInfo.RoboPlayerDetails)
-      if (r && seen.insert(r->id).second) rows.push_back({r->username, r->chip, false});
-    const PlayerDetail& me = *g->_profileInfo.myInfo;
-    bool reported = false;
-    for (auto& row : rows)
-      if (row.isUser) {
-        row.name = me.username;
-        // The board keeps a best score; the balance now may be above it.
-        row.chips = std::max(row.chips, me.chip);
-        reported = true;
-      }
-    if (!reported) rows.push_back({me.username, me.chip, true});
+  std::set<int64_t> seen;
+  for (const auto* part : {&board.top, &board.around})
+    for (const auto& e : *part)
+      if (seen.insert(e.rank).second) rows.push_back({e.player, e.score, e.isLocalUser, static_cast<int>(e.rank)});
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.rank < b.rank; });
+  auto user = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.isUser; });
+  const size_t at = static_cast<size_t>(user - rows.begin());
+  if (user == rows.end() || at < kRowsShown) {
+    if (rows.size() > kRowsShown) rows.resize(kRowsShown);
+    return rows;
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.chips > b.chips; });
-  for (size_t i = 0; i < rows.size(); ++i) rows[i].rank = static_cast<int>(i) + 1;
-  if (rows.size() > kRowsShown) {
-    // The user keeps a place on the board even when ten robots are richer.
-    auto user = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.isUser; });
-    bool userShown = user != rows.end() && static_cast<size_t>(user - rows.begin()) < kRowsShown;
-    if (user != rows.end() && !userShown) std::iter_swap(rows.begin() + static_cast<long>(kRowsShown) - 1, user);
-    rows.resize(kRowsShown);
-  }
-  return rows;
+  // Below the top: the best few, then the player among the nearest above and below, so that
+  // both fit on one screen.
+  std::vector<Row> shown(rows.begin(), rows.begin() + static_cast<long>(kTopWhenBelow));
+  const size_t from = std::max(at - std::min(at, kNeighboursShown), kTopWhenBelow);
+  const size_t to = std::min(rows.size(), at + kNeighboursShown + 1);
+  shown.insert(shown.end(), rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(to));
+  return shown;
 }
+
+void LeaderboardManager::SyncCloud() { WriteUpdateData(); }
 
 void LeaderboardManager::WriteUpdateData() {
   if (socialAuthenitcated()) WriteUpdatedScore();
@@ -194,6 +204,9 @@ void LeaderboardGamesService::SocialAuthenticate() {
 }
 void LeaderboardGamesService::AuthenticateANDReport(int64_t chips) {
   if (LeaderboardManager::Inst) LeaderboardManager::Inst->AuthenticateANDReport(chips);
+}
+void LeaderboardGamesService::SyncCloud() {
+  if (LeaderboardManager::Inst) LeaderboardManager::Inst->SyncCloud();
 }
 void LeaderboardGamesService::AuthenticateANDShowLeaderboard() {
   if (LeaderboardManager::Inst) LeaderboardManager::Inst->AuthenticateANDShowLeaderboard();

@@ -38,6 +38,10 @@ class LeaderboardManager : public engine::Behaviour {
   };
   static inline std::function<void(engine::Node& parent, const std::vector<Row>& rows)> leaderboardScreen;
   static constexpr size_t kRowsShown = 10;
+  // A player below the top rows sees the best kTopWhenBelow and its own kNeighboursShown above
+  // and below.
+  static constexpr size_t kTopWhenBelow = 5;
+  static constexpr size_t kNeighboursShown = 2;
 
   void Awake() override;
   void Start() override;
@@ -58,8 +62,14 @@ class LeaderboardManager : public engine::Behaviour {
                       std::function<void(platform::SavedGameStatus, const platform::SavedGameMetadata&)> callback);
   void UpdateDetails();
 
-  // The ranking the screen shows: the reported scores and the robots' balances, best first.
-  std::vector<Row> LeaderboardRows() const;
+  // The rows the screen last showed.
+  const std::vector<Row>& LeaderboardRows() const { return shownRows_; }
+  // The rows of a board, in rank order, each once: its best ten, or for a player below them its
+  // best five and the player's place with the nearest neighbours. Only players: the robots have
+  // no place on it.
+  static std::vector<Row> RowsOf(const platform::Leaderboard& board);
+  // The profile to the cloud slot: read it, merge by the cloud rule, write it back.
+  void SyncCloud();
   // A slot's played time after a write: the minutes part of what it held when opened, plus one
   // minute, so it runs from 1 to 60 minutes and round again.
   static int64_t NextPlayedTimeSeconds(int64_t openedSeconds);
@@ -69,6 +79,7 @@ class LeaderboardManager : public engine::Behaviour {
   void OnSavedGameOpened(platform::SavedGameStatus status, const platform::SavedGameMetadata& game);
   void OnSavedGameDataRead(platform::SavedGameStatus status, const std::vector<uint8_t>& data);
   platform::SavedGameMetadata opened_;
+  std::vector<Row> shownRows_;
 };
 
 // The game's games-service calls (platform::GamesService) served by the manager.
@@ -77,4 +88,5 @@ class LeaderboardGamesService : public platform::GamesService {
   void SocialAuthenticate() override;
   void AuthenticateANDReport(int64_t chips) override;
   void AuthenticateANDShowLeaderboard() override;
+  void SyncCloud() override;
 };

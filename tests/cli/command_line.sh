@@ -12,7 +12,7 @@ bad() { echo "FAIL: $*"; fail=1; }
 # Runs the binary with the arguments (shell words) and sets OUT, ERR and CODE. The window's
 # cases run with no display at all, so a case that were accepted ends at once (status 3).
 run() {
-  OUT="$(eval "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 \"\$bin\" $1" \
+  OUT="$(eval "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u TARNWICK_GAMES_SERVICE XDG_CONFIG_HOME=\"\$dir/config\" SDL_AUDIODRIVER=dummy timeout 60 \"\$bin\" $1" \
     </dev/null 2>"$dir/err")"
   CODE=$?
   ERR="$(cat "$dir/err")"
@@ -42,6 +42,14 @@ history --csv=yes|2|--csv takes no value
 simulate --csv --matches 1|2|--csv is an option of "tarnwick history", not of "tarnwick simulate"
 history --data-dir $dir/file|4|cannot read the data folder $dir/file: it is not a folder
 history extra|2|unexpected argument "extra"
+account --data-dir $dir/acc|2|account needs what to do: link, join CODE or delete
+account rename|2|account needs what to do
+account join|2|account join needs the code
+account join 1234 --data-dir $dir/acc|2|"1234" is not a link code
+account join K7PQ-2MXI --data-dir $dir/acc|2|is not a link code
+account link extra|2|unexpected argument "extra"
+account link --seed 3|2|--seed is an option of the game window (plain "tarnwick"), "tarnwick automate" and "tarnwick simulate", not of "tarnwick account"
+account link --data-dir $dir/acc|2|account needs a games service
 --table none --data-dir $dir/w|2|--table is an option of "tarnwick simulate", not of the game window
 --chips=5|2|--chips is an option of "tarnwick simulate"
 --screenshot x.png --after 5abc|2|--after needs a number of seconds

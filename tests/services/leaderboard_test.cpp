@@ -7,8 +7,11 @@
 #include "engine/log.hpp"
 #include "engine/prefs.hpp"
 #include "platform/desktop/games_store.hpp"
+#include "platform/desktop/service_games.hpp"
+#include "screens/profile_script.hpp"
 #include "services/platform_fixture.hpp"
 #include "services/savedata.hpp"
+#include "support/fake_games_server.hpp"
 
 namespace {
 
@@ -254,3 +257,161 @@ TEST_F(GamesStoreTest, ConflictingCopiesAreSettledByTheLongestPlayedTime) {
 }
 
 }  // namespace
+
+// The game over the desktop's client of a games service, the service held in memory.
+class ServiceLeaderboardTest : public testsupport::PlatformTest {
+ protected:
+  void UseService() {
+    platform::desktop::ServiceGamesOptions o;
+    o.address = "http://127.0.0.1:1";
+    o.dataFolder = dataDir;
+    o.exchange = server.Exchange();
+    client = std::make_shared<platform::desktop::ServiceGames>(o);
+    gamesPlatform = client;
+    UseManagers();
+  }
+  // The lobby, signed in 2 s after it opened, and every answer of the service handed over.
+  void Lobby() {
+    UseService();
+    Boot();
+    RunUntilLobby();
+    engine::Engine::FastForward(2.5);
+    client->Flush(10);
+  }
+  SAVEDATA Cloud() {
+    std::lock_guard<std::mutex> lock(server.mutex);
+    return savedata::DeserializeObject(*platform::desktop::Base64Decode(server.data));
+  }
+  static std::string FakeCode() { return testsupport::FakeGamesServer::kCode; }
+  testsupport::FakeGamesServer server;
+  std::shared_ptr<platform::desktop::ServiceGames> client;
+};
+
+TEST_F(ServiceLeaderboardTest, TheLaunchSessionReportsTheBalanceUnderTheProfilesNameOnceSignedIn) {
+  Lobby();
+  ASSERT_FALSE(server.scores.empty()) << "the lobby's report came before the sign-in";
+  EXPECT_EQ(server.scores.back(), (nlohmann::json{{"score", Chips()}, {"name", "Guest"}}));
+  EXPECT_EQ(Cloud().myStatistic.totalGamePlay, G()._profileInfo.userStatistic.totalGamePlay) << "synced at sign-in";
+  // The next lobby refresh reports under the name the profile holds then.
+  G()._profileInfo.myInfo->username = "Ann";
+  Dashboard::Inst->SetDashBoardData();
+  client->Flush(10);
+  EXPECT_EQ(server.scores.back(), (nlohmann::json{{"score", Chips()}, {"name", "Ann"}}));
+}
+
+TEST_F(ServiceLeaderboardTest, AWriteRefusedAsStaleIsReadAgainAndMergedByTheGamesPlayed) {
+  Lobby();
+  const int64_t first = server.revision;
+  ASSERT_GE(first, 1);
+  G()._profileInfo.userStatistic.totalGamePlay = 3;
+  // Another computer of the account, with more games, writes between this one's read and write.
+  server.beforePut = [this] { server.WriteFromElsewhere(savedata::SerializeObject(Record(7, 777777))); };
+  toasts->shown.clear();
+  Board().SyncCloud();
+  client->Flush(10);
+  EXPECT_EQ(Chips(), 777777) << "the cloud's profile won after the refusal";
+  EXPECT_EQ(StoredChips(), 777777);
+  EXPECT_EQ(G()._profileInfo.userStatistic.totalGamePlay, 7);
+  EXPECT_EQ(toasts->shown, (std::vector<std::string>{LeaderboardManager::kRestored}));
+  EXPECT_EQ(server.revision, first + 2) << "the other computer's write, then the merged one on it";
+  EXPECT_EQ(Cloud().myInfo.chip, 777777);
+  EXPECT_EQ(Cloud().myStatistic.totalGamePlay, 7);
+}
+
+TEST_F(ServiceLeaderboardTest, TheBoardShowsTheServicesPlayersAndNoRobots) {
+  Lobby();
+  // top, then the player's place among its neighbours; a row in both is shown once.
+  platform::Leaderboard b;
+  b.ok = true;
+  b.top = {{"Chidi", 900, false, 1}, {"Ann", 800, false, 2}};
+  b.around = {{"Ann", 800, false, 2}, {"Guest", 700, true, 3}, {"Bo", 600, false, 4}};
+  auto rows = LeaderboardManager::RowsOf(b);
+  ASSERT_EQ(rows.size(), 4u);
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].rank, static_cast<int>(i) + 1);
+  EXPECT_TRUE(rows[2].isUser);
+  EXPECT_EQ(rows[3].name, "Bo");
+
+  {
+    std::lock_guard<std::mutex> lock(server.mutex);
+    server.board = nlohmann::json::parse(R"({"entries":[{"rank":1,"name":"Chidi","score":900000},
+      {"rank":2,"name":"Guest","score":150000,"you":true}],
+      "neighbours":[{"rank":1,"name":"Chidi","score":900000},{"rank":2,"name":"Guest","score":150000,"you":true}]})");
+  }
+  Dashboard::Inst->OnDashboardButtonClick("leaderboard");
+  client->Flush(10);
+  engine::Engine::FastForward(1);
+  const auto& shown = Board().LeaderboardRows();
+  ASSERT_EQ(shown.size(), 2u) << "the service's players, and no robot beside them";
+  EXPECT_EQ(shown[0].name, "Chidi");
+  EXPECT_FALSE(shown[0].isUser);
+  EXPECT_TRUE(shown[1].isUser);
+  auto* name = engine::Engine::Find("Dashboard/ScreenRoot/Leaderboard/Popup/Rows/Row1/Name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text()->text, "Guest  (you)");
+  EXPECT_EQ(engine::Engine::Find("Dashboard/ScreenRoot/Leaderboard/Popup/Rows/Row2"), nullptr);
+  EXPECT_EQ(engine::Engine::Find("Dashboard/ScreenRoot/Leaderboard/Popup/Rows/Gap"), nullptr) << "no rank left out";
+}
+
+TEST(LeaderboardRows, APlayerBelowTheTopSeesTheBestFiveAndItsOwnNeighbours) {
+  auto rank = [](int from, int to, int you) {
+    std::vector<platform::LeaderboardEntry> rows;
+    for (int r = from; r <= to; ++r) rows.push_back({"P" + std::to_string(r), 1000 - r, r == you, r});
+    return rows;
+  };
+  struct Case {
+    int you;
+    std::vector<int> shown;
+  };
+  for (const Case& c : {Case{3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, Case{10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                        Case{19, {1, 2, 3, 4, 5, 17, 18, 19, 20, 21}}, Case{11, {1, 2, 3, 4, 5, 9, 10, 11, 12, 13}},
+                        Case{7, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}}) {
+    SCOPED_TRACE(c.you);
+    platform::Leaderboard b;
+    b.top = rank(1, 10, c.you);
+    b.around = rank(std::max(1, c.you - 5), c.you + 5, c.you);
+    std::vector<int> got;
+    for (const auto& r : LeaderboardManager::RowsOf(b)) got.push_back(r.rank);
+    EXPECT_EQ(got, c.shown);
+  }
+}
+
+TEST_F(ServiceLeaderboardTest, TheProfileMakesALinkCodeAndJoinsAnotherComputersAccountWithOne) {
+  Lobby();
+  automation::Driver driver;
+  auto run = [&](const std::string& line) {
+    auto answer = nlohmann::json::parse(driver.Execute(line));
+    client->Flush(10);
+    engine::Engine::FastForward(0.5);
+    return answer;
+  };
+  auto alert = [] {
+    auto* m = engine::Engine::Find("Dashboard/ScreenRoot/Alert/Panel/Message");
+    return m && m->text() ? m->text()->text : std::string();
+  };
+  const std::string at = "Dashboard/ScreenRoot/Profile/Popup/Computers/";
+  ASSERT_TRUE(run("tap Dashboard/Dock/profile")["ok"]);
+  run("wait 1");
+  ASSERT_TRUE(run("tap " + at + "Buttons/link")["ok"]);
+  EXPECT_EQ(alert(), std::string(ProfileScript::kLinkMessage) + "\n" + FakeCode());
+  EXPECT_TRUE(run("tap Dashboard/ScreenRoot/Alert/Panel/Ok")["ok"]);
+  run("wait 1");
+
+  struct Case {
+    std::string typed;
+    std::string told;
+    const char* secret;
+  };
+  for (const Case& c : {Case{"ZZZZ-ZZZZ", ProfileScript::kBadCode, testsupport::FakeGamesServer::kSecret},
+                        Case{"k7pq-2mxd", ProfileScript::kJoined, testsupport::FakeGamesServer::kSecondSecret}}) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(run("tap " + at + "Buttons/join")["ok"]);
+    EXPECT_FALSE(engine::Engine::Find(at + "Buttons")->activeSelf());
+    EXPECT_EQ(run("type " + at + "CodeEntry/CodeInput " + c.typed)["text"], c.typed);
+    ASSERT_TRUE(run("tap " + at + "CodeEntry/joinOk")["ok"]);
+    EXPECT_EQ(alert(), c.told);
+    EXPECT_TRUE(engine::Engine::Find(at + "Buttons")->activeSelf()) << "the buttons are back";
+    EXPECT_EQ(platform::desktop::LoadCredential(dataDir)->secret, c.secret);
+    EXPECT_TRUE(run("tap Dashboard/ScreenRoot/Alert/Panel/Ok")["ok"]);
+    run("wait 1");
+  }
+}

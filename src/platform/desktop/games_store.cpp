@@ -132,16 +132,21 @@ void GamesStore::Authenticate(std::function<void(bool)> done) {
 }
 
 void GamesStore::ReportScore(int64_t score, const std::string& board, std::function<void(bool)> done) {
+  ReportScoreAs(score, options_.playerName, board, std::move(done));
+}
+
+void GamesStore::ReportScoreAs(int64_t score, const std::string& name, const std::string& board,
+                               std::function<void(bool)> done) {
   bool ok = false;
   if (signedIn_ && Open()) {
-    // A board keeps each player's best.
+    // The score is the balance now, not the best ever, under the profile's name.
     Statement st(db_,
                  "INSERT INTO scores (account, board, player, score, updated) VALUES (?1, ?2, ?3, ?4, ?5)"
-                 " ON CONFLICT (account, board) DO UPDATE SET score = max(score, excluded.score),"
+                 " ON CONFLICT (account, board) DO UPDATE SET score = excluded.score,"
                  " player = excluded.player, updated = excluded.updated");
     ok = st.Bind(1, std::string(kAccount))
              .Bind(2, board)
-             .Bind(3, options_.playerName)
+             .Bind(3, name.empty() ? options_.playerName : name)
              .Bind(4, score)
              .Bind(5, static_cast<int64_t>(std::time(nullptr)))
              .Run();

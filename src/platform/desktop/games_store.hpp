@@ -29,6 +29,8 @@ class GamesStore : public GamesPlatform {
   bool IsAuthenticated() override { return signedIn_; }
   void Authenticate(std::function<void(bool success)> done) override;
   void ReportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) override;
+  void ReportScoreAs(int64_t score, const std::string& name, const std::string& leaderboardId,
+                     std::function<void(bool)> done) override;
   std::vector<LeaderboardEntry> LoadScores(const std::string& leaderboardId, size_t count) override;
   void OpenWithAutomaticConflictResolution(const std::string& filename, DataSource source, ConflictStrategy strategy,
                                            std::function<void(SavedGameStatus, const SavedGameMetadata&)> done) override;

@@ -6,6 +6,7 @@
 
 #include "engine/files.hpp"
 #include "engine/log.hpp"
+#include "platform/desktop/service_client.hpp"
 
 namespace platform::desktop {
 
@@ -57,13 +58,14 @@ struct Knob {
   const char* variable;
   std::function<bool(const std::string&)> apply;
   bool secret = false;
+  const char* hint = nullptr;  // what the value may be, where the key's name does not say
 };
 
 void Refuse(const std::string& where, const Knob& k, const std::string& value) {
   // A token is never echoed, not even a wrong one.
   std::string shown = k.secret ? "(not shown)" : "\"" + value + "\"";
   engine::Log::Error("settings: " + where + " " + shown + " is not a valid value for " + k.key +
-                     "; it is ignored");
+                     (k.hint ? std::string(" (") + k.hint + ")" : std::string()) + "; it is ignored");
 }
 }  // namespace
 
@@ -105,10 +107,17 @@ Settings LoadSettings(const std::string& path, const std::function<const char*(c
        true},
       {"games_service", "TARNWICK_GAMES_SERVICE",
        [&](const std::string& v) {
-         if (v.empty() || v[0] != '/') return false;
-         s.gamesServiceDir = v;
+         // A folder is the store on this disk; an address is a service many players share.
+         if (!v.empty() && v[0] == '/') {
+           s.gamesServiceDir = v;
+           s.gamesServiceAddress.clear();
+           return true;
+         }
+         if (!IsServiceAddress(v)) return false;
+         s.gamesServiceAddress = v;
          return true;
-       }},
+       },
+       false, "an absolute folder, or a service's address: https://host[:port], or http:// to this machine"},
       {"ads", "TARNWICK_ADS", [&](const std::string& v) { return ParseOnOff(v, "on", "off", s.adsOn); }},
       {"reward_amount", "TARNWICK_REWARD_AMOUNT", [&](const std::string& v) { return ParseReward(v, s.rewardAmount); }},
       {"companion", "TARNWICK_COMPANION",

@@ -13,6 +13,7 @@ struct Settings {
   std::string promotionUrl;    // empty: no promotion request
   std::string promotionToken;  // 41 characters, or empty
   std::string gamesServiceDir;
+  std::string gamesServiceAddress;  // set: the games service over the network, not the folder
   bool adsOn = true;
   double rewardAmount = 500;
   bool companionInstalled = true;

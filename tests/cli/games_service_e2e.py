@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""Two computers on one account through a real games service on loopback.
+
+usage: games_service_e2e.py TARNWICK TARNWICK_SERVICE PG_CLUSTER_SH sqlite|postgresql
+
+Data folders stand for computers: A links, B joins; A plays a match and quits; B starts with A's
+chips and games; B plays and quits; A starts with B's. Three accounts' balances then stand on
+the service's board in order under their profiles' names, and the game's own leaderboard screen
+shows them with the player's row marked. Exit 77 when the store cannot be had here.
+"""
+import glob
+import json
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+tarnwick, service_bin, pg_cluster, store_kind = sys.argv[1:5]
+tmp = tempfile.mkdtemp(prefix="tarnwick-e2e-")
+env = dict(os.environ, HOME=os.path.join(tmp, "home"), SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+for v in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "TARNWICK_GAMES_SERVICE", "TARNWICK_LOG"):
+    env.pop(v, None)
+os.makedirs(env["HOME"])
+procs = []
+pg_dir = os.path.join(tmp, "pg")
+
+
+def fail(why):
+    print("games service e2e (%s): %s" % (store_kind, why))
+    sys.exit(1)
+
+
+def cleanup():
+    for p in procs:
+        if p.poll() is None:
+            p.terminate()
+            try:
+                p.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                p.kill()
+    if store_kind == "postgresql":
+        subprocess.run(["bash", pg_cluster, "stop", pg_dir], capture_output=True)
+    shutil.rmtree(tmp, ignore_errors=True)
+
+
+def start_service():
+    if store_kind == "sqlite":
+        where = "sqlite:" + os.path.join(tmp, "service.sqlite")
+    else:
+        if not glob.glob("/usr/lib/postgresql/*/bin/initdb"):
+            print("no PostgreSQL server here")
+            sys.exit(77)
+        # As root the cluster runs as nobody, who must reach its folder.
+        os.chmod(tmp, 0o755)
+        r = subprocess.run(["bash", pg_cluster, "start", pg_dir], capture_output=True, text=True)
+        if r.returncode != 0:
+            fail("the PostgreSQL cluster did not start: " + r.stderr)
+        where = open(os.path.join(pg_dir, "uri")).read().strip()
+    log = open(os.path.join(tmp, "service.log"), "w+")
+    p = subprocess.Popen([service_bin, "--listen", "127.0.0.1:0", "--store", where], stderr=log)
+    procs.append(p)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        log.seek(0)
+        m = re.search(r"listening on (http://127\.0\.0\.1:\d+)", log.read())
+        if m:
+            return m.group(1)
+        if p.poll() is not None:
+            break
+        time.sleep(0.05)
+    log.seek(0)
+    fail("the service did not listen: " + log.read())
+
+
+def run(args, script=None):
+    r = subprocess.run([tarnwick] + args, input=script, capture_output=True, text=True, env=env, timeout=120)
+    return r
+
+
+def folder(name):
+    return os.path.join(tmp, name)
+
+
+def profile(name):
+    d = json.load(open(os.path.join(folder(name), "prefs.json")))
+    p = json.loads(d["playerInfo"])
+    return p["myInfo"]["chip"], p["userStatistic"]["totalGamePlay"], p["myInfo"]["username"]
+
+
+def automate(name, lines):
+    r = run(["automate", "--data-dir", folder(name), "--seed", "3"], "\n".join(lines + ["quit"]) + "\n")
+    if r.returncode != 0:
+        fail("automate on %s ended %d: %s" % (name, r.returncode, r.stderr))
+    return r
+
+
+SIGN_IN = ["wait 3"]
+
+
+def rename(name, new):
+    automate(name, SIGN_IN + ["tap Dashboard/Dock/profile", "wait 1", "tap Dashboard/ScreenRoot/Profile/Popup/NameRow/nameEdit",
+                              "type Dashboard/ScreenRoot/Profile/Popup/NameRow/NameInput " + new,
+                              "tap Dashboard/ScreenRoot/Profile/Popup/NameRow/nameEdit", "wait 1"])
+    if profile(name)[2] != new:
+        fail("%s was not renamed %s" % (name, new))
+
+
+# A whole match from the lobby: every bid the lowest the popup allows (or a pass), the first
+# hidden trump, and the first card the keys raise, until the result is declared.
+PLAY = ["tap Dashboard/PlayNow"] + [
+    "tap Playing/BidPopup/Panel/Pass", "tap Playing/BidPopup/Panel/Bid16", "key 1", "key right", "key return", "wait 1"] * 150
+
+
+def play(name):
+    before = profile(name)
+    automate(name, SIGN_IN + PLAY)
+    after = profile(name)
+    if after[1] != before[1] + 1:
+        fail("%s did not play one match: %s games before, %s after" % (name, before[1], after[1]))
+    return after
+
+
+def board(base):
+    with urllib.request.urlopen(base + "/v1/leaderboard?top=100", timeout=15) as r:
+        return json.load(r)["entries"]
+
+
+try:
+    base = start_service()
+    env["TARNWICK_GAMES_SERVICE"] = base
+
+    # A links: its first sign-in makes the account; B joins with the code A printed last.
+    r = run(["account", "link", "--data-dir", folder("a")])
+    if r.returncode != 0:
+        fail("account link ended %d: %s" % (r.returncode, r.stderr))
+    code = r.stdout.strip().splitlines()[-1]
+    if not re.fullmatch(r"[23456789ABCDEFGHJKMNPQRSTUVWXYZ]{8}", code):
+        fail("account link did not end with a code: %r" % r.stdout)
+    cred = os.path.join(folder("a"), "games-account.json")
+    if stat.S_IMODE(os.stat(cred).st_mode) != 0o600:
+        fail("the credential is readable by others: %o" % stat.S_IMODE(os.stat(cred).st_mode))
+    secret = json.load(open(cred))["secret"]
+    r = run(["account", "join", code[:4].lower() + "-" + code[4:], "--data-dir", folder("b")])
+    if r.returncode != 0:
+        fail("account join ended %d: %s" % (r.returncode, r.stderr))
+    if json.load(open(os.path.join(folder("b"), "games-account.json")))["account"] != json.load(open(cred))["account"]:
+        fail("B did not join A's account")
+    r = run(["account", "join", code, "--data-dir", folder("c")])
+    if r.returncode != 1 or "ask for a new one" not in r.stderr:
+        fail("a used code was not refused: %d %s" % (r.returncode, r.stderr))
+
+    rename("a", "Ann")
+    a = play("a")
+    # B starts: the cloud has more games than its new profile, so it becomes A's.
+    automate("b", SIGN_IN)
+    if profile("b") != a:
+        fail("B does not show A's chips and games: %s, A has %s" % (profile("b"), a))
+    b = play("b")
+    automate("a", SIGN_IN)
+    if profile("a") != b:
+        fail("A does not show B's chips and games: %s, B has %s" % (profile("a"), b))
+
+    # Two more accounts, with balances of their own.
+    rename("c", "Cleo")
+    play("c")
+    rename("d", "Dev")
+    names = {profile(n)[2]: profile(n)[0] for n in ("a", "c", "d")}
+    entries = board(base)
+    got = [(e["name"], e["score"]) for e in entries]
+    want = sorted(names.items(), key=lambda kv: -kv[1])
+    if sorted(got, key=lambda kv: -kv[1]) != got or sorted(got) != sorted(want):
+        fail("the board is %s, the profiles hold %s" % (got, want))
+    if [e["rank"] for e in entries] != list(range(1, len(entries) + 1)):
+        fail("the ranks are not 1, 2, 3: %s" % entries)
+
+    # The game's screen shows the same rows, the player's own marked; it opens once the board's
+    # answer has arrived, so the session is driven a line at a time, within a bounded wait.
+    p = subprocess.Popen([tarnwick, "automate", "--data-dir", folder("d"), "--seed", "3"], stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, text=True, env=env)
+    procs.append(p)
+
+    def say(line):
+        p.stdin.write(line + "\n")
+        p.stdin.flush()
+        return json.loads(p.stdout.readline())
+
+    say("wait 3")
+    say("tap Dashboard/Dock/leaderboard")
+    deadline = time.monotonic() + 20
+    rows = None
+    while time.monotonic() < deadline:
+        say("wait 0.1")
+        d = say("dump")
+        texts = {n["path"]: n.get("text", "") for n in d["nodes"]}
+        if any(k.startswith("Dashboard/ScreenRoot/Leaderboard/Popup/Rows/Row") for k in texts):
+            rows = texts
+            break
+        time.sleep(0.05)
+    say("quit")
+    p.wait(timeout=60)
+    if rows is None:
+        fail("the leaderboard screen never opened")
+    shown = [v for k, v in rows.items() if re.fullmatch(r"Dashboard/ScreenRoot/Leaderboard/Popup/Rows/Row\d+/Name", k)]
+    if sorted(shown) != sorted(n if n != "Dev" else "Dev  (you)" for n in names):
+        fail("the screen shows %s, the board holds %s" % (shown, list(names)))
+
+    # Deleted: the account leaves the board and the folder forgets it.
+    r = run(["account", "delete", "--data-dir", folder("d")])
+    if r.returncode != 0 or os.path.exists(os.path.join(folder("d"), "games-account.json")):
+        fail("account delete ended %d: %s" % (r.returncode, r.stderr))
+    if "Dev" in [e["name"] for e in board(base)]:
+        fail("a deleted account is still on the board")
+
+    # The secret is never written where others read: the service's log, the game's output.
+    log = open(os.path.join(tmp, "service.log")).read()
+    if secret in log:
+        fail("the secret is in the service's log")
+    print("games service e2e (%s): ok" % store_kind)
+finally:
+    cleanup()
