@@ -110,15 +110,50 @@ def rename(name, new):
         fail("%s was not renamed %s" % (name, new))
 
 
-# A whole match from the lobby: every bid the lowest the popup allows (or a pass), the first
-# hidden trump, and the first card the keys raise, until the result is declared.
-PLAY = ["tap Dashboard/PlayNow"] + [
-    "tap Playing/BidPopup/Panel/Pass", "tap Playing/BidPopup/Panel/Bid16", "key 1", "key right", "key return", "wait 1"] * 150
+def session(name):
+    """An automate session on a computer's folder, driven a line at a time."""
+    p = subprocess.Popen([tarnwick, "automate", "--data-dir", folder(name), "--seed", "3"], stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, text=True, env=env)
+    procs.append(p)
+
+    def say(line):
+        p.stdin.write(line + "\n")
+        p.stdin.flush()
+        answer = p.stdout.readline()
+        if not answer:
+            fail("automate on %s ended at %r" % (name, line))
+        return json.loads(answer)
+
+    return p, say
 
 
+# A whole match from the lobby, looked at before each move: the lowest bid the popup allows
+# (or a pass), the first hidden trump, the first card the user may play, until the result.
 def play(name):
     before = profile(name)
-    automate(name, SIGN_IN + PLAY)
+    p, say = session(name)
+    for line in SIGN_IN + ["tap Dashboard/PlayNow"]:
+        say(line)
+    for _ in range(600):
+        d = say("dump")
+        enabled = [n["path"] for n in d["nodes"] if n.get("enabled")]
+        if any(e.startswith("Playing/WinnerPopup/") for e in enabled):
+            break
+        bids = [e for e in enabled if e in ("Playing/BidPopup/Panel/Pass", "Playing/BidPopup/Panel/Bid16")]
+        cards = [e for e in enabled if e.startswith("Playing/Hands/Hand/") and e.count("/") == 3]
+        if bids:
+            say("tap " + bids[0])
+        elif any(n.get("text") == "Choose your hidden trump" for n in d["nodes"]):
+            say("key 1")
+        elif cards:
+            say("doubletap " + cards[0])
+        say("wait 1")
+    else:
+        fail("%s never reached a match's result" % name)
+    say("wait 2")
+    say("quit")
+    if p.wait(timeout=60) != 0:
+        fail("automate on %s ended %d" % (name, p.returncode))
     after = profile(name)
     if after[1] != before[1] + 1:
         fail("%s did not play one match: %s games before, %s after" % (name, before[1], after[1]))
@@ -180,15 +215,7 @@ try:
 
     # The game's screen shows the same rows, the player's own marked; it opens once the board's
     # answer has arrived, so the session is driven a line at a time, within a bounded wait.
-    p = subprocess.Popen([tarnwick, "automate", "--data-dir", folder("d"), "--seed", "3"], stdin=subprocess.PIPE,
-                         stdout=subprocess.PIPE, text=True, env=env)
-    procs.append(p)
-
-    def say(line):
-        p.stdin.write(line + "\n")
-        p.stdin.flush()
-        return json.loads(p.stdout.readline())
-
+    p, say = session("d")
     say("wait 3")
     say("tap Dashboard/Dock/leaderboard")
     deadline = time.monotonic() + 20
