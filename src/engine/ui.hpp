@@ -36,6 +36,10 @@ struct Text {
   Color color = Color::White();
   TextAlign alignment = TextAlign::Center;
   bool wrap = true;
+  // One line that, too wide for its box (a longer wording, another language), is drawn smaller
+  // rather than spilling over its neighbours; never below this share of `fontSize`.
+  bool shrinkToFit = false;
+  static constexpr float kSmallestShrink = 0.6f;
   bool bold = false;
   bool raycastTarget = false;
   // Off for a name or what the player typed: shown as it is, in every language.

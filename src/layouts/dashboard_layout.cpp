@@ -516,6 +516,7 @@ void BuildLobby(Node& sceneRoot) {
   }
   Label(open, "Label", "Daily Bonus", 22, {22, 10, 0}, {170, 28}, pal::Gold, TextAlign::Center, true);
   lobby->BonusLineText = Label(open, "Line", "Spin the wheel", 16, {22, -14, 0}, {170, 22}, pal::Muted, TextAlign::Center);
+  lobby->BonusLineText->text()->shrinkToFit = true;  // its wording follows the wheel's state and the language
 
   // The wheel's container: over the room, under the popups and dialogs.
   Node* bonus = root->AddChild("DailyBonus");

@@ -505,6 +505,37 @@ TEST_F(SdlRender, TextTakesItsColourAndWraps) {
   EXPECT_EQ(InkIn(img, 100, -360, 640, 360), 0) << "no line runs past the rect";
 }
 
+TEST_F(SdlRender, AShrinkingLineTooWideForItsBoxIsDrawnSmallerOnOneLine) {
+  struct Case {
+    const char* text;
+    bool shrinks;
+  } cases[] = {{"Watch a video for chips", true}, {"Spin", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine::Engine::Reset();
+    Backdrop(Color::Rgba8(0, 0, 0));
+    Node* n = engine::Engine::SceneRoot().AddChild("Line");
+    n->size = {170, 40};
+    auto& t = n->AddText(c.text, 24);
+    t.shrinkToFit = true;
+    auto img = frontend::RenderToImage(1280, 720);
+    EXPECT_GT(InkIn(img, -85, -20, 85, 20), 40);
+    EXPECT_EQ(InkIn(img, -640, -360, 640, 360), InkIn(img, -85, -20, 85, 20)) << "ink outside the box";
+    int rowsWithInk = 0;
+    for (int y = 20; y > -20; --y) rowsWithInk += InkIn(img, -85, y - 1, 85, y) > 0;
+    // One line of 24 units is at most about 24 rows tall; two would be near 50.
+    EXPECT_LE(rowsWithInk, 24) << "drawn on one line";
+    // The same text at its own size: wider than the box exactly when it had to shrink.
+    engine::Engine::Reset();
+    Backdrop(Color::Rgba8(0, 0, 0));
+    Node* wide = engine::Engine::SceneRoot().AddChild("Wide");
+    wide->size = {1000, 40};
+    wide->AddText(c.text, 24).wrap = false;
+    auto whole = frontend::RenderToImage(1280, 720);
+    EXPECT_EQ(InkIn(whole, -500, -20, -85, 20) + InkIn(whole, 85, -20, 500, 20) > 0, c.shrinks);
+  }
+}
+
 TEST_F(SdlRender, ImageEditsReachTheScreenAndOldTexturesAreDropped) {
   fetest::SoftwareCanvas canvas;
   Node* backdrop = Backdrop(kGreyColor);

@@ -318,8 +318,16 @@ void Renderer::DrawTextPart(const engine::Node& node, const Affine& toPixels, Co
   // Rasterised at output resolution, so a larger window gets sharper glyphs, not blurrier.
   int pixelSize = std::max(1, static_cast<int>(std::lround(t.fontSize * s)));
   int wrapPixels =
-      t.wrap && node.size.x > 0 ? std::max(1, static_cast<int>(std::lround(node.size.x * s))) : 0;
+      t.wrap && !t.shrinkToFit && node.size.x > 0 ? std::max(1, static_cast<int>(std::lround(node.size.x * s))) : 0;
   int align = static_cast<int>(t.alignment);
+  if (t.shrinkToFit && node.size.x > 0) {
+    const int box = static_cast<int>(std::lround(node.size.x * s));
+    const TextEntry& whole = TextFor(t.shown(), pixelSize, t.bold, 0, align);
+    if (whole.picture.width > box) {
+      const int smallest = std::max(1, static_cast<int>(std::lround(pixelSize * engine::ui::Text::kSmallestShrink)));
+      pixelSize = std::max(smallest, static_cast<int>(pixelSize * static_cast<double>(box) / whole.picture.width));
+    }
+  }
   const TextEntry& e = TextFor(t.shown(), pixelSize, t.bold, wrapPixels, align);
   float x0 = -node.pivot.x * node.size.x, y0 = -node.pivot.y * node.size.y;
   TextBlock(e, toPixels, x0, y0, node.size.x, node.size.y, align, c);
