@@ -138,7 +138,7 @@ Image DrawLabel(int32_t chips, float maxWidth) {
   const Color shadow = WithAlpha(kInk, 0.55f);
   DrawText(label, text, mid + 2, 10 + 3, size, shadow, true, Align::Center, squeeze);
   DrawText(label, text, mid, 10, size, Color::White(), true, Align::Center, squeeze);
-  const std::string& word = engine::language::Shown("CHIPS");
+  const std::string word = engine::language::Shown("CHIPS");
   DrawText(label, word, mid + 1, 66 + 2, 22, shadow, true, Align::Center);
   DrawText(label, word, mid, 66, 22, Color::Rgba8(255, 244, 214), true, Align::Center);
   DrawSmallCoin(label, mid, 118, 14);

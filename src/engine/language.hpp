@@ -41,6 +41,9 @@ uint64_t Generation();
 // `text` as the player reads it: its translation, or that of its form with each number put as
 // "%s" ("Stake %s") with the numbers put back, or `text` itself. English is `text` unchanged.
 const std::string& Shown(const std::string& text);
+// A text made for the call ("CHIPS", a joined string) is answered by value: the reference above
+// may be to the argument itself, which would not outlive the statement.
+inline std::string Shown(std::string&& text) { return Shown(static_cast<const std::string&>(text)); }
 // Whether the catalog in force has `text` (or its form with numbers), so a text that would be
 // shown untranslated can be found. Always true in English.
 bool Translated(const std::string& text);
