@@ -192,191 +192,255 @@ engine::SpritePtr DrawWheelDisc(const std::vector<int32_t>& prizes) {
   return Sprite("WheelDisc", std::move(img));
 }
 
+namespace {
+
+// The sizes the rim, its lights and the pictures over the disc share.
+constexpr float kDiscPx = kWheelDiscRadius * kScale;
+const int kRimSize = static_cast<int>(2 * kWheelRimRadius * kScale) + 4;
+const float kRimCentre = kRimSize / 2.0f, kRimOuter = kWheelRimRadius * kScale, kRimInner = kDiscPx - 8;
+const float kBulbRadius = (kRimInner + kRimOuter) / 2 + 2;
+const int kDiscSize = static_cast<int>(2 * kDiscPx);
+const float kDiscCentre = kDiscSize / 2.0f;
+// The other pictures' sizes in pixels.
+constexpr int kPointerWidth = 112, kPointerHeight = 150;
+constexpr int kHubSize = 190;
+constexpr int kButtonSize = 168;
+constexpr int kRibbonWidth = 580, kRibbonHeight = 120;
+constexpr int kPanelWidth = 620, kPanelHeight = 540;
+constexpr int kRaysSize = 560;
+constexpr int kHaloSize = 256;
+
+// The rim: a lacquered red band between gold beads, with sockets for the bulbs.
+engine::SpritePtr DrawRim() {
+  const int rimSize = kRimSize;
+  const float rc = kRimCentre, outer = kRimOuter, inner = kRimInner, bulbRadius = kBulbRadius;
+  Image rim(rimSize, rimSize);
+  FillCircle(rim, rc + 3, rc + 7, outer, WithAlpha(kInk, 0.4f));
+  const Color red = Color::Rgba8(168, 22, 36), redDark = Color::Rgba8(84, 8, 20);
+  FillRing(rim, rc, rc, inner, outer, [&](float, float y, float dist) {
+    float light = 1.12f - 0.3f * (y / rimSize);
+    Color col;
+    if (dist < inner + 6 || dist > outer - 6)
+      col = kGoldDark;
+    else if (dist < inner + 10 || dist > outer - 11)
+      col = Mix(kGold, kGoldLight, 0.5f);
+    else
+      col = Mix(redDark, red, 1 - std::fabs((dist - bulbRadius) / (outer - inner)) * 1.6f);
+    return Shade(col, light);
+  });
+  for (int k = 0; k < kWheelBulbs; ++k) {
+    Vec2 d = Dir(k * 360.0f / kWheelBulbs);
+    float x = rc + d.x * bulbRadius, y = rc + d.y * bulbRadius;
+    FillCircle(rim, x, y, 11, kGoldDark);
+    FillCircle(rim, x, y, 8.5f, Color::Rgba8(128, 96, 52));
+    FillCircle(rim, x - 2.5f, y - 2.5f, 3, Color::Rgba8(220, 200, 150, 160));
+  }
+  return Sprite("WheelRim", std::move(rim));
+}
+
+// Every other bulb lit: set 0 starts with the one at the top, set 1 with the next.
+engine::SpritePtr DrawLights(int set) {
+  const float rc = kRimCentre, bulbRadius = kBulbRadius;
+  Image lights(kRimSize, kRimSize);
+  for (int k = set; k < kWheelBulbs; k += 2) {
+    Vec2 d = Dir(k * 360.0f / kWheelBulbs);
+    float x = rc + d.x * bulbRadius, y = rc + d.y * bulbRadius;
+    FillCircleShaded(lights, x, y, 26, [&](float px, float py) {
+      float t = std::hypot(px - x, py - y) / 26;
+      return WithAlpha(Color::Rgba8(255, 236, 150), 0.55f * (1 - t) * (1 - t));
+    });
+    FillCircleShaded(lights, x, y, 9, [&](float px, float py) {
+      float t = std::hypot(px - x + 2, py - y + 2) / 11;
+      return Mix(Color::White(), Color::Rgba8(255, 214, 90), t);
+    });
+  }
+  return Sprite(set == 0 ? "WheelLightsA" : "WheelLightsB", std::move(lights));
+}
+
+// Light from the top left over glass: brighter there, a little shade at the far edge.
+engine::SpritePtr DrawGloss() {
+  const float dc = kDiscCentre;
+  Image gloss(kDiscSize, kDiscSize);
+  FillCircleShaded(gloss, dc, dc, dc - 2, [&](float x, float y) {
+    float hx = (x - dc * 0.55f) / dc, hy = (y - dc * 0.45f) / dc;
+    float highlight = 0.3f * (1 - Smooth(0.0f, 0.85f, std::hypot(hx, hy)));
+    float edge = Smooth(0.75f, 1.0f, std::hypot(x - dc, y - dc) / dc);
+    float shade = 0.22f * edge * Smooth(-0.2f, 0.8f, ((x - dc) + (y - dc)) / dc);
+    if (highlight >= shade) return WithAlpha(Color::White(), highlight);
+    return WithAlpha(kInk, shade);
+  });
+  return Sprite("WheelGloss", std::move(gloss));
+}
+
+// A bright streak off the centre: turned about the centre it sweeps across the disc.
+engine::SpritePtr DrawShine() {
+  const float dc = kDiscCentre;
+  Image shine(kDiscSize, kDiscSize);
+  FillCircleShaded(shine, dc, dc, dc - 4, [&](float x, float y) {
+    float across = ((x - dc) - (y - dc)) / std::sqrt(2.0f);  // distance from the diagonal
+    float along = ((x - dc) + (y - dc)) / std::sqrt(2.0f);
+    float band = std::exp(-std::pow((across - dc * 0.35f) / (dc * 0.12f), 2.0f));
+    float fade = 1 - Smooth(0.4f, 1.0f, std::fabs(along) / dc);
+    return WithAlpha(Color::White(), 0.72f * band * fade);
+  });
+  return Sprite("WheelShine", std::move(shine));
+}
+
+// The pointer: a gold drop hanging over the rim, with a red jewel.
+engine::SpritePtr DrawPointer() {
+  const int w = kPointerWidth, h = kPointerHeight;
+  Image ptr(w, h);
+  auto drop = [&](float inset, float dx, float dy) {
+    Contour c;
+    const float cx = w / 2.0f + dx, cy = 48 + dy, rr = 44 - inset;
+    const float tipY = h - 6 - inset * 1.6f + dy;
+    for (int i = 0; i <= 40; ++i) {
+      float a = kPi * (0.82f + 1.36f * i / 40);  // the round top, from lower left to lower right
+      c.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    c.push_back({cx, tipY});
+    return c;
+  };
+  FillPolygon(ptr, drop(0, 3, 5), WithAlpha(kInk, 0.45f));
+  FillPolygon(ptr, drop(0, 0, 0), kGoldDark);
+  FillPolygon(ptr, drop(4, 0, 0), kGold);
+  FillPolygon(ptr, drop(10, -2, -4), WithAlpha(kGoldLight, 0.8f));
+  FillCircle(ptr, w / 2.0f, 48, 20, kGoldDark);
+  FillCircleShaded(ptr, w / 2.0f, 48, 17, [&](float x, float y) {
+    float t = std::hypot(x - w / 2.0f + 5, y - 42) / 24;
+    return Mix(Color::Rgba8(255, 120, 130), Color::Rgba8(150, 8, 28), t);
+  });
+  FillCircle(ptr, w / 2.0f - 6, 41, 5, Color::Rgba8(255, 255, 255, 200));
+  return Sprite("WheelPointer", std::move(ptr));
+}
+
+engine::SpritePtr DrawHub() {
+  const int s = kHubSize;
+  const float hc = s / 2.0f;
+  Image hub(s, s);
+  FillCircle(hub, hc + 2, hc + 5, hc - 4, WithAlpha(kInk, 0.45f));
+  FillCircleShaded(hub, hc, hc, hc - 4, [&](float, float y) { return Mix(kGoldLight, kGoldDark, y / s); });
+  FillCircleShaded(hub, hc, hc, hc - 16, [&](float, float y) { return Mix(kGoldDark, kGold, y / s); });
+  for (int k = 0; k < 12; ++k) {
+    Vec2 d = Dir(k * 30.0f);
+    FillCircle(hub, hc + d.x * (hc - 10), hc + d.y * (hc - 10), 3.2f, kGoldLight);
+  }
+  return Sprite("WheelHub", std::move(hub));
+}
+
+engine::SpritePtr DrawRoundButton(const char* name, Color top, Color bottom, bool play) {
+  const int s = kButtonSize;
+  const float bc = s / 2.0f;
+  Image b(s, s);
+  FillCircle(b, bc, bc + 4, bc - 4, WithAlpha(kInk, 0.5f));
+  FillCircle(b, bc, bc, bc - 4, kGoldDark);
+  FillCircleShaded(b, bc, bc, bc - 10, [&](float, float y) { return Mix(top, bottom, (y - 10) / (s - 20)); });
+  FillEllipse(b, bc, bc - 34, bc - 36, 30, WithAlpha(Color::White(), 0.28f));
+  if (play) {
+    Contour tri{{bc - 11, 26}, {bc + 15, 40}, {bc - 11, 54}};
+    FillPolygon(b, tri, Color::White());
+  }
+  return Sprite(name, std::move(b));
+}
+
+// A red banner with gold edges and folded tails.
+engine::SpritePtr DrawRibbon() {
+  const int w = kRibbonWidth, h = kRibbonHeight;
+  Image rib(w, h);
+  const Color red = Color::Rgba8(206, 30, 48), redDark = Color::Rgba8(120, 10, 26);
+  for (int side = 0; side < 2; ++side) {
+    float x0 = side == 0 ? 6.0f : w - 96.0f, x1 = x0 + 90;
+    float notch = side == 0 ? x0 + 26 : x1 - 26;
+    Contour tail{{x0, 34}, {x1, 34}, {x1, 112}, {x0, 112}, {notch, 73}};
+    if (side == 1) tail = {{x0, 34}, {x1, 34}, {notch, 73}, {x1, 112}, {x0, 112}};
+    FillPolygon(rib, tail, redDark);
+  }
+  FillRoundedRect(rib, 58, 10, w - 116.0f, 90, 10, kGoldDark);
+  FillRoundedRectShaded(rib, 62, 14, w - 124.0f, 82, 8, [&](float, float y) { return Mix(red, redDark, (y - 14) / 82); });
+  FillRect(rib, 66, 20, w - 132.0f, 3, WithAlpha(kGoldLight, 0.7f));
+  FillRect(rib, 66, 88, w - 132.0f, 3, WithAlpha(kGoldLight, 0.5f));
+  return Sprite("WheelRibbon", std::move(rib));
+}
+
+engine::SpritePtr DrawPanel() {
+  const int w = kPanelWidth, h = kPanelHeight;
+  Image panel(w, h);
+  FillRoundedRect(panel, 6, 12, w - 12.0f, h - 14.0f, 36, WithAlpha(kInk, 0.5f));
+  FillRoundedRect(panel, 4, 4, w - 8.0f, h - 12.0f, 36, kGoldDark);
+  FillRoundedRectShaded(panel, 10, 10, w - 20.0f, h - 24.0f, 30, [&](float, float y) {
+    return Mix(Color::Rgba8(74, 34, 120), Color::Rgba8(26, 12, 52), y / h);
+  });
+  StrokeRoundedRect(panel, 20, 20, w - 40.0f, h - 44.0f, 22, 2.5f, WithAlpha(kGoldLight, 0.55f));
+  return Sprite("WheelPanel", std::move(panel));
+}
+
+engine::SpritePtr DrawRays() {
+  const int s = kRaysSize;
+  const float c = s / 2.0f;
+  Image rays(s, s);
+  FillCircleShaded(rays, c, c, c - 1, [&](float x, float y) {
+    float a = std::atan2(y - c, x - c) / (2 * kPi) * 14;
+    float f = a - std::floor(a);
+    float wedge = Smooth(0.0f, 0.08f, f) * (1 - Smooth(0.42f, 0.5f, f));
+    float t = std::hypot(x - c, y - c) / c;
+    return WithAlpha(Color::Rgba8(255, 214, 100), 0.55f * wedge * (1 - t) * (1 - t));
+  });
+  return Sprite("WheelRays", std::move(rays));
+}
+
+engine::SpritePtr DrawHalo() {
+  const int s = kHaloSize;
+  const float c = s / 2.0f;
+  Image halo(s, s);
+  FillCircleShaded(halo, c, c, c - 1, [&](float x, float y) {
+    float t = std::hypot(x - c, y - c) / c;
+    return WithAlpha(Color::White(), (1 - t) * (1 - t));
+  });
+  return Sprite("WheelHalo", std::move(halo));
+}
+
+// Each picture, its size in pixels and how it is drawn; only the disc depends on the prizes.
+struct Piece {
+  PendingSprite WheelArt::*member;
+  int width, height;
+  engine::SpritePtr (*draw)(const std::vector<int32_t>& prizes);
+};
+using Prizes = std::vector<int32_t>;
+const Piece kPieces[] = {
+    {&WheelArt::disc, kDiscSize, kDiscSize, DrawWheelDisc},
+    {&WheelArt::rim, kRimSize, kRimSize, [](const Prizes&) { return DrawRim(); }},
+    {&WheelArt::lightsA, kRimSize, kRimSize, [](const Prizes&) { return DrawLights(0); }},
+    {&WheelArt::lightsB, kRimSize, kRimSize, [](const Prizes&) { return DrawLights(1); }},
+    {&WheelArt::gloss, kDiscSize, kDiscSize, [](const Prizes&) { return DrawGloss(); }},
+    {&WheelArt::shine, kDiscSize, kDiscSize, [](const Prizes&) { return DrawShine(); }},
+    {&WheelArt::pointer, kPointerWidth, kPointerHeight, [](const Prizes&) { return DrawPointer(); }},
+    {&WheelArt::hub, kHubSize, kHubSize, [](const Prizes&) { return DrawHub(); }},
+    {&WheelArt::freeButton, kButtonSize, kButtonSize,
+     [](const Prizes&) {
+       return DrawRoundButton("WheelFreeButton", Color::Rgba8(255, 212, 84), Color::Rgba8(222, 96, 16), false);
+     }},
+    {&WheelArt::videoButton, kButtonSize, kButtonSize,
+     [](const Prizes&) {
+       return DrawRoundButton("WheelVideoButton", Color::Rgba8(200, 110, 255), Color::Rgba8(96, 24, 170), true);
+     }},
+    {&WheelArt::ribbon, kRibbonWidth, kRibbonHeight, [](const Prizes&) { return DrawRibbon(); }},
+    {&WheelArt::panel, kPanelWidth, kPanelHeight, [](const Prizes&) { return DrawPanel(); }},
+    {&WheelArt::rays, kRaysSize, kRaysSize, [](const Prizes&) { return DrawRays(); }},
+    {&WheelArt::halo, kHaloSize, kHaloSize, [](const Prizes&) { return DrawHalo(); }},
+};
+static_assert(sizeof(WheelArt) == std::size(kPieces) * sizeof(PendingSprite), "a picture missing from the list");
+
+// What the lobby shows from the start (its header's small wheel): drawn on the worker while the
+// splash shows. Everything else waits until the bonus wheel or an offer first reads it.
+bool ShownInTheLobby(PendingSprite WheelArt::*member) {
+  return member == &WheelArt::disc || member == &WheelArt::rim;
+}
+
+}  // namespace
+
 WheelArt DrawWheelArt(const std::vector<int32_t>& prizes) {
   WheelArt art;
-  art.disc = DrawWheelDisc(prizes);
-  const float discPx = kWheelDiscRadius * kScale;
-
-  // The rim: a lacquered red band between gold beads, with sockets for the bulbs.
-  const int rimSize = static_cast<int>(2 * kWheelRimRadius * kScale) + 4;
-  const float rc = rimSize / 2.0f, outer = kWheelRimRadius * kScale, inner = discPx - 8;
-  const float bulbRadius = (inner + outer) / 2 + 2;
-  {
-    Image rim(rimSize, rimSize);
-    FillCircle(rim, rc + 3, rc + 7, outer, WithAlpha(kInk, 0.4f));
-    const Color red = Color::Rgba8(168, 22, 36), redDark = Color::Rgba8(84, 8, 20);
-    FillRing(rim, rc, rc, inner, outer, [&](float, float y, float dist) {
-      float light = 1.12f - 0.3f * (y / rimSize);
-      Color col;
-      if (dist < inner + 6 || dist > outer - 6)
-        col = kGoldDark;
-      else if (dist < inner + 10 || dist > outer - 11)
-        col = Mix(kGold, kGoldLight, 0.5f);
-      else
-        col = Mix(redDark, red, 1 - std::fabs((dist - bulbRadius) / (outer - inner)) * 1.6f);
-      return Shade(col, light);
-    });
-    for (int k = 0; k < kWheelBulbs; ++k) {
-      Vec2 d = Dir(k * 360.0f / kWheelBulbs);
-      float x = rc + d.x * bulbRadius, y = rc + d.y * bulbRadius;
-      FillCircle(rim, x, y, 11, kGoldDark);
-      FillCircle(rim, x, y, 8.5f, Color::Rgba8(128, 96, 52));
-      FillCircle(rim, x - 2.5f, y - 2.5f, 3, Color::Rgba8(220, 200, 150, 160));
-    }
-    art.rim = Sprite("WheelRim", std::move(rim));
-  }
-  for (int set = 0; set < 2; ++set) {
-    Image lights(rimSize, rimSize);
-    for (int k = set; k < kWheelBulbs; k += 2) {
-      Vec2 d = Dir(k * 360.0f / kWheelBulbs);
-      float x = rc + d.x * bulbRadius, y = rc + d.y * bulbRadius;
-      FillCircleShaded(lights, x, y, 26, [&](float px, float py) {
-        float t = std::hypot(px - x, py - y) / 26;
-        return WithAlpha(Color::Rgba8(255, 236, 150), 0.55f * (1 - t) * (1 - t));
-      });
-      FillCircleShaded(lights, x, y, 9, [&](float px, float py) {
-        float t = std::hypot(px - x + 2, py - y + 2) / 11;
-        return Mix(Color::White(), Color::Rgba8(255, 214, 90), t);
-      });
-    }
-    (set == 0 ? art.lightsA : art.lightsB) = Sprite(set == 0 ? "WheelLightsA" : "WheelLightsB", std::move(lights));
-  }
-
-  const int discSize = static_cast<int>(2 * discPx);
-  const float dc = discSize / 2.0f;
-  {
-    // Light from the top left over glass: brighter there, a little shade at the far edge.
-    Image gloss(discSize, discSize);
-    FillCircleShaded(gloss, dc, dc, dc - 2, [&](float x, float y) {
-      float hx = (x - dc * 0.55f) / dc, hy = (y - dc * 0.45f) / dc;
-      float highlight = 0.3f * (1 - Smooth(0.0f, 0.85f, std::hypot(hx, hy)));
-      float edge = Smooth(0.75f, 1.0f, std::hypot(x - dc, y - dc) / dc);
-      float shade = 0.22f * edge * Smooth(-0.2f, 0.8f, ((x - dc) + (y - dc)) / dc);
-      if (highlight >= shade) return WithAlpha(Color::White(), highlight);
-      return WithAlpha(kInk, shade);
-    });
-    art.gloss = Sprite("WheelGloss", std::move(gloss));
-  }
-  {
-    // A bright streak off the centre: turned about the centre it sweeps across the disc.
-    Image shine(discSize, discSize);
-    FillCircleShaded(shine, dc, dc, dc - 4, [&](float x, float y) {
-      float across = ((x - dc) - (y - dc)) / std::sqrt(2.0f);  // distance from the diagonal
-      float along = ((x - dc) + (y - dc)) / std::sqrt(2.0f);
-      float band = std::exp(-std::pow((across - dc * 0.35f) / (dc * 0.12f), 2.0f));
-      float fade = 1 - Smooth(0.4f, 1.0f, std::fabs(along) / dc);
-      return WithAlpha(Color::White(), 0.72f * band * fade);
-    });
-    art.shine = Sprite("WheelShine", std::move(shine));
-  }
-  {
-    // The pointer: a gold drop hanging over the rim, with a red jewel.
-    const int w = 112, h = 150;
-    Image ptr(w, h);
-    auto drop = [&](float inset, float dx, float dy) {
-      Contour c;
-      const float cx = w / 2.0f + dx, cy = 48 + dy, rr = 44 - inset;
-      const float tipY = h - 6 - inset * 1.6f + dy;
-      for (int i = 0; i <= 40; ++i) {
-        float a = kPi * (0.82f + 1.36f * i / 40);  // the round top, from lower left to lower right
-        c.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
-      }
-      c.push_back({cx, tipY});
-      return c;
-    };
-    FillPolygon(ptr, drop(0, 3, 5), WithAlpha(kInk, 0.45f));
-    FillPolygon(ptr, drop(0, 0, 0), kGoldDark);
-    FillPolygon(ptr, drop(4, 0, 0), kGold);
-    FillPolygon(ptr, drop(10, -2, -4), WithAlpha(kGoldLight, 0.8f));
-    FillCircle(ptr, w / 2.0f, 48, 20, kGoldDark);
-    FillCircleShaded(ptr, w / 2.0f, 48, 17, [&](float x, float y) {
-      float t = std::hypot(x - w / 2.0f + 5, y - 42) / 24;
-      return Mix(Color::Rgba8(255, 120, 130), Color::Rgba8(150, 8, 28), t);
-    });
-    FillCircle(ptr, w / 2.0f - 6, 41, 5, Color::Rgba8(255, 255, 255, 200));
-    art.pointer = Sprite("WheelPointer", std::move(ptr));
-  }
-  {
-    const int s = 190;
-    const float hc = s / 2.0f;
-    Image hub(s, s);
-    FillCircle(hub, hc + 2, hc + 5, hc - 4, WithAlpha(kInk, 0.45f));
-    FillCircleShaded(hub, hc, hc, hc - 4, [&](float, float y) { return Mix(kGoldLight, kGoldDark, y / s); });
-    FillCircleShaded(hub, hc, hc, hc - 16, [&](float, float y) { return Mix(kGoldDark, kGold, y / s); });
-    for (int k = 0; k < 12; ++k) {
-      Vec2 d = Dir(k * 30.0f);
-      FillCircle(hub, hc + d.x * (hc - 10), hc + d.y * (hc - 10), 3.2f, kGoldLight);
-    }
-    art.hub = Sprite("WheelHub", std::move(hub));
-  }
-  auto roundButton = [&](const char* name, Color top, Color bottom, bool play) {
-    const int s = 168;
-    const float bc = s / 2.0f;
-    Image b(s, s);
-    FillCircle(b, bc, bc + 4, bc - 4, WithAlpha(kInk, 0.5f));
-    FillCircle(b, bc, bc, bc - 4, kGoldDark);
-    FillCircleShaded(b, bc, bc, bc - 10, [&](float, float y) { return Mix(top, bottom, (y - 10) / (s - 20)); });
-    FillEllipse(b, bc, bc - 34, bc - 36, 30, WithAlpha(Color::White(), 0.28f));
-    if (play) {
-      Contour tri{{bc - 11, 26}, {bc + 15, 40}, {bc - 11, 54}};
-      FillPolygon(b, tri, Color::White());
-    }
-    return Sprite(name, std::move(b));
-  };
-  art.freeButton = roundButton("WheelFreeButton", Color::Rgba8(255, 212, 84), Color::Rgba8(222, 96, 16), false);
-  art.videoButton = roundButton("WheelVideoButton", Color::Rgba8(200, 110, 255), Color::Rgba8(96, 24, 170), true);
-  {
-    // A red banner with gold edges and folded tails.
-    const int w = 580, h = 120;
-    Image rib(w, h);
-    const Color red = Color::Rgba8(206, 30, 48), redDark = Color::Rgba8(120, 10, 26);
-    for (int side = 0; side < 2; ++side) {
-      float x0 = side == 0 ? 6.0f : w - 96.0f, x1 = x0 + 90;
-      float notch = side == 0 ? x0 + 26 : x1 - 26;
-      Contour tail{{x0, 34}, {x1, 34}, {x1, 112}, {x0, 112}, {notch, 73}};
-      if (side == 1) tail = {{x0, 34}, {x1, 34}, {notch, 73}, {x1, 112}, {x0, 112}};
-      FillPolygon(rib, tail, redDark);
-    }
-    FillRoundedRect(rib, 58, 10, w - 116.0f, 90, 10, kGoldDark);
-    FillRoundedRectShaded(rib, 62, 14, w - 124.0f, 82, 8, [&](float, float y) { return Mix(red, redDark, (y - 14) / 82); });
-    FillRect(rib, 66, 20, w - 132.0f, 3, WithAlpha(kGoldLight, 0.7f));
-    FillRect(rib, 66, 88, w - 132.0f, 3, WithAlpha(kGoldLight, 0.5f));
-    art.ribbon = Sprite("WheelRibbon", std::move(rib));
-  }
-  {
-    const int w = 620, h = 540;
-    Image panel(w, h);
-    FillRoundedRect(panel, 6, 12, w - 12.0f, h - 14.0f, 36, WithAlpha(kInk, 0.5f));
-    FillRoundedRect(panel, 4, 4, w - 8.0f, h - 12.0f, 36, kGoldDark);
-    FillRoundedRectShaded(panel, 10, 10, w - 20.0f, h - 24.0f, 30, [&](float, float y) {
-      return Mix(Color::Rgba8(74, 34, 120), Color::Rgba8(26, 12, 52), y / h);
-    });
-    StrokeRoundedRect(panel, 20, 20, w - 40.0f, h - 44.0f, 22, 2.5f, WithAlpha(kGoldLight, 0.55f));
-    art.panel = Sprite("WheelPanel", std::move(panel));
-  }
-  {
-    const int s = 560;
-    const float c = s / 2.0f;
-    Image rays(s, s);
-    FillCircleShaded(rays, c, c, c - 1, [&](float x, float y) {
-      float a = std::atan2(y - c, x - c) / (2 * kPi) * 14;
-      float f = a - std::floor(a);
-      float wedge = Smooth(0.0f, 0.08f, f) * (1 - Smooth(0.42f, 0.5f, f));
-      float t = std::hypot(x - c, y - c) / c;
-      return WithAlpha(Color::Rgba8(255, 214, 100), 0.55f * wedge * (1 - t) * (1 - t));
-    });
-    art.rays = Sprite("WheelRays", std::move(rays));
-  }
-  {
-    const int s = 256;
-    const float c = s / 2.0f;
-    Image halo(s, s);
-    FillCircleShaded(halo, c, c, c - 1, [&](float x, float y) {
-      float t = std::hypot(x - c, y - c) / c;
-      return WithAlpha(Color::White(), (1 - t) * (1 - t));
-    });
-    art.halo = Sprite("WheelHalo", std::move(halo));
-  }
+  for (const Piece& piece : kPieces) art.*piece.member = piece.draw(prizes);
   return art;
 }
 
@@ -405,13 +469,33 @@ WheelArt StartWheelArt(const std::vector<int32_t>& prizes) {
   // are destroyed only after it has run (exit runs both in the reverse order of their making).
   MeasureText("0", 12, true);
   MeasureText("0", 12, false);
+  WheelArt art;
+  // Most of the megabytes are pictures only the open wheel shows: its first reader draws each,
+  // on the reader's thread, and a run that never opens the wheel never holds them.
+  for (const Piece& piece : kPieces) {
+    if (ShownInTheLobby(piece.member)) continue;
+    art.*piece.member = PendingSprite(
+        std::async(std::launch::deferred, [prizes, draw = piece.draw] { return draw(prizes); }).share(),
+        piece.width, piece.height);
+  }
+  auto drawLobby = [prizes] {
+    WheelArt lobby;
+    for (const Piece& piece : kPieces)
+      if (ShownInTheLobby(piece.member)) lobby.*piece.member = piece.draw(prizes);
+    return lobby;
+  };
   static const bool waitsAtExit = std::atexit(WaitForWorkers) == 0;
-  if (!waitsAtExit) return DrawWheelArt(prizes);
   std::shared_future<WheelArt> drawn;
   try {
-    drawn = std::async(std::launch::async, [prizes] { return DrawWheelArt(prizes); }).share();
+    if (waitsAtExit) drawn = std::async(std::launch::async, drawLobby).share();
   } catch (const std::system_error&) {
-    return DrawWheelArt(prizes);  // no thread to be had: drawn now, as before
+    // No thread to be had: drawn now, below.
+  }
+  if (!drawn.valid()) {
+    WheelArt lobby = drawLobby();
+    for (const Piece& piece : kPieces)
+      if (ShownInTheLobby(piece.member)) art.*piece.member = lobby.*piece.member;
+    return art;
   }
   {
     Workers& w = RunningWorkers();
@@ -421,16 +505,13 @@ WheelArt StartWheelArt(const std::vector<int32_t>& prizes) {
     });
     w.running.push_back(drawn);
   }
-  static constexpr PendingSprite WheelArt::*kPictures[] = {
-      &WheelArt::disc,  &WheelArt::rim,        &WheelArt::lightsA,     &WheelArt::lightsB, &WheelArt::gloss,
-      &WheelArt::shine, &WheelArt::pointer,    &WheelArt::hub,         &WheelArt::freeButton,
-      &WheelArt::videoButton, &WheelArt::ribbon, &WheelArt::panel,     &WheelArt::rays,    &WheelArt::halo};
-  static_assert(sizeof(WheelArt) == std::size(kPictures) * sizeof(PendingSprite), "a picture missing from the list");
-  WheelArt art;
-  for (PendingSprite WheelArt::*picture : kPictures) {
-    // Each picture waits for the one worker; a deferred read runs on the reader's thread.
-    art.*picture = PendingSprite(
-        std::async(std::launch::deferred, [drawn, picture] { return ((drawn.get()).*picture).get(); }).share());
+  for (const Piece& piece : kPieces) {
+    if (!ShownInTheLobby(piece.member)) continue;
+    // Each waits for the one worker; a deferred read runs on the reader's thread.
+    art.*piece.member = PendingSprite(std::async(std::launch::deferred, [drawn, member = piece.member] {
+                                        return ((drawn.get()).*member).get();
+                                      }).share(),
+                                      piece.width, piece.height);
   }
   return art;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The daily bonus wheel's pictures, drawn at start-up (off the main thread): the prize disc, its rim with two sets of
-// lights, the pointer, the hub, the gloss and shine, the spin buttons, ribbons and a sunburst.
+// The daily bonus wheel's pictures: the prize disc, its rim with two sets of lights, the pointer, the hub, the
+// gloss and shine, the spin buttons, ribbons and a sunburst. The lobby's are drawn at start-up (off the main
+// thread), the others when first read.
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -30,20 +31,32 @@ class PendingSprite {
  public:
   PendingSprite() = default;
   PendingSprite(engine::SpritePtr drawn) : drawn_(std::move(drawn)) {}
-  explicit PendingSprite(std::shared_future<engine::SpritePtr> pending) : pending_(std::move(pending)) {}
+  // `width` x `height`: the picture's size in pixels, when it is known before it is drawn.
+  explicit PendingSprite(std::shared_future<engine::SpritePtr> pending, int width = -1, int height = -1)
+      : pending_(std::move(pending)), width_(width), height_(height) {}
 
   const engine::SpritePtr& get() const { return pending_.valid() ? pending_.get() : drawn_; }
   operator const engine::SpritePtr&() const { return get(); }
   const engine::Sprite* operator->() const { return get().get(); }
   explicit operator bool() const { return get() != nullptr; }
-  // Reading it now would not wait.
+  // Reading it now would not wait: it is drawn (one drawn by its first read is not, until then).
   bool ready() const {
-    return !pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+    return !pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   }
+  // The picture's size in pixels (0 for none): a screen can be laid out around it without
+  // drawing it. Waits only where the size was not given.
+  int width() const { return width_ >= 0 ? width_ : DrawnSize().first; }
+  int height() const { return height_ >= 0 ? height_ : DrawnSize().second; }
 
  private:
+  std::pair<int, int> DrawnSize() const {
+    const engine::SpritePtr& s = get();
+    if (!s || !s->texture) return {0, 0};
+    return {s->texture->width, s->texture->height};
+  }
   std::shared_future<engine::SpritePtr> pending_;
   engine::SpritePtr drawn_;
+  int width_ = -1, height_ = -1;
 };
 
 struct WheelArt {
@@ -69,10 +82,12 @@ std::string WheelPrizeLabel(int32_t chips);
 engine::SpritePtr DrawWheelDisc(const std::vector<int32_t>& prizes);
 // Every picture drawn now, on the calling thread.
 WheelArt DrawWheelArt(const std::vector<int32_t>& prizes = kWheelPrizes);
-// The same pictures drawn on a worker thread that starts at once: the first frames (the
-// splash) need none of them, and they take longer to draw than everything else together.
-// Reading one waits for the worker; so does dropping the last copy, so the worker never
-// outlives its readers. Without a thread to spare they are drawn before this returns.
+// The same pictures, none drawn yet on the calling thread. The disc and the rim, which the
+// lobby shows, are drawn on a worker thread that starts at once: the first frames (the splash)
+// need neither. Reading one waits for the worker; so does dropping the last copy, so the worker
+// never outlives its readers. Without a thread to spare they are drawn before this returns.
+// Every other picture is drawn by its first read, on the reader's thread: only the open wheel
+// and the offers show them, and they are most of the wheel's memory.
 WheelArt StartWheelArt(const std::vector<int32_t>& prizes = kWheelPrizes);
 
 }  // namespace assets

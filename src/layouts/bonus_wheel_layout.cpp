@@ -3,6 +3,9 @@
 #include "layouts/bonus_wheel_layout.hpp"
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/dashboard.hpp"
 #include "app/game_utility.hpp"
@@ -43,14 +46,41 @@ const Color kBackdrop{0.02f, 0.0f, 0.06f, 0.86f};
 const Color kGoldText = Color::Rgba8(255, 216, 96);
 const Color kCream = Color::Rgba8(255, 244, 220);
 
-Vec2 SizeOf(const engine::SpritePtr& s, float unitsPerPixel = kUnits) {
-  if (!s || !s->texture) return {0, 0};
-  return {s->texture->width * unitsPerPixel, s->texture->height * unitsPerPixel};
+Vec2 SizeOf(const assets::PendingSprite& s, float unitsPerPixel = kUnits) {
+  return {s.width() * unitsPerPixel, s.height() * unitsPerPixel};
 }
 
-Node* Art(Node* parent, const std::string& name, const engine::SpritePtr& sprite, Vec3 pos,
+// The popup is built with the lobby but hidden until the daily bonus opens, which most runs
+// never see: its pictures are drawn, and handed to their nodes, the first time it shows.
+class WheelPictures : public engine::Behaviour {
+ public:
+  void Add(Node* node, assets::PendingSprite art) { waiting_.emplace_back(node, std::move(art)); }
+  void OnEnable() override {
+    for (auto& [node, art] : waiting_)
+      if (node->image()) node->image()->sprite = art.get();
+    waiting_.clear();
+  }
+
+ private:
+  std::vector<std::pair<Node*, assets::PendingSprite>> waiting_;
+};
+
+// A picture of the wheel's, sized for it but shown only once the popup above it first shows.
+Node* PictureWhenShown(Node* parent, const std::string& name, const assets::PendingSprite& art, Vec3 pos,
+                       Vec2 size) {
+  Node* n = Picture(parent, name, nullptr, pos, size);
+  WheelPictures* pictures = nullptr;
+  for (Node* p = parent; p && !pictures; p = p->parent()) pictures = p->GetComponent<WheelPictures>();
+  if (pictures)
+    pictures->Add(n, art);
+  else
+    n->image()->sprite = art.get();
+  return n;
+}
+
+Node* Art(Node* parent, const std::string& name, const assets::PendingSprite& art, Vec3 pos,
           float unitsPerPixel = kUnits) {
-  Node* n = Picture(parent, name, sprite, pos, SizeOf(sprite, unitsPerPixel));
+  Node* n = PictureWhenShown(parent, name, art, pos, SizeOf(art, unitsPerPixel));
   if (n->image()) n->image()->raycastTarget = false;
   return n;
 }
@@ -71,11 +101,11 @@ Node* ShadowedText(Node* parent, const std::string& name, const std::string& tex
 
 // The round spin control in the hub: `holder` is what the popup scales and moves, its child
 // "spin" takes the press.
-Node* SpinControl(Node* parent, const std::string& holderName, const engine::SpritePtr& art, bool video,
+Node* SpinControl(Node* parent, const std::string& holderName, const assets::PendingSprite& art, bool video,
                   engine::Ref<SpinnerScript> script) {
   Node* holder = parent->AddChild(holderName);
   holder->size = SizeOf(art, 0.62f);
-  Node* spin = Picture(holder, "spin", art, {}, holder->size);
+  Node* spin = PictureWhenShown(holder, "spin", art, {}, holder->size);
   auto& b = spin->AddButton("spin");
   b.disabledTint = Color{0.75f, 0.75f, 0.75f, 1};
   b.onClick = [script] {
@@ -107,6 +137,8 @@ engine::Node* BuildBonusWheel(engine::Node& dailyBonusObj) {
 
   Node* root = dailyBonusObj.AddChild("BonusWheel");
   root->size = {1280, 720};
+  // First: the pictures are in place before anything else on the popup wakes.
+  root->AddComponent<WheelPictures>();
   auto* script = root->AddComponent<SpinnerScript>();
   engine::Ref<SpinnerScript> ref(script);
   script->dailyBonusObj = &dailyBonusObj;

@@ -215,6 +215,60 @@ TEST_F(WheelTest, TheFirstLaunchDoesNotOpenTheWheel) {
   EXPECT_FALSE(container->activeSelf());
 }
 
+// Built with the lobby, the popup stays hidden until the daily bonus opens: its pictures are
+// handed to it (and drawn, for most of them) only then, each at the size it was laid out for.
+TEST_F(WheelTest, ThePopupGetsItsPicturesWhenItFirstShows) {
+  using assets::PendingSprite;
+  using assets::WheelArt;
+  struct Part {
+    const char* path;  // under the popup
+    PendingSprite WheelArt::*art;
+  };
+  const Part parts[] = {
+      {"Bg/_blurBG/Glow", &WheelArt::halo},
+      {"Spinner/SpinTag/Ribbon", &WheelArt::ribbon},
+      {"Spinner/Tokan/Ribbon", &WheelArt::ribbon},
+      {"Spinner/_wheelObj/Aura", &WheelArt::halo},
+      {"Spinner/_wheelObj/Rim", &WheelArt::rim},
+      {"Spinner/_wheelObj/LightsA", &WheelArt::lightsA},
+      {"Spinner/_wheelObj/LightsB", &WheelArt::lightsB},
+      {"Spinner/_wheelObj/Wheel", &WheelArt::disc},
+      {"Spinner/_wheelObj/Gloss", &WheelArt::gloss},
+      {"Spinner/_wheelObj/Shine", &WheelArt::shine},
+      {"Spinner/_wheelObj/Hub", &WheelArt::hub},
+      {"Spinner/_wheelObj/freeSpinBtn/spin", &WheelArt::freeButton},
+      {"Spinner/_wheelObj/SpinBtn/spin", &WheelArt::videoButton},
+      {"Spinner/_wheelObj/Pointer", &WheelArt::pointer},
+      {"Spinner/_optionsObj/Panel", &WheelArt::panel},
+      {"Spinner/_optionsObj/Rays", &WheelArt::rays},
+  };
+  engine::LocalClock::SetNow(At("2025-03-01 10:00:00"));
+  Boot();
+  RunUntilLobby();
+  ASSERT_TRUE(Dashboard::Inst && G().library);
+  ASSERT_FALSE(Dashboard::Inst->dailyBonusObj->activeSelf());
+  std::map<std::string, engine::Vec2> laidOut;
+  for (const Part& p : parts) {
+    Node* n = engine::Engine::Find(std::string(kWheel) + "/" + p.path);
+    ASSERT_TRUE(n && n->image()) << p.path;
+    EXPECT_EQ(n->image()->sprite, nullptr) << p.path << " holds its picture while the popup is hidden";
+    laidOut[p.path] = n->size;
+  }
+
+  OpenFromTheLobby();
+  for (const Part& p : parts) {
+    Node* n = engine::Engine::Find(std::string(kWheel) + "/" + p.path);
+    ASSERT_TRUE(n && n->image()) << p.path;
+    const engine::SpritePtr& want = (G().library->wheel.*p.art).get();
+    ASSERT_TRUE(want && want->texture) << p.path;
+    EXPECT_EQ(n->image()->sprite, want) << p.path;
+    EXPECT_EQ(n->size.x, laidOut[p.path].x) << p.path;
+    EXPECT_EQ(n->size.y, laidOut[p.path].y) << p.path;
+    EXPECT_NEAR(n->size.x * want->texture->height, n->size.y * want->texture->width, 1e-3f * n->size.x * want->texture->height)
+        << p.path << ": laid out for a picture of another shape";
+  }
+}
+
 TEST_F(WheelTest, AFreeSpinFromOpeningToCollect) {
   LaunchOnTheSecondDay();
   ASSERT_TRUE(SpinnerScript::Inst);

@@ -59,6 +59,24 @@ TEST(StartWheelArt, DrawsEveryPictureAsDrawingItAtOnceDoes) {
   }
 }
 
+TEST(StartWheelArt, EachPicturesSizeIsKnownBeforeItIsDrawn) {
+  WheelArt later = assets::StartWheelArt();
+  WheelArt now = assets::DrawWheelArt();
+  for (const Picture& p : kPictures) {
+    const PendingSprite& pending = later.*p.member;
+    const bool inTheLobby = p.member == &WheelArt::disc || p.member == &WheelArt::rim;
+    // Its size is known before it is drawn, and is the drawn one's.
+    const int width = pending.width(), height = pending.height();
+    if (!inTheLobby) {
+      EXPECT_FALSE(pending.ready()) << p.name << " was drawn to tell its size";
+    }
+    EXPECT_EQ(width, (now.*p.member)->texture->width) << p.name;
+    EXPECT_EQ(height, (now.*p.member)->texture->height) << p.name;
+    ASSERT_TRUE(pending) << p.name;
+    EXPECT_TRUE(pending.ready()) << p.name;
+  }
+}
+
 TEST(StartWheelArt, TheShippedLibraryHoldsTheWheelDrawnAtOnce) {
   auto lib = assets::Default();
   WheelArt now = assets::DrawWheelArt();
@@ -93,6 +111,21 @@ TEST(PendingSprite, ReadsAsTheSpriteItHoldsAndWaitsForOneStillBeingDrawn) {
   EXPECT_EQ(copy.get(), sprite);
   EXPECT_EQ(pending->rect.w, 4);
   EXPECT_EQ(pending->rect.h, 2);
+
+  // One its first read draws is not there before that read.
+  int draws = 0;
+  PendingSprite onRead(std::async(std::launch::deferred, [&] {
+                         ++draws;
+                         return sprite;
+                       }).share(),
+                       4, 2);
+  EXPECT_FALSE(onRead.ready());
+  EXPECT_EQ(onRead.width(), 4);
+  EXPECT_EQ(onRead.height(), 2);
+  EXPECT_EQ(draws, 0) << "its size was drawn to be told";
+  EXPECT_EQ(onRead.get(), sprite);
+  EXPECT_TRUE(onRead.ready());
+  EXPECT_EQ(draws, 1);
 }
 
 }  // namespace

@@ -579,6 +579,22 @@ void Renderer::TextBlock(const TextEntry& e, const Affine& m, float x0, float y0
   TexturedQuad(p, m, lx, ly, tw, th, 0, 0, 1, 1, color);
 }
 
+namespace {
+
+// ARGB words, as the renderer draws frames, to the picture's RGBA bytes; `out` may be `row` itself.
+void ArgbToRgba(const uint8_t* row, uint8_t* out, int width) {
+  for (int x = 0; x < width; ++x, row += 4, out += 4) {
+    Uint32 p;
+    std::memcpy(&p, row, sizeof p);
+    out[0] = static_cast<uint8_t>(p >> 16);
+    out[1] = static_cast<uint8_t>(p >> 8);
+    out[2] = static_cast<uint8_t>(p);
+    out[3] = static_cast<uint8_t>(p >> 24);
+  }
+}
+
+}  // namespace
+
 // One named picture returned on every path: engine::Image has no move constructor, so
 // returning another object would copy the whole frame once more.
 engine::Image SurfaceToImage(SDL_Surface* surface) {
@@ -594,18 +610,9 @@ engine::Image SurfaceToImage(SDL_Surface* surface) {
   out.height = argb->h;
   out.pixels.resize(static_cast<size_t>(argb->w) * argb->h * 4);
   SDL_LockSurface(argb);
-  for (int y = 0; y < argb->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
-                                                      static_cast<size_t>(y) * argb->pitch);
-    uint8_t* o = out.At(0, y);
-    for (int x = 0; x < argb->w; ++x, o += 4) {
-      const Uint32 p = row[x];
-      o[0] = static_cast<uint8_t>(p >> 16);
-      o[1] = static_cast<uint8_t>(p >> 8);
-      o[2] = static_cast<uint8_t>(p);
-      o[3] = static_cast<uint8_t>(p >> 24);
-    }
-  }
+  for (int y = 0; y < argb->h; ++y)
+    ArgbToRgba(static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch, out.At(0, y),
+               argb->w);
   SDL_UnlockSurface(argb);
   if (argb != surface) SDL_FreeSurface(argb);
   return out;
@@ -613,15 +620,15 @@ engine::Image SurfaceToImage(SDL_Surface* surface) {
 
 namespace {
 
-// The frame drawn by a software renderer of its own into a new ARGB surface; null on failure.
-SDL_Surface* DrawOffscreen(int width, int height) {
-  if (width <= 0 || height <= 0) return nullptr;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return nullptr;
+// The frame drawn by a software renderer of its own into `pixels`, `width` x `height` ARGB words.
+bool DrawOffscreen(void* pixels, int width, int height) {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return false;
   SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
   if (!sdl) {
     SDL_FreeSurface(surface);
-    return nullptr;
+    return false;
   }
   {
     Renderer renderer(sdl);
@@ -630,16 +637,28 @@ SDL_Surface* DrawOffscreen(int width, int height) {
     renderer.DrawFrame();
     SDL_RenderFlush(sdl);
   }
-  // The renderer's copies of every picture it drew go before the frame is copied out.
   SDL_DestroyRenderer(sdl);
-  return surface;
+  SDL_FreeSurface(surface);  // the pixels are the caller's
+  return true;
 }
 
 }  // namespace
 
 engine::Image RenderToImage(int width, int height) {
-  std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(DrawOffscreen(width, height), SDL_FreeSurface);
-  return SurfaceToImage(surface.get());
+  engine::Image out;
+  if (width <= 0 || height <= 0) return out;
+  // Drawn straight into the picture's own memory and turned into RGBA where it lies: the
+  // frame is never held twice.
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(static_cast<size_t>(width) * height * 4);
+  if (!DrawOffscreen(out.pixels.data(), width, height)) {
+    out.width = out.height = 0;
+    out.pixels = {};
+    return out;
+  }
+  ArgbToRgba(out.pixels.data(), out.pixels.data(), width * height);
+  return out;
 }
 
 }  // namespace frontend

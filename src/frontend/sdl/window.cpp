@@ -345,6 +345,9 @@ int RunWindowed(const WindowOptions& o) {
     if (o.shouldQuit && o.shouldQuit()) break;
     if (screenshot && (engine::Time::time >= shotAfter ||
                        engine::Time::realtimeSinceStartup >= shotAfter + kScreenshotPatience)) {
+      // The screenshot draws with a renderer of its own: the window's copies of every picture
+      // go first rather than being held beside that renderer's.
+      renderer.reset();
       result = WriteScreenshot(o.screenshotPath) ? kRunOk : kRunScreenshotFailed;
       break;
     }
