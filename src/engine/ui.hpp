@@ -53,6 +53,9 @@ struct Button {
   std::string command;                 // handed to the screen's handler
   std::function<void()> onClick;
   Color disabledTint = Color::White(); // multiplied into the drawing while not interactable
+  // At 0 or more, the pointer's look is a sheen laid over the whole button with corners of this
+  // radius (a card, whose own tint means something), rather than a change of its colour and size.
+  float sheenRadius = -1;
 };
 
 struct Slider {

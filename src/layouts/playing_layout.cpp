@@ -67,11 +67,8 @@ CardCell* MakeCardView(Node& parent, const GameUtility& g) {
   n->size = {100, 128};
   auto& img = n->AddImage();
   img.sprite = g.cardBack;
-  n->AddButton();
   // The pointer's look on a hand card, over its face so the tint beneath keeps its meaning.
-  Node* hover = Box(n, "Hover", {}, {100, 128}, kHoverSheen, 9);
-  hover->image()->raycastTarget = false;
-  hover->SetActive(false);
+  n->AddButton().sheenRadius = 9;
   auto* cell = n->AddComponent<CardCell>();
   // The card taking the trick: a gold frame and a crown, whatever suit it is.
   cell->makeTakingMark = [](Node& card) {

@@ -77,6 +77,19 @@ engine::Color Lit(engine::Color c, Look look) {
   return c;
 }
 
+// The sheen a button shows under the pointer, made the first time it is wanted: most cards are
+// dealt, played and gone without the pointer ever reaching them. It lies beneath whatever the
+// button carries, as it would had it been there from the start.
+Node* Sheen(Node& n, bool make) {
+  if (Node* overlay = n.Find("Hover")) return overlay;
+  const auto* b = n.button();
+  if (!make || !b || b->sheenRadius < 0) return nullptr;
+  Node* overlay = Box(&n, "Hover", {}, n.size, kHoverSheen, b->sheenRadius);
+  overlay->image()->raycastTarget = false;
+  overlay->SetAsFirstSibling();
+  return overlay;
+}
+
 // One node's look, applied and taken back. What it changed it remembers, and it gives back only
 // what is still as it left it: a card raised or a button tinted meanwhile keeps the new value.
 struct Lighting {
@@ -90,7 +103,7 @@ struct Lighting {
     node = n;
     look = l;
     tinted = scaled = false;
-    if (Node* overlay = n->Find("Hover")) {
+    if (Node* overlay = Sheen(*n, true)) {
       overlay->SetActive(true);
       overlay->size = n->size;
       if (overlay->image()) overlay->image()->color = l == Look::Pressed ? kPressShade : kHoverSheen;
@@ -116,7 +129,7 @@ struct Lighting {
     node.reset();
     look = Look::None;
     if (!n) return;
-    if (Node* overlay = n->Find("Hover")) {
+    if (Node* overlay = Sheen(*n, false)) {
       overlay->SetActive(false);
       return;
     }

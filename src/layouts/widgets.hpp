@@ -32,8 +32,9 @@ engine::Node* CommandButton(engine::Node* parent, const std::string& name, const
                             std::function<void(const std::string&)> handler,
                             engine::Color color = palette::Button);
 // How a button or card answers the pointer: lit while a mouse is over it, pushed in while it is
-// held. A node with a child called "Hover" shows that child (a card, whose tint means
-// something); any other takes a lighter or darker colour and a small change of size.
+// held. A node with a child called "Hover", or a button with a sheen radius, shows that child
+// (a card, whose tint means something), made when first wanted; any other takes a lighter or
+// darker colour and a small change of size.
 // ScreenRoot installs one; the first alive does the work for every screen and popup.
 void InstallPointerLooks(engine::Node* root);
 inline constexpr engine::Color kHoverSheen{1, 1, 1, 0.22f};

@@ -290,6 +290,54 @@ TEST_F(NodeTest, BehaviourUnderAnInactiveParentWaitsUntilItIsActivated) {
   EXPECT_EQ(ev, (Events{"off.Awake", "off.OnEnable", "off.Start", "off.Update"}));
 }
 
+// What a behaviour is told of a change of activity may change another subtree's in turn: each
+// change tells all of its own behaviours, in tree order, however deep the changes nest.
+TEST_F(NodeTest, ActivityChangedFromInsideAnotherChangeTellsEveryBehaviourOfBoth) {
+  struct Relay : Probe {
+    std::function<void()> onDisable, onEnable;
+    void OnDisable() override {
+      Probe::OnDisable();
+      if (onDisable) onDisable();
+    }
+    void OnEnable() override {
+      Probe::OnEnable();
+      if (onEnable) onEnable();
+    }
+  };
+  Node* outer = NewNode("outer");
+  Node* other = NewNode("other");
+  std::vector<Relay*> outers, others;
+  {
+    BuildScope scope;
+    for (const char* name : {"a", "b", "c"}) {
+      auto* r = NewNode(name, outer)->AddComponent<Relay>();
+      r->events = &ev;
+      r->tag = std::string("outer.") + name + ".";
+      outers.push_back(r);
+      auto* o = NewNode(name, other)->AddComponent<Relay>();
+      o->events = &ev;
+      o->tag = std::string("other.") + name + ".";
+      others.push_back(o);
+    }
+  }
+  Frames(1);
+  outers[0]->onDisable = [other] { other->SetActive(false); };
+  outers[0]->onEnable = [other] { other->SetActive(true); };
+  ev.clear();
+  outer->SetActive(false);
+  EXPECT_EQ(ev, (Events{"outer.a.OnDisable", "other.a.OnDisable", "other.b.OnDisable", "other.c.OnDisable",
+                        "outer.b.OnDisable", "outer.c.OnDisable"}));
+  ev.clear();
+  outer->SetActive(true);
+  EXPECT_EQ(ev, (Events{"outer.a.OnEnable", "other.a.OnEnable", "other.b.OnEnable", "other.c.OnEnable",
+                        "outer.b.OnEnable", "outer.c.OnEnable"}));
+  // Again, now that the lists of the first changes may be kept for reuse.
+  ev.clear();
+  outer->SetActive(false);
+  EXPECT_EQ(ev.size(), 6u);
+  EXPECT_FALSE(other->activeSelf());
+}
+
 TEST_F(NodeTest, BuildScopeHoldsAwakeUntilTheTemplateIsWired) {
   Node* target = NewNode("target");
   Wired* early;

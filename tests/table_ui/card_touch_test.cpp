@@ -10,6 +10,7 @@
 #include "engine/engine.hpp"
 #include "engine/input.hpp"
 #include "engine/time.hpp"
+#include "layouts/widgets.hpp"
 #include "support/match_harness.hpp"
 
 namespace {
@@ -503,4 +504,52 @@ TEST_F(CardTouchTest, AMouseClickOnTheRaisedCardPlaysItWhateverTheDelay) {
     EXPECT_EQ(UserPlays(), expected);
     EXPECT_EQ(Raised(), r.raised);
   }
+}
+
+// A card answers the mouse with a sheen over its face, leaving the tint beneath its meaning; the
+// sheen is made the first time the pointer reaches the card, so cards dealt and played unseen by
+// the pointer carry nothing for it.
+TEST_F(CardTouchTest, AHoveredCardWearsASheenMadeWhenThePointerFirstReachesIt) {
+  ToFollowingF8();
+  if (HasFatalFailure()) return;
+  for (auto& v : CD().UserCards) {
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->node().Find("Hover"), nullptr) << v->_card->card_name << " carries a sheen before any pointer came";
+  }
+  for (auto& v : CD().DeckCARDCELLlist) {
+    if (v && v->_card->card_name != "S_1") {  // the user's own, pressed by the finger that played it
+      EXPECT_EQ(v->node().Find("Hover"), nullptr) << v->_card->card_name;
+    }
+  }
+
+  engine::Node& f6 = Cell("F_6")->node();
+  const engine::Color tint = f6.image()->color;
+  auto sheen = [](engine::Node& card) -> engine::Node* {
+    engine::Node* overlay = card.Find("Hover");
+    return overlay && overlay->activeSelf() ? overlay : nullptr;
+  };
+  ASSERT_EQ(Face(Touch("hover", "F_6")), "F_6");
+  engine::Engine::Step(0);
+  engine::Node* lit = sheen(f6);
+  ASSERT_NE(lit, nullptr);
+  EXPECT_EQ(lit->image()->color, layouts::kHoverSheen);
+  EXPECT_EQ(lit->size.x, f6.size.x);
+  EXPECT_EQ(lit->size.y, f6.size.y);
+  EXPECT_FALSE(lit->image()->raycastTarget) << "the sheen must not take the card's clicks";
+  EXPECT_EQ(lit->GetSiblingIndex(), 0) << "drawn beneath whatever else the card carries";
+  EXPECT_EQ(f6.image()->color, tint) << "the card's own tint keeps its meaning";
+  EXPECT_EQ(f6.drawScale, 1.0f);
+
+  ASSERT_EQ(Face(Touch("hover", "F_7")), "F_7");
+  engine::Engine::Step(0);
+  EXPECT_EQ(sheen(f6), nullptr) << "the sheen leaves with the pointer";
+  ASSERT_NE(sheen(Cell("F_7")->node()), nullptr);
+  EXPECT_EQ(Cell("L_1")->node().Find("Hover"), nullptr) << "a card the pointer never reached";
+
+  ASSERT_TRUE(Json::parse(driver.Execute("press " + HandPath("F_6")))["ok"].get<bool>());
+  engine::Engine::Step(0);
+  ASSERT_NE(sheen(f6), nullptr);
+  EXPECT_EQ(sheen(f6)->image()->color, layouts::kPressShade);
+  EXPECT_EQ(sheen(Cell("F_7")->node()), nullptr);
+  EXPECT_EQ(f6.image()->color, tint);
 }
