@@ -70,7 +70,7 @@ TEST_F(ReviewTest, TheResultOffersAReviewOfEveryTrickAndEveryDecisionOfTheUsers)
   engine::language::Use("en");
   ASSERT_EQ(german.size(), lines.size());
   EXPECT_NE(german[0], lines[0]);
-  EXPECT_EQ(german[at].rfind("Reizen:", 0), 0u) << german[at];
+  EXPECT_EQ(german[at].rfind("Bieten:", 0), 0u) << german[at];
   EXPECT_NE(german[at + 1].find(" spielte aus: "), std::string::npos) << german[at + 1];
   for (const std::string& line : german) {
     for (const char* english : {" led:", " took ", "engine", "you ", "Bidding", "Trick ", "pass,", "pass "})
