@@ -147,12 +147,17 @@ std::vector<std::string> WinnerPopupScript::ReviewText() const {
     lines.push_back(Format("Working out the review\u2026", {}));
     return lines;
   }
+  // The user's seat is named with a word of the game's ("You"); the others with their names.
+  auto name = [this](int seat) {
+    const std::string& n = names_[static_cast<size_t>(seat & 3)];
+    return (seat & 3) == 0 ? engine::language::Shown(n) : n;
+  };
   const auto worst = review::Worst(judged_, 3);
   lines.push_back(Format(worst.empty() ? "No decision of yours cost a chance of winning." : "Your costliest decisions:", {}));
   for (size_t i : worst) lines.push_back(Format("  %1$s: %2$s", {Where(judged_[i].decision), Verdict(judged_[i])}));
   std::string bids;
   for (const auto& [seat, bid] : reviewed_.bids)
-    bids += (bids.empty() ? "" : ", ") + names_[static_cast<size_t>(seat & 3)] + " " +
+    bids += (bids.empty() ? "" : ", ") + name(seat) + " " +
             (bid > 0 ? std::to_string(bid) : Format("pass", {}));
   bids = Format("Bidding: %s", {bids});
   for (const review::Judged& j : judged_)
@@ -166,8 +171,7 @@ std::vector<std::string> WinnerPopupScript::ReviewText() const {
     std::string cards;
     for (int c = 0; c < k.count; ++c) cards += (c ? " " : "") + review::CardShown(k.cards[static_cast<size_t>(c)].card);
     std::string line = Format("%1$s. %2$s led: %3$s \u00b7 %4$s took %5$s",
-                              {std::to_string(t + 1), names_[static_cast<size_t>(k.leader & 3)], cards,
-                               names_[static_cast<size_t>(k.winner & 3)], std::to_string(k.points)});
+                              {std::to_string(t + 1), name(k.leader), cards, name(k.winner), std::to_string(k.points)});
     for (const review::Judged& j : judged_)
       if (j.decision.kind == review::Kind::Card && j.decision.trick == static_cast<int>(t)) {
         const char* judged = j.sameAsEngine() ? "%s \u00b7 \u2713" : j.cost() > 0 ? "%1$s \u00b7 engine %2$s \u2212%3$s" : "%1$s \u00b7 engine %2$s";

@@ -73,7 +73,7 @@ TEST_F(ReviewTest, TheResultOffersAReviewOfEveryTrickAndEveryDecisionOfTheUsers)
   EXPECT_EQ(german[at].rfind("Bieten:", 0), 0u) << german[at];
   EXPECT_NE(german[at + 1].find(" spielte aus: "), std::string::npos) << german[at + 1];
   for (const std::string& line : german) {
-    for (const char* english : {" led:", " took ", "engine", "you ", "Bidding", "Trick ", "pass,", "pass "})
+    for (const char* english : {" led:", " took ", "engine", "you ", "You", "Bidding", "Trick ", "pass,", "pass "})
       EXPECT_EQ(line.find(english), std::string::npos) << line;
     for (const char* jack : {"J\u2660", "J\u2663", "J\u2665", "J\u2666", "Q\u2660", "Q\u2663", "Q\u2665", "Q\u2666"})
       EXPECT_EQ(line.find(jack), std::string::npos) << line;
