@@ -145,15 +145,19 @@ def tour(game, seen):
     seen("match", game.dump())
     result = None
     hinted = set()
+    hint_texts = set()
 
     def hint(step):
         """A hint once at each step of the match: its words name a bid or a card."""
         if step not in hinted:
             game.send("key h")
             d = game.dump()
-            # Not yet where the table has not opened the user's turn: tried again at the next.
-            if any(n["path"].endswith("/HintNote/Text") for n in shown(d)):
+            # Not yet where the table has not opened the user's turn (the note may still show
+            # the step before's words): tried again at the next.
+            said = [n["text"] for n in shown(d) if n["path"].endswith("/HintNote/Text")]
+            if said and said[0] not in hint_texts:
                 hinted.add(step)
+                hint_texts.add(said[0])
                 seen("hint " + step, d)
 
     for _ in range(600):
