@@ -10,7 +10,9 @@
 #include "cli/signals.hpp"
 #include "engine/files.hpp"
 #include "engine/folder_lock.hpp"
+#include "engine/language.hpp"
 #include "engine/log.hpp"
+#include "engine/prefs.hpp"
 #include "platform/desktop/analytics_log.hpp"
 #include "platform/desktop/curl_http.hpp"
 #include "platform/desktop/dbus.hpp"
@@ -216,6 +218,10 @@ int DeliverDueReminders(const std::string& namedDataDir) {
     engine::Log::Info("notify: the game is running on " + dataDir + " and raises its reminders itself");
     return 0;
   }
+  // Raised in the language the player chose in the game, or else the desktop's.
+  engine::PlayerPrefs::Open(dataDir + "/prefs.json");
+  engine::language::Use(engine::PlayerPrefs::GetString(engine::language::kPreference));
+  engine::PlayerPrefs::Close();
   auto notifier = Notifier(true);
   auto store = Reminders(notifier, false);
   size_t n = store->DeliverDueAt(platform::desktop::NotificationStore::Now());

@@ -325,6 +325,15 @@ std::string Format(const char* pattern, const std::vector<std::string>& parts) {
   return Fill(form, parts);
 }
 
+std::string InContext(const char* context, const char* text) {
+  State& s = S();
+  std::lock_guard lock(s.mutex);
+  if (s.current == "en") return text;
+  // As gettext's catalogs key an entry with a context: the context, EOT, the text.
+  const char* got = Lookup(std::string(context) + '\004' + text);
+  return got ? got : text;
+}
+
 std::string Grouped(int64_t value) {
   const char* sep = nullptr;
   {

@@ -50,6 +50,9 @@ bool Translated(const std::string& text);
 // A text made of a translated pattern ("%s won", "%1$s by %2$s") and its parts: for texts that
 // carry a name, which no catalog can hold. The parts are put in as they are.
 std::string Format(const char* pattern, const std::vector<std::string>& parts);
+// A short word whose sense only `context` settles (a card's rank "K" under "card"), as the
+// player reads it: the catalog's entry under that context, or `text` itself.
+std::string InContext(const char* context, const char* text);
 
 // A whole number with its thousands grouped in the current language's form: "150,000" in
 // English, "150.000" in German, "150 000" (narrow no-break spaces) in French.

@@ -122,9 +122,13 @@ WinnerPopupScript* BuildWinnerPopup(Node& playingRoot) {
   Box(review, "Edge", {}, {1094, 594}, Color{1, 1, 1, 0.04f}, 23);
   Label(review, "Title", "Review", 32, {0, 258, 0}, {600, 44}, pal::Gold, engine::ui::TextAlign::Center, true);
   constexpr int kReviewLines = 14;
-  for (int i = 0; i < kReviewLines; ++i)
-    script->reviewLines.emplace_back(Label(review, "Line" + std::to_string(i), "", 19, {0, 208.0f - 33.0f * i, 0},
-                                           {1040, 30}, i == 0 ? pal::Gold : pal::Text, engine::ui::TextAlign::Left));
+  // The lines carry the players' names: they are put together in the player's language.
+  for (int i = 0; i < kReviewLines; ++i) {
+    Node* line = Label(review, "Line" + std::to_string(i), "", 19, {0, 208.0f - 33.0f * i, 0}, {1040, 30},
+                       i == 0 ? pal::Gold : pal::Text, engine::ui::TextAlign::Left);
+    line->text()->translate = false;
+    script->reviewLines.emplace_back(line);
+  }
   CommandButton(review, "Close", "Close", "close", {0, -256, 0}, {200, 52}, reviewCommand);
   review->SetActive(false);
   script->reviewPanel = review;

@@ -322,7 +322,9 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
   // The hint's words, over the bid popup's shade: between the bid panel and the hand while the
   // user bids, above the user's own seat while the user plays, clear of the cards either way.
   Node* hint = Box(root, "HintNote", {-430, -150, 0}, {400, 34}, engine::Color{0, 0, 0, 0.6f}, 17);
-  Label(hint, "Text", "", 20, {}, {384, 30}, pal::Gold, engine::ui::TextAlign::Center, true)->text()->translate = false;
+  engine::ui::Text* said = Label(hint, "Text", "", 20, {}, {384, 30}, pal::Gold, engine::ui::TextAlign::Center, true)->text();
+  said->translate = false;
+  said->shrinkToFit = true;  // one line in its box, however long the language words it
   hint->SetActive(false);
   cd->hintNote = hint;
   cd->hintWhileBidding = {0, -173, 0};

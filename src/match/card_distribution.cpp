@@ -522,7 +522,7 @@ bool CardDistribution::ShowHint() {
     const StrongRobot::Advice a = engine.AdviseHidden(view);
     if (a.card == model::kNoCard) return false;
     said = engine::language::Format("Hint: lay %1$s face down \u00b7 %2$s to win",
-                                    {model::Spoken(a.card), review::Percent(a.winChance)});
+                                    {review::CardShown(a.card), review::Percent(a.winChance)});
   } else if (UserMayPlay() && m.phase() == model::Phase::Playing) {
     const StrongRobot::Advice a = engine.AdviseCard(view);
     if (a.card == model::kNoCard) return false;
@@ -530,7 +530,7 @@ bool CardDistribution::ShowHint() {
     for (CardCell* c : Live(UserCards))
       if (c->_card->RulesCard() == a.card && !c->isUp) CardMove(c->_card);
     said = engine::language::Format("Hint: play %1$s \u00b7 %2$s to win",
-                                    {model::Spoken(a.card), review::Percent(a.winChance)});
+                                    {review::CardShown(a.card), review::Percent(a.winChance)});
   } else {
     return false;
   }

@@ -2,9 +2,18 @@
 
 #include <algorithm>
 
+#include "engine/language.hpp"
+
 namespace review {
 
 std::string Percent(double share) { return std::to_string(static_cast<int>(share * 100 + 0.5)) + " %"; }
+
+std::string CardShown(model::Card card) {
+  if (card >= model::kDeckSize) return model::Spoken(card);
+  const std::string rank = model::ValueLabel(model::ValueOf(card));
+  // The suit is a sign every language reads alike: only the rank's letter changes.
+  return engine::language::InContext("card", rank.c_str()) + model::Spoken(card).substr(rank.size());
+}
 
 double Judged::cost() const {
   if (sameAsEngine() || chosenChance < 0 || engineChance < 0) return 0;

@@ -54,6 +54,9 @@ struct Judged {
 
 // A chance or a cost as the table says it, in whole percent: "18 %".
 std::string Percent(double share);
+// A card as the player reads it: its rank in the player's language ("B♠" for the jack in
+// German) and its suit's sign. Logs and simulations keep `model::Spoken`.
+std::string CardShown(model::Card card);
 
 // Every decision of the record judged by `engine`, in match order.
 std::vector<Judged> JudgeAll(const MatchRecord& record, const StrongRobot& engine);

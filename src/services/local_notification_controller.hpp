@@ -12,7 +12,8 @@ class LocalNotificationController : public engine::Behaviour {
   static inline LocalNotificationController* Inst = nullptr;
 
   std::string Title;
-  std::string Body = "Your Daily Reward is ready! Claim your Bonus Chips NOW \xF0\x9F\x8E\x81";
+  static constexpr const char* kBody = "Your Daily Reward is ready! Claim your Bonus Chips NOW \xF0\x9F\x8E\x81";
+  std::string Body = kBody;
 
   static constexpr int32_t kReminderId = 1;
   static constexpr int64_t kRepeatSeconds = 86400;

@@ -105,59 +105,78 @@ void WinnerPopupScript::OnReviewButton(const std::string& command) {
 }
 
 namespace {
+using engine::language::Format;
+
+std::string Cost(const review::Judged& j) { return review::Percent(j.cost()); }
+std::string Bid(int32_t bid) { return bid > 0 ? Format("bid %s", {std::to_string(bid)}) : Format("pass", {}); }
 std::string Choice(const review::Judged& j, bool engine) {
-  using review::Kind;
   const review::Decision& d = j.decision;
-  if (d.kind == Kind::Bid) {
-    const int32_t bid = engine ? j.engineBid : d.bid;
-    return bid > 0 ? "bid " + std::to_string(bid) : std::string("pass");
-  }
-  return model::Spoken(engine ? j.engineCard : d.card);
+  if (d.kind == review::Kind::Bid) return Bid(engine ? j.engineBid : d.bid);
+  return review::CardShown(engine ? j.engineCard : d.card);
 }
 std::string Where(const review::Decision& d) {
   switch (d.kind) {
-    case review::Kind::Bid: return "Bidding";
-    case review::Kind::Hidden: return "Hidden trump";
-    default: return "Trick " + std::to_string(d.trick + 1);
+    case review::Kind::Bid: return Format("Bidding", {});
+    case review::Kind::Hidden: return Format("Hidden trump", {});
+    default: return Format("Trick %s", {std::to_string(d.trick + 1)});
   }
 }
 // "you played 9♠, the engine J♠ (−18 %)", or "you played J♠ as the engine would".
 std::string Verdict(const review::Judged& j) {
-  const std::string verb = j.decision.kind == review::Kind::Bid ? "you chose " : j.decision.kind == review::Kind::Hidden ? "you laid " : "you played ";
-  if (j.sameAsEngine()) return verb + Choice(j, false) + " as the engine would";
-  std::string s = verb + Choice(j, false) + ", the engine " + Choice(j, true);
-  if (j.cost() > 0) s += " (\u2212" + review::Percent(j.cost()) + ")";
-  return s;
+  struct Said {
+    const char* same;
+    const char* other;
+    const char* costly;
+  };
+  // A pattern each, so each language words the verb as it must.
+  static constexpr Said kSaid[] = {
+      {"you chose %s as the engine would", "you chose %1$s, the engine %2$s", "you chose %1$s, the engine %2$s (\u2212%3$s)"},
+      {"you laid %s as the engine would", "you laid %1$s, the engine %2$s", "you laid %1$s, the engine %2$s (\u2212%3$s)"},
+      {"you played %s as the engine would", "you played %1$s, the engine %2$s",
+       "you played %1$s, the engine %2$s (\u2212%3$s)"}};
+  const Said& said = kSaid[static_cast<size_t>(j.decision.kind)];
+  if (j.sameAsEngine()) return Format(said.same, {Choice(j, false)});
+  if (j.cost() > 0) return Format(said.costly, {Choice(j, false), Choice(j, true), Cost(j)});
+  return Format(said.other, {Choice(j, false), Choice(j, true)});
 }
 }  // namespace
 
 std::vector<std::string> WinnerPopupScript::ReviewText() const {
   std::vector<std::string> lines;
   if (!reviewReady_) {
-    lines.push_back("Working out the review\u2026");
+    lines.push_back(Format("Working out the review\u2026", {}));
     return lines;
   }
+  // The user's seat is named with a word of the game's ("You"); the others with their names.
+  auto name = [this](int seat) {
+    const std::string& n = names_[static_cast<size_t>(seat & 3)];
+    return (seat & 3) == 0 ? engine::language::Shown(n) : n;
+  };
   const auto worst = review::Worst(judged_, 3);
-  lines.push_back(worst.empty() ? "No decision of yours cost a chance of winning." : "Your costliest decisions:");
-  for (size_t i : worst) lines.push_back("  " + Where(judged_[i].decision) + ": " + Verdict(judged_[i]));
-  std::string bids = "Bidding:";
+  lines.push_back(Format(worst.empty() ? "No decision of yours cost a chance of winning." : "Your costliest decisions:", {}));
+  for (size_t i : worst) lines.push_back(Format("  %1$s: %2$s", {Where(judged_[i].decision), Verdict(judged_[i])}));
+  std::string bids;
   for (const auto& [seat, bid] : reviewed_.bids)
-    bids += " " + names_[static_cast<size_t>(seat & 3)] + " " + (bid > 0 ? std::to_string(bid) : std::string("pass")) + ",";
-  if (!reviewed_.bids.empty()) bids.pop_back();
+    bids += (bids.empty() ? "" : ", ") + name(seat) + " " +
+            (bid > 0 ? std::to_string(bid) : Format("pass", {}));
+  bids = Format("Bidding: %s", {bids});
   for (const review::Judged& j : judged_)
     if (j.decision.kind == review::Kind::Bid && !j.sameAsEngine() && j.cost() > 0) {
-      bids += " (you: \u2212" + review::Percent(j.cost()) + ")";
+      bids = Format("%1$s (you: \u2212%2$s)", {bids, Cost(j)});
       break;
     }
   lines.push_back(bids);
   for (size_t t = 0; t < reviewed_.tricks.size(); ++t) {
     const review::Trick& k = reviewed_.tricks[t];
-    std::string line = std::to_string(t + 1) + ". " + names_[static_cast<size_t>(k.leader & 3)] + " led:";
-    for (int c = 0; c < k.count; ++c) line += " " + model::Spoken(k.cards[static_cast<size_t>(c)].card);
-    line += " \u00b7 " + names_[static_cast<size_t>(k.winner & 3)] + " took " + std::to_string(k.points);
+    std::string cards;
+    for (int c = 0; c < k.count; ++c) cards += (c ? " " : "") + review::CardShown(k.cards[static_cast<size_t>(c)].card);
+    std::string line = Format("%1$s. %2$s led: %3$s \u00b7 %4$s took %5$s",
+                              {std::to_string(t + 1), name(k.leader), cards, name(k.winner), std::to_string(k.points)});
     for (const review::Judged& j : judged_)
-      if (j.decision.kind == review::Kind::Card && j.decision.trick == static_cast<int>(t))
-        line += j.sameAsEngine() ? " \u00b7 \u2713" : " \u00b7 engine " + Choice(j, true) + (j.cost() > 0 ? " \u2212" + review::Percent(j.cost()) : "");
+      if (j.decision.kind == review::Kind::Card && j.decision.trick == static_cast<int>(t)) {
+        const char* judged = j.sameAsEngine() ? "%s \u00b7 \u2713" : j.cost() > 0 ? "%1$s \u00b7 engine %2$s \u2212%3$s" : "%1$s \u00b7 engine %2$s";
+        line = Format(judged, {line, Choice(j, true), Cost(j)});
+      }
     lines.push_back(line);
   }
   return lines;

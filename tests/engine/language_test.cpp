@@ -5,7 +5,12 @@
 #include <map>
 #include <string>
 
+#include "app/game_utility.hpp"
 #include "app/table_services.hpp"
+#include "platform/desktop/url_opener.hpp"
+#include "services/admob_managar.hpp"
+#include "services/leaderboard_manager.hpp"
+#include "services/local_notification_controller.hpp"
 
 namespace {
 
@@ -134,6 +139,25 @@ TEST_F(LanguageTest, FormatPutsPartsWhereEachLanguageWantsThem) {
   EXPECT_EQ(language::Format("%s  (you)", {"Ana"}), "Ana\uff08\u3042\u306a\u305f\uff09");
   // A pattern no catalog has is filled as it is.
   EXPECT_EQ(language::Format("%s of %s, 100%%", {"a", "b"}), "a of b, 100%");
+}
+
+// Toasts and reminders are drawn through the catalog as they come: each one the game raises has
+// its entry in every language.
+TEST_F(LanguageTest, EveryToastAndReminderIsTranslated) {
+  const std::string toasts[] = {LeaderboardManager::kMissingCompanion,
+                                LeaderboardManager::kNotAuthenticated,
+                                LeaderboardManager::kNotAvailable,
+                                LeaderboardManager::kRestored,
+                                GameUtility::kNoMoreGames,
+                                platform::desktop::DesktopUrlOpener::kNoSoftwareCentre,
+                                AdmobManagar::RewardToast(500),
+                                "The match in progress could not be taken up again: your boot of 10,000 chips is given back",
+                                LocalNotificationController::kBody,
+                                "Play"};
+  for (const char* code : {"de", "fr", "es", "ja"}) {
+    language::Use(code);
+    for (const std::string& text : toasts) EXPECT_TRUE(language::Translated(text)) << code << ": " << text;
+  }
 }
 
 TEST_F(LanguageTest, ChangingTheLanguageShowsTheNewOneAtOnce) {

@@ -77,8 +77,10 @@ with tempfile.TemporaryDirectory() as tmp:
     for lang, locale in (("de", "de_DE.UTF-8"), ("ja", "ja_JP.UTF-8")):
         g = tour.Game(BINARY, os.path.join(tmp, "tour-" + lang), env(LANG=locale))
         untranslated = []
+        screens = {}
 
         def seen(screen, dump):
+            screens.setdefault(screen, {}).update({n["path"]: n["text"] for n in tour.shown(dump)})
             for n in tour.shown(dump):
                 if n.get("untranslated"):
                     untranslated.append("%s: %s %r" % (screen, n["path"], n["text"]))
@@ -87,6 +89,23 @@ with tempfile.TemporaryDirectory() as tmp:
         g.close()
         check(reached, "the %s tour reaches a match's result" % lang)
         check(not untranslated, "every text is in %s:\n  %s" % (lang, "\n  ".join(untranslated[:20])))
+        for screen in ("hidden trump", "hint bidding", "hint hidden trump", "hint play", "review"):
+            check(screen in screens, "the %s tour reaches the %s" % (lang, screen))
+        hints = [t for s, texts in screens.items() if s.startswith("hint ") for p, t in texts.items()
+                 if p.endswith("/HintNote/Text")]
+        check(len(hints) >= 3, "%s hints are shown: %r" % (lang, hints))
+        review = {p: t for p, t in screens.get("review", {}).items() if "/ReviewPanel/Line" in p}
+        check(len(review) > 3, "the %s review is worked out: %r" % (lang, review))
+        # The review's lines and the hints are put together from patterns, so the dump cannot
+        # flag them: none may read as the English ones do.
+        english = re.compile(r"\b(?:led|took|engine|you|Bidding|Trick|pass|Hint|bid|play|lay)\b")
+        check(not [t for t in hints + list(review.values()) if english.search(t)],
+              "the %s review and hints have no English: %r" % (
+                  lang, [t for t in hints + list(review.values()) if english.search(t)][:5]))
+        if lang == "de":
+            # Bube and Dame: a jack or queen named with English letters is an English card name.
+            check(not [t for t in hints + list(review.values()) if re.search("[JQ][\u2660\u2663\u2665\u2666]", t)],
+                  "German names its cards in German letters")
 
     german = lobby(os.path.join(tmp, "de"), LANG="de_DE.UTF-8")
     expect(german, "Dashboard/PlayNow/Label", "Jetzt spielen", "the German lobby")

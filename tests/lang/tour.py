@@ -144,6 +144,22 @@ def tour(game, seen):
     game.send("wait 4")
     seen("match", game.dump())
     result = None
+    hinted = set()
+    hint_texts = set()
+
+    def hint(step):
+        """A hint once at each step of the match: its words name a bid or a card."""
+        if step not in hinted:
+            game.send("key h")
+            d = game.dump()
+            # Not yet where the table has not opened the user's turn (the note may still show
+            # the step before's words): tried again at the next.
+            said = [n["text"] for n in shown(d) if n["path"].endswith("/HintNote/Text")]
+            if said and said[0] not in hint_texts:
+                hinted.add(step)
+                hint_texts.add(said[0])
+                seen("hint " + step, d)
+
     for _ in range(600):
         d = game.dump()
         paths = {n["path"]: n for n in d.get("nodes", [])}
@@ -154,13 +170,18 @@ def tour(game, seen):
         bid = [p for p, n in paths.items() if "/BidPopup/Panel/" in p and n.get("interactable")]
         if bid:
             seen("bidding", d)
+            hint("bidding")
+            # The highest bid, so that the user lays the hidden trump; a pass when it is not open.
+            top = [p for p in bid if p.endswith("/Bid28")]
             passes = [p for p in bid if p.endswith("/Pass")]
-            game.send("tap " + (passes[0] if passes else bid[0]))
-        elif any(n.get("text") == "Choose your hidden trump" or "HideHint" in p for p, n in paths.items()):
+            game.send("tap " + (top or passes or bid)[0])
+        elif any(p.endswith("/TrumpPanel/Title") for p in paths):
             seen("hidden trump", d)
+            hint("hidden trump")
             game.send("key 1")
         elif any(p.startswith("Playing/Hands/Hand/") and p.count("/") == 3 and n.get("enabled")
                  for p, n in paths.items()):
+            hint("play")
             # Only on the user's turn: between turns the arrows would take the focus to the header.
             game.send("key right")
             game.send("key return")
@@ -170,9 +191,18 @@ def tour(game, seen):
         review = find(close_advert(game), "/Review")
         if review:
             game.send("tap " + review)
-            game.send("wait 10")
-            seen("review", game.dump())
+            # Worked out on a worker thread: its lines come once it is done.
+            for _ in range(REVIEW_POLLS):
+                d = game.dump()
+                if any(n["path"].endswith("/ReviewPanel/Line1") for n in shown(d)):
+                    break
+                game.send("wait 1")
+            seen("review", d)
     return result is not None
+
+
+# A review takes well under a second of real time; each poll at least a frame's work.
+REVIEW_POLLS = 400
 
 
 if __name__ == "__main__":

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "engine/files.hpp"
+#include "engine/language.hpp"
 #include "engine/log.hpp"
 #include "platform/desktop/dbus.hpp"
 #include "platform/desktop/desktop_notify.hpp"
 #include "platform/desktop/notification_store.hpp"
+#include "services/local_notification_controller.hpp"
 #include "support/private_bus.hpp"
 
 namespace {
@@ -216,6 +218,26 @@ TEST_F(NotifyBusTest, EveryNotificationNamesTheDesktopEntryAndOnlyAWaitingSender
     EXPECT_EQ(a.actions, offer ? play : std::vector<std::string>{});
     EXPECT_EQ(a.timeout, -1);
   }
+}
+
+// A reminder is stored as the game wrote it and raised in the language in force then: the
+// player reads its title, its body and its action in that language.
+TEST_F(NotifyBusTest, ARemindersTextsAreInThePlayersLanguage) {
+  engine::language::SetCatalogFolder(TARNWICK_TEST_CATALOGS);
+  engine::language::Use("de");
+  options.offerPlay = true;
+  DesktopNotifier notifier(options);
+  Reminder r;
+  r.title = "Tarnwick";
+  r.message = LocalNotificationController::kBody;
+  const bool sent = notifier.Send(r);
+  engine::language::Use("en");
+  ASSERT_TRUE(sent);
+  auto taken = Taken();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].summary, "Tarnwick");
+  EXPECT_EQ(taken[0].body, "Deine t\u00e4gliche Belohnung ist bereit! Hol dir JETZT deine Bonus-Chips \U0001F381");
+  EXPECT_EQ(taken[0].actions, (std::vector<std::string>{"default", "Spielen"}));
 }
 
 TEST_F(NotifyBusTest, OnlyAClickOnTheDefaultActionOfItsOwnNotificationStartsTheGame) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/language.hpp"
 #include "robots/review.hpp"
 #include "support/match_harness.hpp"
 #include "table_ui/winner_popup_script.hpp"
@@ -62,9 +63,52 @@ TEST_F(ReviewTest, TheResultOffersAReviewOfEveryTrickAndEveryDecisionOfTheUsers)
   engine::Node* first = engine::Engine::Find("Playing/WinnerPopup/ReviewPanel/Line0");
   ASSERT_TRUE(first && first->text());
   EXPECT_EQ(first->text()->text, lines[0]);
+  // In another language every line is in it, the cards named with its ranks' letters.
+  engine::language::SetCatalogFolder(TARNWICK_TEST_CATALOGS);
+  engine::language::Use("de");
+  const std::vector<std::string> german = Popup().ReviewText();
+  engine::language::Use("en");
+  ASSERT_EQ(german.size(), lines.size());
+  EXPECT_NE(german[0], lines[0]);
+  EXPECT_EQ(german[at].rfind("Bieten:", 0), 0u) << german[at];
+  EXPECT_NE(german[at + 1].find(" spielte aus: "), std::string::npos) << german[at + 1];
+  for (const std::string& line : german) {
+    for (const char* english : {" led:", " took ", "engine", "you ", "You", "Bidding", "Trick ", "pass,", "pass "})
+      EXPECT_EQ(line.find(english), std::string::npos) << line;
+    for (const char* jack : {"J\u2660", "J\u2663", "J\u2665", "J\u2666", "Q\u2660", "Q\u2663", "Q\u2665", "Q\u2666"})
+      EXPECT_EQ(line.find(jack), std::string::npos) << line;
+  }
   driver.Execute("key escape");
   EXPECT_FALSE(Popup().reviewShown());
   EXPECT_TRUE(Popup().awaitingChoice()) << "closing the review leaves the result's choice open";
+}
+
+// A card as the player reads it: the rank's letter in each language, the suit's sign alike;
+// the logs' names stay English.
+TEST(Review, NamesCardsInThePlayersLanguage) {
+  engine::language::SetCatalogFolder(TARNWICK_TEST_CATALOGS);
+  struct Case {
+    const char* language;
+    const char* jack;
+    const char* queen;
+    const char* king;
+    const char* ace;
+  } cases[] = {{"en", "J", "Q", "K", "A"}, {"de", "B", "D", "K", "A"}, {"fr", "V", "D", "R", "A"},
+               {"es", "J", "Q", "K", "A"}, {"ja", "J", "Q", "K", "A"}};
+  const model::Card jack = model::MakeCard(CardType::S, 8), queen = model::MakeCard(CardType::L, 3),
+                    king = model::MakeCard(CardType::L, 4), ace = model::MakeCard(CardType::K, 6),
+                    ten = model::MakeCard(CardType::F, 5);
+  for (const Case& c : cases) {
+    engine::language::Use(c.language);
+    const std::string suitOfJack = model::Spoken(jack).substr(1);  // the rank is one letter
+    EXPECT_EQ(review::CardShown(jack), c.jack + suitOfJack) << c.language;
+    EXPECT_EQ(review::CardShown(queen), c.queen + model::Spoken(queen).substr(1)) << c.language;
+    EXPECT_EQ(review::CardShown(king), c.king + model::Spoken(king).substr(1)) << c.language;
+    EXPECT_EQ(review::CardShown(ace), c.ace + model::Spoken(ace).substr(1)) << c.language;
+    EXPECT_EQ(review::CardShown(ten), model::Spoken(ten)) << "a number reads alike in " << c.language;
+    EXPECT_EQ(model::Spoken(jack), "J" + suitOfJack) << "the log's name in " << c.language;
+  }
+  engine::language::Use("en");
 }
 
 // A review never depends on the cards the user could not see: the same decisions from views

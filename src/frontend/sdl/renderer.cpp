@@ -14,6 +14,7 @@
 #include "engine/log.hpp"
 #include "engine/time.hpp"
 #include "frontend/sdl/geometry.hpp"
+#include "frontend/sdl/line_break.hpp"
 #include "frontend/sdl/shake.hpp"
 #include "frontend/sdl/toast.hpp"
 
@@ -491,7 +492,14 @@ const Renderer::TextEntry& Renderer::TextFor(const std::string& text, int pixelS
     multiline = false;
   if (multiline) {
     TTF_SetFontWrappedAlign(font, WrapAlign(align));
-    surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrapPixels));
+    // SDL_ttf breaks only at spaces, or anywhere in a word too long: the lines are broken here,
+    // where Japanese breaks between characters but keeps its closing marks on the line before.
+    const std::string lines = wrapPixels > 0 ? BreakLines(text, wrapPixels, [font](const std::string& line) {
+      int w = 0;
+      return TTF_SizeUTF8(font, line.c_str(), &w, nullptr) == 0 ? w : 0;
+    })
+                                             : text;
+    surface = TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), white, static_cast<Uint32>(wrapPixels));
   } else {
     surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/language.hpp"
 #include "engine/log.hpp"
 #include "platform/desktop/dbus.hpp"
 
@@ -63,14 +64,15 @@ bool DesktopNotifier::Send(Reminder& r) {
     return false;
   }
   dbus::Message msg = dbus::Message::MethodCall(kName, kPath, kName, "Notify");
+  // Stored as the game wrote them, and shown in the language in force when they are raised.
   // Texts must be valid UTF-8 on the bus; the game's are, a stored file's might not be.
-  std::string title = r.title, body = r.message;
+  std::string title = engine::language::Shown(r.title), body = engine::language::Shown(r.message);
   if (!dbus_validate_utf8(title.c_str(), nullptr) || title.find('\0') != std::string::npos) title = "Tarnwick";
   if (!dbus_validate_utf8(body.c_str(), nullptr) || body.find('\0') != std::string::npos) body = "";
   dbus::Writer w(msg);
   w.String("Tarnwick").Uint32(r.shownAs).String(kDesktopEntry).String(title).String(body);
   w.OpenArray(DBUS_TYPE_STRING_AS_STRING);
-  if (options_.offerPlay) w.String(kPlayAction).String(kPlayLabel);
+  if (options_.offerPlay) w.String(kPlayAction).String(engine::language::Shown(kPlayLabel));
   w.Close();
   w.OpenArray("{sv}")
       .Entry("desktop-entry", DBUS_TYPE_STRING_AS_STRING, [](dbus::Writer& v) { v.String(kDesktopEntry); })
