@@ -17,6 +17,7 @@
 #include "platform/services.hpp"
 #include "robots/robot_level.hpp"
 #include "robots/strong_robot.hpp"
+#include "table_ui/table_constants.hpp"
 
 using engine::Tween;
 
@@ -50,7 +51,7 @@ std::string ResultLine(const MatchSummary& s) {
 }
 
 std::string ChipsLine(const MatchSummary& s) {
-  if (s.practice) return "Practice \u00b7 no chips at stake";
+  if (s.practice) return table::kPracticeDeal;
   const int64_t size = s.net < 0 ? -s.net : s.net;
   return std::string("Net ") + (s.net < 0 ? "-" : "+") + TableServices::FormatNumber(size) + " \u00b7 Balance " +
          TableServices::FormatNumber(s.balance);

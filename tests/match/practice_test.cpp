@@ -31,7 +31,7 @@ class PracticeTest : public testsupport::MatchTest {
   enum class Ask { Nothing, Bid, Trump, Card };
 
   // Boots, opens the lobby and sits down at the practice table through the chooser's button.
-  void OpenPractice() {
+  void SitAtPractice() {
     Boot();
     RunUntilLobby();
     G().matchEvents.Add(&observers);
@@ -134,7 +134,7 @@ TEST_F(PracticeTest, UndoReturnsTheStateBeforeTheBidTheHiddenCardAndACardMidTric
     SCOPED_TRACE(c.what);
     Restart();
     StackDeck(kUserBidStands);
-    OpenPractice();
+    SitAtPractice();
     // Decide until the decision of the case is made.
     size_t n = 0;
     for (int seen = -1; seen < c.nth;) {
@@ -157,7 +157,7 @@ TEST_F(PracticeTest, UndoReturnsTheStateBeforeTheBidTheHiddenCardAndACardMidTric
 // Ctrl+Z twice: each takes back one more decision.
 TEST_F(PracticeTest, UndoTwiceByKeyTakesBackTwoDecisions) {
   StackDeck(kUserBidStands);
-  OpenPractice();
+  SitAtPractice();
   Decide(4);
   ASSERT_FALSE(HasFatalFailure());
   engine::Input::QueueKey(engine::KeyCode::Undo);
@@ -193,9 +193,6 @@ TEST_F(PracticeTest, AStakedTableOffersNoUndo) {
 // deals from further on, as every table does.
 TEST_F(PracticeTest, PlayThisDealAgainDealsTheSameHands) {
   OpenPractice();
-  engine::Node* n = engine::Engine::PersistentRoot().AddChild("Autoplayer");
-  autoplayer = n->AddComponent<automation::Autoplayer>();
-  observers.Add(autoplayer);
   auto dealt = [this] {
     std::vector<std::string> hands;
     for (int seat = 0; seat < model::kSeats; ++seat) {
@@ -225,9 +222,6 @@ TEST_F(PracticeTest, PlayThisDealAgainDealsTheSameHands) {
 // no statistic counts, nothing reaches the history, and no match is kept for the next start.
 TEST_F(PracticeTest, MovesNoChipsStatisticsOrHistory) {
   OpenPractice();
-  engine::Node* n = engine::Engine::PersistentRoot().AddChild("Autoplayer");
-  autoplayer = n->AddComponent<automation::Autoplayer>();
-  observers.Add(autoplayer);
   const int64_t chips = G().profileInfo().myInfo->chip;
   std::vector<int64_t> robots;
   for (size_t s = 1; s < G().playersUIInfo().size(); ++s) robots.push_back(G().playersUIInfo()[s].info->chip);
