@@ -243,7 +243,7 @@ void WinnerPopupScript::SelectGameOption(int value) {
     awaitingChoice_ = false;
     if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
     Invoke("LoadDashboard", engine::Random::Range(0.5f, 0.7f), [this] { LoadDashboard(); });
-  } else if (value == 0 || (value == 2 && sameDealAgain)) {
+  } else if (value == 0 || (value == 2 && sameDealAgain && TableServices::Inst && TableServices::Inst->tableInfo().practice)) {
     awaitingChoice_ = false;
     dealAgain_ = value == 2;
     // The popups' own closing, without a close button; an opening fade still running yields.

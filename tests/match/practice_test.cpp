@@ -13,6 +13,7 @@
 #include "engine/prefs.hpp"
 #include "engine/scenes.hpp"
 #include "model/model.hpp"
+#include "robots/robot_level.hpp"
 #include "support/match_harness.hpp"
 #include "table_ui/winner_popup_script.hpp"
 
@@ -124,17 +125,23 @@ TEST_F(PracticeTest, UndoReturnsTheStateBeforeTheBidTheHiddenCardAndACardMidTric
     const char* what;
     kept_match::Kind kind;
     int nth;  // of that kind
+    bool stacked;  // else the deal is the game stream's own, which the undo must deal again
+    robots::Level level = robots::Level::Classic;
   };
   const Case cases[] = {
-      {"the bid", kept_match::Kind::Bid, 0},
-      {"the hidden card", kept_match::Kind::Hidden, 0},
-      {"a card mid-trick", kept_match::Kind::Card, 2},
+      {"the bid", kept_match::Kind::Bid, 0, false},
+      {"the hidden card", kept_match::Kind::Hidden, 0, true},
+      {"a card mid-trick", kept_match::Kind::Card, 2, true},
+      {"a card against the Strong robots", kept_match::Kind::Card, 3, false, robots::Level::Strong},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restart();
-    StackDeck(kUserBidStands);
+    if (c.stacked) StackDeck(kUserBidStands);
+    robots::ForceLevel(c.level);
     SitAtPractice();
+    robots::ForceLevel(std::nullopt);  // the undo deals again at the level the match began with
+    ASSERT_EQ(CD().context().strongSeats, c.level == robots::Level::Strong);
     // Decide until the decision of the case is made.
     size_t n = 0;
     for (int seen = -1; seen < c.nth;) {
@@ -148,7 +155,7 @@ TEST_F(PracticeTest, UndoReturnsTheStateBeforeTheBidTheHiddenCardAndACardMidTric
     ASSERT_NE(WaitForAsk(), Ask::Nothing);
     EXPECT_EQ(CD().UserDecisions().size(), n - 1);
     EXPECT_EQ(State(), before[n - 1]);
-    if (c.kind == kept_match::Kind::Card) {
+    if (c.kind == kept_match::Kind::Card && c.stacked) {
       EXPECT_FALSE(CD().match().trick().empty()) << "not mid-trick";
     }
   }
@@ -169,6 +176,10 @@ TEST_F(PracticeTest, UndoTwiceByKeyTakesBackTwoDecisions) {
   ASSERT_NE(WaitForAsk(), Ask::Nothing);
   EXPECT_EQ(CD().UserDecisions().size(), 2u);
   EXPECT_EQ(State(), before[2]);
+  // A hint at the practice table counts nothing.
+  const int hints = G().profileInfo().userStatistic.hintsUsed;
+  EXPECT_TRUE(CD().ShowHint());
+  EXPECT_EQ(G().profileInfo().userStatistic.hintsUsed, hints);
   // And the match goes on from there as any does.
   Decide(5);
 }
