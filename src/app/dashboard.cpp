@@ -114,7 +114,7 @@ void Dashboard::OpenTable() {
     return;
   }
   if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
-  g->_tableInfo.boot_amount = stake;
+  g->_tableInfo = TableInfo{stake, false};
   g->LoadGameWithTableInfo();
 }
 

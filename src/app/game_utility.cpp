@@ -293,7 +293,7 @@ void GameUtility::AbandonKeptMatch(const std::string& why) {
 bool GameUtility::ResumeKeptMatch() {
   // Only the match the last run left: one this run started is the table's own.
   if (std::exchange(resumeTried_, true) || !kept) return false;
-  _tableInfo.boot_amount = kept->boot;
+  _tableInfo = TableInfo{kept->boot, false};
   _playersUIInfo.clear();
   TablePlayerUIInfo me;
   me.info = _profileInfo.myInfo;

@@ -22,7 +22,16 @@ bool LaunchAtStake(int64_t stake, engine::Node& from) {
     return false;
   }
   if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
-  g->_tableInfo.boot_amount = stake;
+  g->_tableInfo = TableInfo{stake, false};
+  return g->LoadGameWithTableInfo();
+}
+
+bool LaunchPractice() {
+  GameUtility* g = GameUtility::Inst;
+  if (!g) return false;
+  if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
+  g->numOfPlayer = 4;
+  g->_tableInfo = TableInfo{0, true};
   return g->LoadGameWithTableInfo();
 }
 
@@ -36,6 +45,13 @@ void PlayOnTableScript::SelectTable(int index) {
   const int64_t stake = bootList[static_cast<size_t>(index)];
   if (economy::CanAfford(g->_profileInfo.myInfo->chip, stake)) g->numOfPlayer = 4;
   stake_choice::LaunchAtStake(stake, node().parent() ? *node().parent() : node());
+}
+
+void PlayOnTableScript::SelectPractice() {
+  GameUtility* g = GameUtility::Inst;
+  if (!g) return;
+  g->PlaySFX(0);
+  stake_choice::LaunchPractice();
 }
 
 void PlayOnTableScript::onCloseScreen() {

@@ -17,6 +17,8 @@ class PlayOnTableScript : public PopupPanel {
   }
 
   void SelectTable(int index);
+  // The practice table: no stake, so whatever the balance.
+  void SelectPractice();
   void onCloseScreen() override;
 };
 
@@ -28,4 +30,6 @@ engine::Node* AlertParent(engine::Node& fallback);
 // otherwise shows "You don't have enough chips" under AlertParent(from) and changes nothing.
 // True when the launch began.
 bool LaunchAtStake(int64_t stake, engine::Node& from);
+// Launches a match at the practice table, at no stake. True when the launch began.
+bool LaunchPractice();
 }  // namespace stake_choice

@@ -58,6 +58,9 @@ struct ProfileData {
 
 struct TableInfo {
   int64_t boot_amount = 0;
+  // At no stake: no boot, no settlement, no statistics or history, and the user's moves may be
+  // taken back.
+  bool practice = false;
 };
 
 struct TablePlayerUIInfo {

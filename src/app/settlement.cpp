@@ -10,6 +10,8 @@ void Settle(TableServices& g, bool userTeamWon);
 }
 
 void ApplyMatchSettlement(TableServices& g, bool userTeamWon) {
+  // Nothing was staked: no chips, no record, no statistics, nothing for the cloud slot.
+  if (g.tableInfo().practice) return;
   Settle(g, userTeamWon);
   // A settled match reaches the cloud slot at once: another computer of the account may be the
   // next to play.

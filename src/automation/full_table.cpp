@@ -178,7 +178,7 @@ bool FullTable::Play(const std::function<std::optional<Order>()>& next,
   // couple of seconds and at the end, instead of at each of them.
   g.saveOnEveryChange = false;
   auto lastSave = std::chrono::steady_clock::now();
-  g._tableInfo.boot_amount = setup_.boot;
+  g._tableInfo = TableInfo{setup_.boot, false};
   if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
   if (setup_.neverShort) s.Apply(*s.pending);  // the chips, before the launch looks at them
   if (!g.LoadGameWithTableInfo()) {

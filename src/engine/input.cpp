@@ -72,7 +72,7 @@ State state;
 State& S() { return state; }
 
 uint64_t KeyBit(KeyCode k) {
-  static_assert(static_cast<int>(KeyCode::Z) < 64);
+  static_assert(static_cast<int>(KeyCode::Undo) < 64);
   auto i = static_cast<unsigned>(k);
   return i < 64 ? uint64_t{1} << i : 0;
 }
@@ -412,7 +412,7 @@ constexpr KeyNameEntry kKeyNames[] = {
     {KeyCode::Escape, "escape"}, {KeyCode::Return, "return"}, {KeyCode::Space, "space"},
     {KeyCode::Backspace, "backspace"}, {KeyCode::Tab, "tab"}, {KeyCode::Left, "left"},
     {KeyCode::Right, "right"}, {KeyCode::Up, "up"}, {KeyCode::Down, "down"}, {KeyCode::F11, "f11"},
-    {KeyCode::BackTab, "shift+tab"},
+    {KeyCode::BackTab, "shift+tab"}, {KeyCode::Undo, "ctrl+z"},
 };
 }  // namespace
 

@@ -18,6 +18,7 @@ enum class KeyCode {
   BackTab,  // Tab with Shift held: the focus goes the other way
   Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Undo,  // Z with Ctrl held: takes a move back where a table allows it
 };
 // "escape", "p", "7", "left", "shift+tab" … ; KeyCode::None for an unknown name.
 KeyCode KeyFromName(const std::string& name);

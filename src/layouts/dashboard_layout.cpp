@@ -614,6 +614,10 @@ Node* BuildTableChooser(Node& parent) {
           {130, 36}, pal::Gold, TextAlign::Center, true);
   }
 
+  // Beside the title: a table at no stake, for learning and trying lines of play.
+  CommandButton(popup, "Practice", "Practice", "practice", {-400, 230, 0}, {170, 48}, [ref](const std::string&) {
+    if (ref) ref->SelectPractice();
+  }, Color::Rgba8(200, 160, 60));
   script->closeBtn = CloseButton(popup, {488, 70, 0}, [ref](const std::string&) {
     if (ref) ref->onCloseScreen();
   });

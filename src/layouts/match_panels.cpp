@@ -107,7 +107,7 @@ WinnerPopupScript* BuildWinnerPopup(Node& playingRoot) {
 
   engine::Ref<WinnerPopupScript> ref(script);
   auto choose = [ref](const std::string& command) {
-    if (ref) ref->SelectGameOption(command == "1" ? 1 : 0);
+    if (ref) ref->SelectGameOption(command == "1" ? 1 : command == "2" ? 2 : 0);
   };
   CommandButton(popup, "Next", "Next match", "0", {-250, -200, 0}, {220, 56}, choose);
   auto reviewCommand = [ref](const std::string& command) {
@@ -115,6 +115,9 @@ WinnerPopupScript* BuildWinnerPopup(Node& playingRoot) {
   };
   CommandButton(popup, "Review", "Review", "review", {0, -200, 0}, {220, 56}, reviewCommand, Color::Rgba8(120, 150, 90));
   CommandButton(popup, "Lobby", "Lobby", "1", {250, -200, 0}, {220, 56}, choose, Color::Rgba8(90, 170, 200));
+  // Under the frame, apart from the three every table offers: the practice table's own.
+  script->againButtons.emplace_back(
+      CommandButton(popup, "Again", "Play this deal again", "2", {0, -282, 0}, {320, 52}, choose, Color::Rgba8(200, 160, 60)));
 
   // The review of the match, over the popup: the costliest decisions, the bidding, each trick.
   // Below the header strip, whose menu stays over every popup.
@@ -130,6 +133,8 @@ WinnerPopupScript* BuildWinnerPopup(Node& playingRoot) {
     script->reviewLines.emplace_back(line);
   }
   CommandButton(review, "Close", "Close", "close", {0, -256, 0}, {200, 52}, reviewCommand);
+  script->againButtons.emplace_back(
+      CommandButton(review, "Again", "Play this deal again", "2", {300, -256, 0}, {320, 52}, choose, Color::Rgba8(200, 160, 60)));
   review->SetActive(false);
   script->reviewPanel = review;
   return script;

@@ -179,6 +179,7 @@ struct HeaderCommand {
 constexpr HeaderCommand kHeaderCommands[] = {
     {"MenuButton", "", "menu", 56, true},
     {"Hint", "Hint", "hint", 70},
+    {"Undo", "Undo", "undo", 70},  // the practice table only
     {"Last", "Last", "last", 70},
     {"Share", "Share", "share", 76},
     {"Rate", "Rate", "rateUs", 66},
@@ -191,11 +192,15 @@ constexpr float kHeaderButtonHeight = 42;
 
 // Right-aligned against the header's end, in list order, each sending its command to `handler`.
 // A command kept over the popups lies at its place in the row, on the screen above them.
-void LayHeader(Node* screen, Node* header, const std::function<void(const std::string&)>& handler) {
+// A staked table has no Undo: the row closes up without it.
+void LayHeader(Node* screen, Node* header, const std::function<void(const std::string&)>& handler, bool practice) {
+  auto laid = [practice](const HeaderCommand& c) { return practice || std::string_view(c.command) != "undo"; };
   float width = 0;
-  for (const HeaderCommand& c : kHeaderCommands) width += c.width + kHeaderGap;
+  for (const HeaderCommand& c : kHeaderCommands)
+    if (laid(c)) width += c.width + kHeaderGap;
   float left = kHeaderRight - (width - kHeaderGap);
   for (const HeaderCommand& c : kHeaderCommands) {
+    if (!laid(c)) continue;
     const bool leave = std::string_view(c.command) == "exit";
     Vec3 at{left + c.width / 2, 0, 0};
     if (c.overPopups) at = at + header->localPosition;
@@ -257,10 +262,14 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
                                     engine::ui::TextAlign::Left, true));
   ps->HighBidText = Label(header, "HighBid", "Highest Bid  : 00", 22, {-250, 0, 0}, {240, 28}, pal::Gold,
                           engine::ui::TextAlign::Left, true);
-  Node* pot = Box(header, "Pot", {-20, 0, 0}, {200, 44}, engine::Color{0, 0, 0, 0.35f}, 22);
+  // At no stake the pot only says so, narrower, clear of the practice table's longer command row.
+  const bool practice = g._tableInfo.practice;
+  Node* pot = practice ? Box(header, "Pot", {-60, 0, 0}, {150, 44}, engine::Color{0, 0, 0, 0.35f}, 22)
+                       : Box(header, "Pot", {-20, 0, 0}, {200, 44}, engine::Color{0, 0, 0, 0.35f}, 22);
   ps->_collectRef = Anchor(pot, "CoinTarget", {-75, 0, 0});
-  Picture(pot, "Coin", g.coin, {-75, 0, 0}, {34, 34});
-  ps->BootAmountText = Label(pot, "Amount", "0", 24, {18, 0, 0}, {140, 40}, pal::Gold, engine::ui::TextAlign::Center, true);
+  if (!practice) Picture(pot, "Coin", g.coin, {-75, 0, 0}, {34, 34});
+  ps->BootAmountText = practice ? Label(pot, "Amount", "0", 24, {}, {140, 40}, pal::Gold, engine::ui::TextAlign::Center, true)
+                                : Label(pot, "Amount", "0", 24, {18, 0, 0}, {140, 40}, pal::Gold, engine::ui::TextAlign::Center, true);
 
   // Seats.
   Node* seats = root->AddChild("Seats");
@@ -351,7 +360,7 @@ void BuildPlaying(Node& sceneRoot, const GameUtility& g) {
     } else {
       ps->OnHeaderButtonClick(c);
     }
-  });
+  }, practice);
   BuildPreloader(root);
 }
 }  // namespace

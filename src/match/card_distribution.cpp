@@ -128,6 +128,7 @@ void CardDistribution::CardassignToPlayer() {
   UserCards.clear();
   lastTrick = CollectedTrick{};  // kept through the result, gone with the next deal
   record = review::MatchRecord{};
+  userDecisions_.clear();
   auto& ctx = *context_;
   std::array<model::Card, model::kDeckSize> cards{};
   std::array<CardPtr, model::kDeckSize> made;
@@ -542,9 +543,12 @@ bool CardDistribution::ShowHint() {
     CancelInvoke("HideHint");
     Invoke("HideHint", 4.0f, [this] { HideHint(); });
   }
-  auto& stats = G().profileInfo().userStatistic;
-  if (stats.hintsUsed < profile_limits::kMaxCount) stats.hintsUsed += 1;
-  G().SaveProfile();
+  // A practice table counts nothing in the statistics.
+  if (!G().tableInfo().practice) {
+    auto& stats = G().profileInfo().userStatistic;
+    if (stats.hintsUsed < profile_limits::kMaxCount) stats.hintsUsed += 1;
+    G().SaveProfile();
+  }
   return true;
 }
 
@@ -747,6 +751,7 @@ void CardDistribution::NoteUserDecision(const model::Knowledge& before, review::
                                   : kind == review::Kind::Hidden ? kept_match::Kind::Hidden
                                                                  : kept_match::Kind::Card,
                                   kind == review::Kind::Bid ? bid : static_cast<int>(card)};
+  userDecisions_.push_back(made);
   if (replaying_) {
     // Made again as it was: it is kept already. After the last one the table goes on at its own
     // pace, so what followed it shows as it did.

@@ -184,6 +184,9 @@ class CardDistribution : public engine::Behaviour {
   // running fast, until the last one is made and the table waits as it did.
   void BeginReplay(int firstTurn, std::vector<kept_match::Decision> decisions);
   bool Replaying() const { return replaying_; }
+  // The user's decisions in this match so far, in order, those made again by a replay included:
+  // what a replay needs to bring the table back to any point of it.
+  const std::vector<kept_match::Decision>& UserDecisions() const { return userDecisions_; }
   // The table waits for the user: said to the listeners, or answered from the kept decisions.
   void PromptUser();
 
@@ -207,6 +210,7 @@ class CardDistribution : public engine::Behaviour {
   // The replay met a table where its kept decision does not fit: the match cannot go on.
   void ReplayFailed(const std::string& why);
   bool replaying_ = false;
+  std::vector<kept_match::Decision> userDecisions_;
   std::vector<kept_match::Decision> replay_;
   size_t replayed_ = 0;
   int replayFirst_ = -1;

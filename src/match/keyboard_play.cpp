@@ -47,6 +47,11 @@ void KeyboardPlay::Update() {
   // Runs every frame, and nearly every frame carries no key: neither path acts without one.
   // Whatever covers the table (a dialog, the menu, the result, an advert) takes the keys itself.
   if (!engine::Input::AnyKeyDown()) return;
+  // Anywhere in the match, not only on the user's turn; a staked table takes nothing back.
+  if (GetKeyDown(KeyCode::Undo, node())) {
+    if (auto* ps = PlayingScript::Inst) ps->Undo();
+    return;
+  }
   if (GetKeyDown(KeyCode::H, node())) {
     if (auto* cd = CardDistribution::Inst) cd->ShowHint();
     return;

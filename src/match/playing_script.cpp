@@ -7,6 +7,7 @@
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "engine/tween.hpp"
+#include "match/bid_select_popup.hpp"
 #include "match/card_distribution.hpp"
 #include "model/knowledge.hpp"
 #include "app/settlement.hpp"
@@ -89,12 +90,18 @@ void PlayingScript::OnDestroy() {
 
 void PlayingScript::Start() {
   platform::Current().ads->ShowBanner();
-  if (auto* popup = WinnerPopup ? WinnerPopup->GetComponent<WinnerPopupScript>() : nullptr)
+  if (auto* popup = WinnerPopup ? WinnerPopup->GetComponent<WinnerPopupScript>() : nullptr) {
     popup->nextMatch = [this] {
       StartGameTimer();
       if (engine::Node* spark = tempSpark.get()) engine::Destroy(spark);
       tempSpark = nullptr;
     };
+    popup->sameDealAgain = [this] {
+      if (engine::Node* spark = tempSpark.get()) engine::Destroy(spark);
+      tempSpark = nullptr;
+      PlayDealAgain();
+    };
+  }
   if (WinnerPopup) WinnerPopup->SetActive(false);
   if (HukamSectionObj) HukamSectionObj->SetActive(false);
   if (HukumIndicator) HukumIndicator->SetActive(false);
@@ -113,7 +120,7 @@ void PlayingScript::LoadPlayingData() {
   }
   size_t layout = static_cast<size_t>(std::max(0, n - 3));
   if (layout < playerRendRef.size() && playerRendRef[layout]) playerRendRef[layout]->SetActive(true);
-  SetText(BootAmountText, TableServices::FormatNumber(G().tableInfo().boot_amount));
+  SetText(BootAmountText, Practice() ? std::string(table::kPracticePot) : TableServices::FormatNumber(G().tableInfo().boot_amount));
   ShowUserBalance();
 }
 
@@ -180,10 +187,17 @@ void PlayingScript::StartGameTimer() {
   resultStarted_ = false;
   const auto& kept = G().keptMatch();
   resuming_ = G().TakeResume() && kept;
+  replayingPractice_ = std::exchange(practiceAgain_, false) && Practice();
   // A level changed in the menu or the settings takes its seats from this match on; a match
-  // taken up again keeps the level it was played at.
-  Match().SeatRobots(resuming_ ? std::optional<bool>(kept->strong) : std::nullopt);
-  if (resuming_) Table().BeginReplay(kept->firstTurn, kept->decisions);
+  // taken up again, or dealt again, keeps the level it was played at.
+  Match().SeatRobots(resuming_            ? std::optional<bool>(kept->strong)
+                     : replayingPractice_ ? std::optional<bool>(practiceStart_.strong)
+                                          : std::nullopt);
+  if (resuming_)
+    Table().BeginReplay(kept->firstTurn, kept->decisions);
+  else if (replayingPractice_)
+    Table().BeginReplay(practiceStart_.firstTurn, std::move(practiceDecisions_));
+  practiceDecisions_.clear();
   ResetGame();
   ShowBanner(table::kStarting);
   Invoke("collectBootValue", 1.0f, [this] { collectBootValue(); });
@@ -191,6 +205,10 @@ void PlayingScript::StartGameTimer() {
 
 void PlayingScript::collectBootValue() {
   G().PlaySFX(2);
+  if (Practice()) {
+    StartPractice();
+    return;
+  }
   SetText(GameTimerText, table::kCollectingBoot);
   if (resuming_) {
     resuming_ = false;
@@ -255,6 +273,67 @@ void PlayingScript::ResumeBoot() {
   Match().Events().OnMatchStart(kept.boot, kept.chipsBefore, kept.firstTurn);
   ShowUserBalance();
   collectAniation();
+}
+
+bool PlayingScript::Practice() const { return G().tableInfo().practice; }
+
+// No boot, no statistics, no record in the store: the match only notes how it began, at the
+// moment a staked match is kept, so that it deals again as it did.
+void PlayingScript::StartPractice() {
+  SetText(GameTimerText, table::kPracticeDeal);
+  if (std::exchange(replayingPractice_, false)) {
+    engine::Random::GameStream().Restore(practiceStart_.game);
+    engine::Random::Generator().Restore(practiceStart_.cosmetic);
+  } else {
+    practiceStart_ = kept_match::Record{};
+    practiceStart_.firstTurn = Table().First_Turn();
+    practiceStart_.strong = Match().strongSeats;
+    practiceStart_.game = engine::Random::GameStream().Saved();
+    practiceStart_.cosmetic = engine::Random::Generator().Saved();
+  }
+  chipsBeforeBoot_ = G().profileInfo().myInfo->chip;
+  Match().Events().OnMatchStart(0, chipsBeforeBoot_, practiceStart_.firstTurn);
+  ShowUserBalance();
+  Invoke("hideLabel", 1.0f, [this] { hideLabel(); });
+}
+
+bool PlayingScript::MayUndo() const {
+  return Practice() && table_ && !resultStarted_ && !Table().Replaying() && !Table().UserDecisions().empty();
+}
+
+void PlayingScript::Undo() {
+  if (!MayUndo()) return;
+  std::vector<kept_match::Decision> decisions = Table().UserDecisions();
+  decisions.pop_back();
+  RestartPractice(std::move(decisions));
+}
+
+void PlayingScript::PlayDealAgain() {
+  if (Practice()) RestartPractice({});
+}
+
+void PlayingScript::RestartPractice(std::vector<kept_match::Decision> decisions) {
+  CancelInvoke();
+  StopAllCoroutines();
+  if (auto* popup = BidSelectPopup::Inst) popup->show(false);
+  isSelectingMode = false;
+  if (HukamSectionObj) HukamSectionObj->SetActive(false);
+  Table().Reset();
+  ClearTableViews();
+  practiceDecisions_ = std::move(decisions);
+  practiceAgain_ = true;
+  StartGameTimer();
+}
+
+void PlayingScript::ClearTableViews() {
+  HideHukamCardCell = nullptr;
+  auto clear = [](engine::Node* parent) {
+    if (!parent) return;
+    for (auto& child : parent->children()) engine::Destroy(child.get());
+  };
+  for (auto& parent : Table().AllUserCardParent) clear(parent.get());
+  for (auto& rest : AllUserHideCardRef) clear(rest.get());
+  clear(Table().DeckcardParent.get());
 }
 
 void PlayingScript::collectAniation() {
@@ -424,7 +503,8 @@ engine::Routine PlayingScript::ShowWinPopup() {
     summary.bidderName = G().playersUIInfo()[static_cast<size_t>(bidder)].info->username;
   summary.bidderPoints = m.score(bidderTeam);
   summary.otherPoints = m.score(1 - bidderTeam);
-  G().matchHistory().Declare({summary.bid, bidder, summary.bidderName, {m.score(0), m.score(1)}});
+  summary.practice = Practice();
+  if (!summary.practice) G().matchHistory().Declare({summary.bid, bidder, summary.bidderName, {m.score(0), m.score(1)}});
   if (won && sparkleObj && PlayingPrefebParent) tempSpark = sparkleObj(*PlayingPrefebParent);
   Match().Events().OnResult(Match().match);
   co_await engine::WaitForSecondsRealtime(engine::Random::Range(2.0f, 3.0f));
@@ -458,6 +538,8 @@ void PlayingScript::OnHeaderButtonClick(const std::string& str) {
   G().PlaySFX(0);
   if (str == "hint") {
     Table().ShowHint();
+  } else if (str == "undo") {
+    Undo();
   } else if (str == "share") {
     StartCoroutine(ShareScreenShot());
   } else if (str == "rateUs") {

@@ -8,6 +8,7 @@
 #include "engine/behaviour.hpp"
 #include "engine/node.hpp"
 #include "records/card.hpp"
+#include "app/kept_match.hpp"
 #include "match/match_context.hpp"
 
 class CardCell;
@@ -85,6 +86,16 @@ class PlayingScript : public engine::Behaviour {
   engine::Routine ShareScreenShot();
   bool resultDeclared() const { return resultStarted_; }
 
+  // The practice table: nothing staked, and the user may take moves back.
+  bool Practice() const;
+  // The user's last decision, and everything after it, taken back: the match is dealt again
+  // from its start and the user's decisions but the last are made again. Only at the practice
+  // table, once the user has decided something and no replay is under way.
+  bool MayUndo() const;
+  void Undo();
+  // The cards of the match just played, dealt again to the same seats.
+  void PlayDealAgain();
+
   static int HukamSpriteIndex(CardType suit);
   CardDistribution& Table() const { return *table_; }  // the table of this screen
   // The screen's table, which deals and plays the match and reports here.
@@ -100,6 +111,15 @@ class PlayingScript : public engine::Behaviour {
   void ShowTrumpIndicator(CardType suit);
   void ClearSeats();
   void ResumeBoot();
+  void StartPractice();
+  void RestartPractice(std::vector<kept_match::Decision> decisions);
+  // Every card view of the table, whatever it is doing, so a match dealt again starts clear.
+  void ClearTableViews();
+  // How the practice match began, kept here only: it is never stored, so never resumed.
+  kept_match::Record practiceStart_;
+  std::vector<kept_match::Decision> practiceDecisions_;
+  bool practiceAgain_ = false;     // the next start deals the practice match again
+  bool replayingPractice_ = false;  // this start does
   bool resultStarted_ = false;
   bool resuming_ = false;  // this match is the kept one, taken up again
   CardDistribution* table_ = nullptr;

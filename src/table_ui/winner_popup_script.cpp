@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "app/table_services.hpp"
 #include "app/popup_panel.hpp"
@@ -16,6 +17,7 @@
 #include "platform/services.hpp"
 #include "robots/robot_level.hpp"
 #include "robots/strong_robot.hpp"
+#include "table_ui/table_constants.hpp"
 
 using engine::Tween;
 
@@ -49,6 +51,7 @@ std::string ResultLine(const MatchSummary& s) {
 }
 
 std::string ChipsLine(const MatchSummary& s) {
+  if (s.practice) return table::kPracticeDeal;
   const int64_t size = s.net < 0 ? -s.net : s.net;
   return std::string("Net ") + (s.net < 0 ? "-" : "+") + TableServices::FormatNumber(size) + " \u00b7 Balance " +
          TableServices::FormatNumber(s.balance);
@@ -226,6 +229,8 @@ void WinnerPopupScript::SetWinner(bool isWinner) {
 
   TableServices* g = TableServices::Inst;
   const int64_t boot = g ? g->tableInfo().boot_amount : 0;
+  const bool practice = g && g->tableInfo().practice;
+  for (auto& b : againButtons) SetShown(b, practice);
   const int* seats = isWinner ? kSeatsWhenWon : kSeatsWhenLost;
   for (size_t row = 0; row < 4; ++row) {
     const bool winningSide = row < 2;
@@ -237,7 +242,7 @@ void WinnerPopupScript::SetWinner(bool isWinner) {
     }
     SetShown(allAnimClip[row], winningSide);
     SetShown(shine[row], winningSide);
-    SetText(chips_text[row], winningSide ? "+ " + std::to_string(2 * boot) : "- " + std::to_string(boot));
+    SetText(chips_text[row], practice ? std::string() : winningSide ? "+ " + std::to_string(2 * boot) : "- " + std::to_string(boot));
   }
   SetText(heading, isWinner ? "You won!" : "You lost");
   SetText(resultLine, "");
@@ -257,8 +262,9 @@ void WinnerPopupScript::SelectGameOption(int value) {
     awaitingChoice_ = false;
     if (Preloader::Inst) Preloader::Inst->PreloaderOnOff(true);
     Invoke("LoadDashboard", engine::Random::Range(0.5f, 0.7f), [this] { LoadDashboard(); });
-  } else if (value == 0) {
+  } else if (value == 0 || (value == 2 && sameDealAgain && TableServices::Inst && TableServices::Inst->tableInfo().practice)) {
     awaitingChoice_ = false;
+    dealAgain_ = value == 2;
     // The popups' own closing, without a close button; an opening fade still running yields.
     if (_blurBG) Tween::Cancel(*_blurBG);
     if (_blurPopup) Tween::Cancel(*_blurPopup);
@@ -281,6 +287,11 @@ void WinnerPopupScript::CloseScreen() {
   if (_blurBG) Tween::Cancel(*_blurBG);
   for (auto& t : closing_) t.Cancel();
   closing_.clear();
-  if (nextMatch) nextMatch();  // it also removes the win's sparkle
+  // Either also removes the win's sparkle.
+  if (std::exchange(dealAgain_, false)) {
+    if (sameDealAgain) sameDealAgain();
+  } else if (nextMatch) {
+    nextMatch();
+  }
   node().SetActive(false);
 }

@@ -22,6 +22,7 @@ struct MatchSummary {
   int otherPoints = 0;
   int64_t net = 0;       // the user's chips after the settlement less before the boot
   int64_t balance = 0;
+  bool practice = false;  // nothing was staked
 };
 // "Bid 19 by Mei · 12 – 10": the bidders' points first.
 std::string ResultLine(const MatchSummary& s);
@@ -33,6 +34,10 @@ class WinnerPopupScript : public engine::Behaviour {
   static inline WinnerPopupScript* Inst = nullptr;
   // The next match at this table, as the match controller starts it; set by the controller.
   std::function<void()> nextMatch;
+  // The same cards dealt again to the same seats (the practice table only); set by the controller.
+  std::function<void()> sameDealAgain;
+  // "Play this deal again", on the popup and on the review: shown at the practice table only.
+  std::vector<engine::Ref<engine::Node>> againButtons;
 
   std::array<engine::Ref<engine::Node>, 4> player_profile;  // nodes that show an image
   std::array<engine::Ref<engine::Node>, 4> player_name;     // nodes that show a text
@@ -54,7 +59,7 @@ class WinnerPopupScript : public engine::Behaviour {
 
   void SetWinner(bool isWinner);
   void ShowSummary(const MatchSummary& summary);
-  // 0: the next match at this table; 1: the lobby.
+  // 0: the next match at this table; 1: the lobby; 2: the same deal again (practice only).
   void SelectGameOption(int value);
   void ValueUpdateAlpha(float val);
   void ValueUpdatePopupAlpha(float val);
@@ -87,5 +92,6 @@ class WinnerPopupScript : public engine::Behaviour {
   bool reviewShown_ = false;
   bool reviewReady_ = false;
   bool awaitingChoice_ = false;
+  bool dealAgain_ = false;
   std::vector<engine::Tween> closing_;
 };

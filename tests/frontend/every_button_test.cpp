@@ -222,6 +222,28 @@ class EveryButton : public testsupport::MatchTest {
     ASSERT_TRUE(RunUntil([] { return WinnerPopupScript::Inst && WinnerPopupScript::Inst->awaitingChoice(); }, 600));
     engine::Engine::FastForward(0.5);
     visit("result popup", Find("Playing/WinnerPopup"));
+    EXPECT_FALSE(Find("Playing/WinnerPopup/Popup/Again")->activeInHierarchy()) << "a staked deal dealt again";
+
+    // The practice table: its header with Undo, and its result's "Play this deal again" on the
+    // popup and on the review.
+    Restart();
+    OpenPractice(false);
+    ASSERT_TRUE(RunUntil([] { return BidSelectPopup::Inst->IsAsking(); }, 20));
+    engine::Engine::FastForward(0.5);
+    Tap("Playing/BidPopup/Panel/Bid28");
+    ASSERT_TRUE(RunUntil([&] { return PS().isSelectingMode && PS().isMyTurn(); }, 10));
+    engine::Engine::FastForward(0.6);
+    ASSERT_TRUE(Find("Playing/Header/Undo"));
+    visit("practice table", Find("Playing"));
+    Restart();
+    OpenPractice();
+    ASSERT_TRUE(RunUntil([] { return WinnerPopupScript::Inst && WinnerPopupScript::Inst->awaitingChoice(); }, 600));
+    engine::Engine::FastForward(0.5);
+    ASSERT_TRUE(Find("Playing/WinnerPopup/Popup/Again")->activeInHierarchy());
+    visit("practice result popup", Find("Playing/WinnerPopup"));
+    WinnerPopupScript::Inst->OnReviewButton("review");
+    engine::Engine::FastForward(0.5);
+    visit("practice review", Find("Playing/WinnerPopup/ReviewPanel"));
   }
 
   // Opens a screen over the lobby, lets it settle, visits it, and takes it away: the next

@@ -225,6 +225,10 @@ TEST_F(SdlInput, KeysMapToEngineKeys) {
       {SDLK_a, false, Kind::Key, KeyCode::A},
       {SDLK_p, false, Kind::Key, KeyCode::P},
       {SDLK_z, false, Kind::Key, KeyCode::Z},
+      {SDLK_z, false, Kind::Key, KeyCode::Undo, KMOD_LCTRL},
+      {SDLK_z, false, Kind::Key, KeyCode::Undo, KMOD_RCTRL | KMOD_NUM},
+      {SDLK_z, false, Kind::Key, KeyCode::Z, KMOD_LCTRL | KMOD_LALT},  // another shortcut's, not the game's
+      {SDLK_z, true, Kind::None, KeyCode::None, KMOD_LCTRL},  // held, it takes back one move only
       {SDLK_F11, false, Kind::ToggleFullscreen, KeyCode::None},
       {SDLK_F5, false, Kind::None, KeyCode::None},
       {SDLK_ESCAPE, true, Kind::None, KeyCode::None},  // a held back key goes back once

@@ -2,11 +2,13 @@
 // A match on the real match screen, headless: the app boots in a throwaway folder, the lobby
 // launches a table, and a test can stack the deck, sit the autoplayer in the user's seat or
 // act for the user itself.
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/play_on_table_script.hpp"
 #include "app/preloader.hpp"
 #include "automation/autoplayer.hpp"
 #include "automation/match_log.hpp"
@@ -82,6 +84,16 @@ class MatchTest : public AppTest {
   }
   // Boots, opens the lobby and launches a table at `boot`; returns once "Playing" is up.
   void OpenTable(int64_t boot = 100, bool autoplay = true) {
+    Open([&] {
+      G()._tableInfo.boot_amount = boot;
+      return G().LoadGameWithTableInfo();
+    }, autoplay);
+  }
+  // The same at the practice table, launched as the table chooser launches it.
+  void OpenPractice(bool autoplay = true) {
+    Open([] { return stake_choice::LaunchPractice(); }, autoplay);
+  }
+  void Open(const std::function<bool()>& launch, bool autoplay) {
     Boot();
     RunUntilLobby();
     G().matchEvents.Add(&observers);
@@ -90,8 +102,7 @@ class MatchTest : public AppTest {
       autoplayer = n->AddComponent<automation::Autoplayer>();
       observers.Add(autoplayer);
     }
-    G()._tableInfo.boot_amount = boot;
-    ASSERT_TRUE(G().LoadGameWithTableInfo());
+    ASSERT_TRUE(launch());
     // Stops at the frame that loads the screen, so that its Start runs in the step below.
     RunUntil([] { return engine::Scenes::activeScene() == "Playing"; }, 0.71);
     ASSERT_EQ(engine::Scenes::activeScene(), "Playing");

@@ -111,6 +111,7 @@ EngineInput MapEvent(const SDL_Event& e, const ScreenGeometry& g) {
       }
       KeyCode k = KeyFor(e.key.keysym.sym);
       if (k == KeyCode::Tab && (e.key.keysym.mod & KMOD_SHIFT)) k = KeyCode::BackTab;
+      if (k == KeyCode::Z && (e.key.keysym.mod & KMOD_CTRL) && !(e.key.keysym.mod & (KMOD_ALT | KMOD_GUI))) k = KeyCode::Undo;
       if (k == KeyCode::None || (e.key.repeat && !Repeats(k))) return {};
       EngineInput in;
       in.kind = Kind::Key;
