@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
   auto level = cli::LogLevelFor(o, std::getenv("TARNWICK_LOG"), logProblem);
   if (!logProblem.empty()) std::cerr << "tarnwick: " << logProblem << "\n";
   if (o.writeIcon) return cli::WriteIcon(o.iconSize, o.iconPath);
+  if (!o.glProbe.empty()) return cli::PrintGlRenderer(o.glProbe);
   // The Strong robots' searches start from the run's seed, so a seeded game replays exactly.
   if (o.seed) robots::SetSearchSeed(*o.seed);
   // The game and automate keep the player's profile: with no folder named and none in the

@@ -232,6 +232,14 @@ const std::vector<OptionRule>& Known() {
          o.table = v;
          return {};
        }},
+      // Not for players: the window asks another process of the game which GL the display
+      // offers, so that GL's libraries never load in the game's own process.
+      {"--gl-probe", kWindow, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         if (v.empty()) return "--gl-probe needs a video driver's name";
+         o.glProbe = v;
+         return {};
+       }},
       // Not for players: the build draws the installed icons with the game's own art.
       {"--write-icon", kWindow, 2, [](Options& o, const std::string& v) -> std::string {
          if (!o.writeIcon) {

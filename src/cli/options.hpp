@@ -51,6 +51,7 @@ struct Options {
   bool writeIcon = false;  // --write-icon SIZE FILE, run by the build to make the installed icons
   int iconSize = 0;
   std::string iconPath;
+  std::string glProbe;  // --gl-probe VIDEO: name the GL that driver's display offers, and exit (hidden)
   std::string error;  // set when the arguments cannot be used
 };
 

@@ -1,9 +1,14 @@
 #include "cli/window.hpp"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 #ifdef TARNWICK_HAVE_FRONTEND
+#include "cli/checks.hpp"
 #include "cli/desktop_services.hpp"
 #include "cli/signals.hpp"
 #include "game/app.hpp"
@@ -15,6 +20,7 @@
 #include "frontend/sdl/fonts.hpp"
 #include "frontend/sdl/window.hpp"
 #include "platform/desktop/picker.hpp"
+#include "platform/desktop/programs.hpp"
 #include "platform/image_picker.hpp"
 #include "platform/services.hpp"
 #endif
@@ -25,7 +31,21 @@ namespace {
 const char* kNoWindow =
     "There is no display to open the game window on; play headless with \"tarnwick automate\" or "
     "\"tarnwick simulate\" instead.";
+
+#ifdef TARNWICK_HAVE_FRONTEND
+// Long enough for a software GL to start on a loaded machine; a probe that takes longer has
+// met a display or driver in trouble, and the window is better made without its answer.
+constexpr double kGlProbeSeconds = 5;
+
+// The GL the display offers, asked of another process of this program (see PrintGlRenderer).
+std::optional<std::string> ProbeGl(const std::string& video) {
+  std::optional<std::string> out = platform::desktop::OutputOf({"/proc/self/exe", "--gl-probe", video}, kGlProbeSeconds);
+  if (!out || out->empty() || out->back() != '\n') return std::nullopt;
+  out->pop_back();
+  return out;
 }
+#endif
+}  // namespace
 
 #ifdef TARNWICK_HAVE_FRONTEND
 int RunGameWindow(const Options& o) {
@@ -67,6 +87,7 @@ int RunGameWindow(const Options& o) {
   w.onPause = app::Pause;
   w.shouldQuit = [] { return app::HasQuit() || StopRequested(); };
   w.onQuit = app::Quit;
+  w.probeGl = ProbeGl;
   int rc = frontend::RunWindowed(w);
   app::Shutdown();
   switch (rc) {
@@ -82,7 +103,22 @@ int RunGameWindow(const Options& o) {
       return kExitFailed;
   }
 }
+
+int PrintGlRenderer(const std::string& video) {
+  // TARNWICK_GL_PROBE=hang or fail: a probe that never answers or dies, for the tests of the
+  // window that must then keep SDL's default.
+  const char* fault = std::getenv("TARNWICK_GL_PROBE");
+  if (fault && std::string_view(fault) == "hang")
+    for (;;) pause();
+  if (fault && std::string_view(fault) == "fail") return kExitFailed;
+  std::optional<std::string> name = frontend::ProbeGlRenderer(video);
+  if (!name) return kExitNoDisplay;
+  std::cout << *name << "\n";
+  return OutputWritten(kExitOk);
+}
 #else
+int PrintGlRenderer(const std::string&) { return kExitNoDisplay; }
+
 int RunGameWindow(const Options&) {
   std::cerr << kNoWindow << "\n";
   return kExitNoDisplay;

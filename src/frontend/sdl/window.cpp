@@ -95,6 +95,24 @@ bool IsSoftwareRasteriser(const std::string& glRenderer) {
   return false;
 }
 
+std::optional<std::string> ProbeGlRenderer(const std::string& video) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, video.c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::nullopt;
+  std::optional<std::string> name;
+  if (SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
+                                            SDL_WINDOW_HIDDEN)) {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current && video == current) {
+      SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+      name = renderer ? GlRendererName(renderer) : "";
+      if (renderer) SDL_DestroyRenderer(renderer);
+    }
+    SDL_DestroyWindow(window);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return name;
+}
+
 WindowSize FirstWindowSize(int usableW, int usableH) {
   if (usableW <= 0 || usableH <= 0) return {Window::kWidth, Window::kHeight};
   // Two thirds of the usable area, limited by whichever side binds at 16:9; never below the
@@ -106,7 +124,8 @@ WindowSize FirstWindowSize(int usableW, int usableH) {
 }
 
 std::unique_ptr<Window> Window::Open(const std::string& title, std::string& error, bool headlessOk,
-                                     std::function<void()> onDisplayLost) {
+                                     std::function<void()> onDisplayLost,
+                                     const std::function<std::optional<std::string>(const std::string&)>& probeGl) {
   // The click that brings the window forward is also a tap on the game.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SetDesktopHints();
@@ -141,6 +160,21 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
   const char* renderAsked = SDL_getenv("SDL_RENDER_DRIVER");
   if (renderAsked && !*renderAsked) renderAsked = nullptr;
   w->software_ = renderAsked ? SDL_strcasecmp(renderAsked, "software") == 0 : showsNothing;
+  // Why the renderer drawing the window is the one it is, for the log.
+  std::string why = renderAsked ? "SDL_RENDER_DRIVER asks for it" : showsNothing ? "there is no display" : "";
+  // A GL that draws on the processor (Mesa's llvmpipe under a virtual display or a remote
+  // desktop) costs several times the software renderer's time and memory for the same picture.
+  // Another process asks which GL it is: once loaded, GL's libraries (LLVM among them) would
+  // stay mapped here for the whole run, doubling the start's peak memory.
+  if (!w->software_ && !renderAsked && probeGl) {
+    const std::optional<std::string> gl = probeGl(video);
+    if (!gl) {
+      why = "no answer from the GL probe";
+    } else if (IsSoftwareRasteriser(*gl)) {
+      w->software_ = true;
+      why = "GL would draw with " + *gl + ", a software rasteriser, at several times the cost";
+    }
+  }
   if (w->software_) UseSoftwareRenderer();
   SDL_Rect usable;
   WindowSize size = FirstWindowSize(0, 0);
@@ -152,22 +186,11 @@ std::unique_ptr<Window> Window::Open(const std::string& title, std::string& erro
     return nullptr;  // the destructor gives the subsystem back
   }
   SDL_SetWindowMinimumSize(w->window_, std::min(320, size.width), std::min(180, size.height));
-  // Why the renderer drawing the window is the one it is, for the log.
-  std::string why = renderAsked ? "SDL_RENDER_DRIVER asks for it" : showsNothing ? "there is no display" : "";
   if (!w->software_) {
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
-    // A GL that draws on the processor (Mesa's llvmpipe under a virtual display or a remote
-    // desktop) costs several times the software renderer's time and memory for the same picture:
-    // unless the renderer was asked for by name, the software one draws instead.
     const std::string gl = w->renderer_ ? GlRendererName(w->renderer_) : "";
-    if (!renderAsked && IsSoftwareRasteriser(gl)) {
-      SDL_DestroyRenderer(w->renderer_);
-      w->renderer_ = nullptr;
-      why = "GL would draw with " + gl + ", a software rasteriser, at several times the cost";
-    } else if (!gl.empty()) {
-      why += (why.empty() ? "GL on " : ", GL on ") + gl;
-    }
+    if (!gl.empty()) why += (why.empty() ? "GL on " : ", GL on ") + gl;
     if (!w->renderer_) {
       UseSoftwareRenderer();
       if (why.empty()) why = "no other renderer could be made";
@@ -266,7 +289,7 @@ int RunWindowed(const WindowOptions& o) {
   std::shared_ptr<SdlAudioDevice> audio;
   if (!o.offscreen) {
     std::string error;
-    window = Window::Open(o.title, error, screenshot, o.onQuit);
+    window = Window::Open(o.title, error, screenshot, o.onQuit, o.probeGl);
     if (!window) {
       engine::Log::Info("no window: " + error);
       return kRunNoDisplay;

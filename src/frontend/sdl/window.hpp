@@ -3,6 +3,7 @@
 // it, and screenshots for runs without a person watching.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/image.hpp"
@@ -39,6 +40,9 @@ struct WindowOptions {
   std::function<bool()> shouldQuit;          // asked after every frame: the game ended itself
   std::function<void()> onQuit;              // once, when the run ends for any reason
   std::function<void()> onPresent;           // after each frame handed to the screen
+  // Asked, on a display, which GL it offers (its GL_RENDERER, "" for none) when no renderer is
+  // named in the environment; nothing (no answer in time, a probe that died) keeps SDL's default.
+  std::function<std::optional<std::string>(const std::string& video)> probeGl;
 };
 
 class Window {
@@ -50,8 +54,11 @@ class Window {
   // (SDL_VIDEODRIVER) or `headlessOk` (a run that only takes a screenshot). Should the
   // connection to an X display be lost, `onDisplayLost` is called and the process ends with
   // status 0 (see X11Watch).
+  // `probeGl` (see WindowOptions) decides whether a GL that draws on the processor gives way
+  // to the software renderer.
   static std::unique_ptr<Window> Open(const std::string& title, std::string& error, bool headlessOk = false,
-                                      std::function<void()> onDisplayLost = {});
+                                      std::function<void()> onDisplayLost = {},
+                                      const std::function<std::optional<std::string>(const std::string&)>& probeGl = {});
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -93,6 +100,11 @@ WindowSize FirstWindowSize(int usableW, int usableH);
 std::string ParentWindowId(SDL_Window* window);
 // A GL_RENDERER string of a GL that draws on the processor (Mesa's llvmpipe, softpipe or swrast).
 bool IsSoftwareRasteriser(const std::string& glRenderer);
+
+// The GL_RENDERER of the GL renderer SDL makes by default for a hidden window of the `video`
+// driver's display, "" when it makes none or no GL one; nullopt when there is no display.
+// The GL libraries stay loaded after it: a process of its own asks it.
+std::optional<std::string> ProbeGlRenderer(const std::string& video);
 
 // Runs the frame loop until the window closes, the game quits or the screenshot is taken.
 int RunWindowed(const WindowOptions& options);
