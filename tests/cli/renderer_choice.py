@@ -22,6 +22,11 @@ import private_xvfb  # noqa: E402
 
 xvfb, env = private_xvfb.start()
 env.pop("SDL_RENDER_DRIVER", None)
+# Under the sanitizers, Mesa's GL driver leaves a small block behind from a module already
+# unloaded at exit (no suppression can name it); here every case opens GL, in the game or in its
+# probe, whose failing leak check would read as a probe that gave no answer.
+if "ASAN_OPTIONS" in env:
+    env["ASAN_OPTIONS"] += ":detect_leaks=0"
 work = tempfile.mkdtemp(prefix="tarnwick-renderer-choice-")
 failures = []
 # What loads with a GL: the dispatch and GLX/EGL libraries, Mesa's drivers and LLVM.
