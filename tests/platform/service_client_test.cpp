@@ -210,6 +210,53 @@ TEST_F(ServiceGamesTest, OfflineTheWritesWaitInTheDataFolderAndGoOutInOrderAfter
   EXPECT_TRUE(Outbox(OutboxPath()).empty());
 }
 
+TEST_F(ServiceGamesTest, TheLastCopyReadOrWrittenOutlivesARestartSoAnOfflineStartWritesOnItsRevision) {
+  auto open = [](desktop::ServiceGames& c) {
+    platform::SavedGameMetadata opened;
+    c.OpenWithAutomaticConflictResolution("KadrillBrimvale", platform::DataSource::ReadCacheOrNetwork,
+                                          platform::ConflictStrategy::UseLongestPlaytime,
+                                          [&](platform::SavedGameStatus, const platform::SavedGameMetadata& m) { opened = m; });
+    c.Flush(10);
+    return opened;
+  };
+  {
+    auto c = Client();
+    ASSERT_TRUE(SignIn(*c));
+    EXPECT_TRUE(c->BaseData(open(*c)).empty()) << "nothing read or written here yet";
+    Write(*c, {1});
+    Write(*c, {2});
+    ASSERT_EQ(server.revision, 2);
+  }
+  server.online = false;
+  {
+    auto c = Client();
+    Write(*c, {3});
+    ASSERT_EQ(Outbox(OutboxPath()).size(), 1u);
+    EXPECT_EQ(Outbox(OutboxPath()).Front()->baseRevision, 2);
+  }
+  server.online = true;
+  {
+    auto c = Client();
+    int resyncs = 0;
+    c->OnSlotMoved([&] { ++resyncs; });
+    c->Flush(10);
+    EXPECT_EQ(resyncs, 0) << "the write was on the revision the slot still had";
+    EXPECT_EQ(server.revision, 3);
+    EXPECT_EQ(desktop::Base64Decode(server.data), (std::vector<uint8_t>{3}));
+  }
+  // Another computer writes; the next start merges against what this one wrote last.
+  server.WriteFromElsewhere({9});
+  auto c = Client();
+  const platform::SavedGameMetadata m = open(*c);
+  EXPECT_EQ(m.revision, 4);
+  EXPECT_EQ(c->BaseData(m), (std::vector<uint8_t>{3}));
+  EXPECT_EQ(c->BaseData(open(*c)), (std::vector<uint8_t>{9})) << "then what it read";
+  // Another account's slot has nothing in common with this one's.
+  c->JoinWithCode(FakeGamesServer::kCode, nullptr);
+  c->Flush(10);
+  EXPECT_TRUE(c->BaseData(open(*c)).empty());
+}
+
 TEST_F(ServiceGamesTest, AWriteOnARevisionThatMovedOnIsRefusedAndTheGameIsAskedToMergeAgain) {
   auto c = Client();
   ASSERT_TRUE(SignIn(*c));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 
 namespace platform::desktop {
@@ -13,6 +14,10 @@ namespace Log = engine::Log;
 using Clock = std::chrono::steady_clock;
 
 std::string SlotPath() { return std::string("/v1/slots/") + ServiceGames::kSlot; }
+
+std::string BasePath(const std::string& dataFolder) { return dataFolder + "/games-slot-base.json"; }
+// A slot holds at most 64 KiB; its base64 and the revision fit in this.
+constexpr size_t kMaxBaseBytes = 96 * 1024;
 
 Json Parse(const std::string& body) { return Json::parse(body, nullptr, false); }
 
@@ -48,6 +53,17 @@ ServiceGames::ServiceGames(ServiceGamesOptions options)
     };
   }
   credential_ = LoadCredential(options_.dataFolder);
+  auto read = engine::Files::Read(BasePath(options_.dataFolder), kMaxBaseBytes);
+  if (read.status == engine::Files::ReadStatus::Ok) {
+    Json j = Json::parse(read.bytes.begin(), read.bytes.end(), nullptr, false);
+    auto bytes = j.is_object() ? Base64Decode(j.value("data", "")) : std::nullopt;
+    if (bytes && IntOf(j, "revision", -1) >= 0) {
+      base_.revision = IntOf(j, "revision");
+      base_.data = std::move(*bytes);
+    } else {
+      engine::Files::MoveAside(BasePath(options_.dataFolder), "malformed", "is not a copy of the cloud slot");
+    }
+  }
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -69,6 +85,19 @@ void ServiceGames::Initialize(bool savedGamesEnabled, bool debugLog) {
 bool ServiceGames::IsAuthenticated() {
   std::lock_guard<std::mutex> lock(mutex_);
   return credential_.has_value();
+}
+
+void ServiceGames::KeepBase(SlotCopy copy) {
+  base_ = std::move(copy);
+  const std::string path = BasePath(options_.dataFolder);
+  if (base_.revision == 0 && base_.data.empty()) {
+    std::remove(path.c_str());
+    return;
+  }
+  std::string why;
+  if (!engine::Files::WriteAtomic(path, Json({{"revision", base_.revision}, {"data", Base64Encode(base_.data)}}).dump() + "\n",
+                                  &why))
+    Log::Warning("games service: the copy of the cloud slot " + path + " cannot be kept (" + why + ")");
 }
 
 void ServiceGames::Post(Task t) {
@@ -111,6 +140,7 @@ ServiceAnswer ServiceGames::Send(const std::string& method, const std::string& p
     Log::Warning("games service: the service no longer knows this computer's account; the next sign-in makes a new one");
     RemoveCredential(options_.dataFolder);
     credential_.reset();
+    KeepBase({});
   }
   return a;
 }
@@ -166,7 +196,10 @@ bool ServiceGames::DrainOne(std::unique_lock<std::mutex>& lock) {
   // Offline, busy, or signed out (a 401): the write waits for the next try, or for the next
   // sign-in's account.
   if ((a.Transient() || (a.answered && a.status == 401)) && !landed) return false;
-  if (landed && e.kind == "slot") knownRevision_ = IntOf(Parse(a.body), "revision", knownRevision_);
+  if (landed && e.kind == "slot") {
+    auto sent = Base64Decode(Parse(e.body).value("data", ""));
+    KeepBase({IntOf(Parse(a.body), "revision", base_.revision), sent ? std::move(*sent) : std::vector<uint8_t>{}});
+  }
   if (!landed && !moved) {
     // Refused for good (a name the service does not take, a rise it finds too fast): sending it
     // again would be refused again. The game carries on.
@@ -292,6 +325,7 @@ void ServiceGames::OpenWithAutomaticConflictResolution(
     ServiceAnswer a = Send("GET", SlotPath(), "", true);
     Json j = Parse(a.body);
     std::vector<uint8_t> data;
+    SlotCopy before;
     SavedGameStatus status = SavedGameStatus::Success;
     if (a.answered && a.status == 200 && j.is_object()) {
       auto bytes = Base64Decode(j.value("data", ""));
@@ -306,18 +340,22 @@ void ServiceGames::OpenWithAutomaticConflictResolution(
       // Offline: the write that follows waits in the queue, based on the last revision seen; if
       // the slot moved on meanwhile the service refuses it and the game reads and merges then.
       std::lock_guard<std::mutex> lock(mutex_);
-      m.revision = knownRevision_;
+      m.revision = base_.revision;
     } else {
       Log::Warning("games service: the cloud slot cannot be read: " + Describe(a));
       status = a.status == 401 ? SavedGameStatus::AuthenticationError : SavedGameStatus::InternalError;
     }
-    if (status == SavedGameStatus::Success) {
+    if (status == SavedGameStatus::Success && a.answered) {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (a.answered) knownRevision_ = m.revision;
+      // A slot behind what this computer last saw is not the one it was read from (the service
+      // lost it, or this is another account's): nothing to merge against.
+      if (base_.revision <= m.revision) before = base_;
+      KeepBase({m.revision, data});
     }
     m.isOpen = status == SavedGameStatus::Success;
-    return [this, status, m, data = std::move(data), done] {
+    return [this, status, m, data = std::move(data), before = std::move(before), done] {
       openedData_ = data;
+      openedBase_ = before;
       if (done) done(status, m);
     };
   });
@@ -386,7 +424,7 @@ void ServiceGames::JoinWithCode(const std::string& code, std::function<void(bool
       // What waited belongs to the account this computer left.
       outbox_.Clear();
       landed_.clear();
-      knownRevision_ = 0;
+      KeepBase({});
       Log::Info("games service: this computer joined another computer's account");
     } else {
       Log::Warning("games service: joining an account failed: " + (why.empty() ? Describe(a) : why));
@@ -413,6 +451,7 @@ void ServiceGames::DeleteAccount(std::function<void(bool ok)> done) {
       credential_.reset();
       outbox_.Clear();
       landed_.clear();
+      KeepBase({});
     } else {
       Log::Warning("games service: the account could not be deleted: " + Describe(a));
     }
@@ -420,6 +459,10 @@ void ServiceGames::DeleteAccount(std::function<void(bool ok)> done) {
       if (done) done(ok);
     };
   });
+}
+
+std::vector<uint8_t> ServiceGames::BaseData(const SavedGameMetadata& game) {
+  return game.isOpen ? openedBase_.data : std::vector<uint8_t>{};
 }
 
 void ServiceGames::OnSlotMoved(std::function<void()> resync) { resync_ = std::move(resync); }
