@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -255,6 +257,44 @@ TEST_F(ServiceGamesTest, TheLastCopyReadOrWrittenOutlivesARestartSoAnOfflineStar
   c->JoinWithCode(FakeGamesServer::kCode, nullptr);
   c->Flush(10);
   EXPECT_TRUE(c->BaseData(open(*c)).empty());
+}
+
+TEST_F(ServiceGamesTest, AFirstSignInWithTheServiceDownIsTriedAgainLaterInTheRunWithTheBackOff) {
+  // The retries' clock is the test's.
+  std::atomic<int64_t> ms{0};
+  desktop::ServiceGamesOptions o;
+  o.address = "http://127.0.0.1:1";
+  o.dataFolder = dir;
+  o.exchange = server.Exchange();
+  o.now = [&] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms.load())); };
+  desktop::ServiceGames c(o);
+  auto tries = [&] {
+    std::lock_guard<std::mutex> lock(server.mutex);
+    return std::count(server.calls.begin(), server.calls.end(), "POST /v1/accounts");
+  };
+  server.online = false;
+  std::vector<bool> answers;
+  c.Authenticate([&](bool ok) { answers.push_back(ok); });
+  c.Authenticate([&](bool ok) { answers.push_back(ok); });  // the lobby again: the same sign-in
+  c.Flush(10);
+  EXPECT_EQ(tries(), 1);
+  EXPECT_TRUE(answers.empty()) << "no answer yet is no refusal";
+  ms = 900;
+  c.Flush(10);
+  EXPECT_EQ(tries(), 1) << "the first retry waits a second";
+  ms = 1000;
+  c.Flush(10);
+  EXPECT_EQ(tries(), 2);
+  ms = 2900;
+  c.Flush(10);
+  EXPECT_EQ(tries(), 2) << "then two";
+  server.online = true;
+  ms = 3000;
+  c.Flush(10);
+  EXPECT_EQ(tries(), 3);
+  EXPECT_TRUE(c.IsAuthenticated());
+  EXPECT_EQ(answers, (std::vector<bool>{true, true}));
+  EXPECT_TRUE(desktop::LoadCredential(dir));
 }
 
 TEST_F(ServiceGamesTest, AWriteOnARevisionThatMovedOnIsRefusedAndTheGameIsAskedToMergeAgain) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "app/dashboard.hpp"
@@ -337,6 +338,7 @@ class ServiceLeaderboardTest : public testsupport::PlatformTest {
     o.address = "http://127.0.0.1:1";
     o.dataFolder = dataDir;
     o.exchange = server.Exchange();
+    o.now = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(retryClockMs.load())); };
     client = std::make_shared<platform::desktop::ServiceGames>(o);
     gamesPlatform = client;
     UseManagers();
@@ -356,6 +358,7 @@ class ServiceLeaderboardTest : public testsupport::PlatformTest {
   static std::string FakeCode() { return testsupport::FakeGamesServer::kCode; }
   testsupport::FakeGamesServer server;
   std::shared_ptr<platform::desktop::ServiceGames> client;
+  std::atomic<int64_t> retryClockMs{0};  // what the client's retries are timed by
 };
 
 TEST_F(ServiceLeaderboardTest, TheLaunchSessionReportsTheBalanceUnderTheProfilesNameOnceSignedIn) {
@@ -368,6 +371,21 @@ TEST_F(ServiceLeaderboardTest, TheLaunchSessionReportsTheBalanceUnderTheProfiles
   Dashboard::Inst->SetDashBoardData();
   client->Flush(10);
   EXPECT_EQ(server.scores.back(), (nlohmann::json{{"score", Chips()}, {"name", "Ann"}}));
+}
+
+TEST_F(ServiceLeaderboardTest, AFirstSignInWhileTheServiceIsDownSucceedsLaterInTheSameRun) {
+  server.online = false;
+  Lobby();
+  EXPECT_FALSE(Board().socialAuthenitcated());
+  EXPECT_FALSE(Board().isAuthenticateFail) << "no answer is no refusal";
+  EXPECT_TRUE(toasts->shown.empty());
+  server.online = true;
+  retryClockMs = 1000;
+  client->Flush(10);
+  EXPECT_TRUE(Board().socialAuthenitcated());
+  ASSERT_FALSE(server.scores.empty()) << "the balance is reported once signed in";
+  EXPECT_EQ(server.scores.back()["score"], Chips());
+  EXPECT_EQ(Cloud().myStatistic.totalGamePlay, G()._profileInfo.userStatistic.totalGamePlay) << "and the profile synced";
 }
 
 TEST_F(ServiceLeaderboardTest, AWriteRefusedAsStaleIsReadAgainAndWhatBothComputersAddedIsKept) {

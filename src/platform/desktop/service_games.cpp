@@ -52,6 +52,7 @@ ServiceGames::ServiceGames(ServiceGamesOptions options)
       return Exchange(base, method, path, body, as);
     };
   }
+  if (!options_.now) options_.now = [] { return Clock::now(); };
   credential_ = LoadCredential(options_.dataFolder);
   auto read = engine::Files::Read(BasePath(options_.dataFolder), kMaxBaseBytes);
   if (read.status == engine::Files::ReadStatus::Ok) {
@@ -126,13 +127,13 @@ ServiceAnswer ServiceGames::Send(const std::string& method, const std::string& p
   if (a.Transient()) {
     ++failures_;
     away_ = true;
-    retryAt_ = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(1000 * BackoffSeconds(failures_, a.retryAfterSeconds)));
+    retryAt_ = options_.now() + std::chrono::milliseconds(static_cast<int64_t>(1000 * BackoffSeconds(failures_, a.retryAfterSeconds)));
     if (debug_ || failures_ == 1) Log::Info("games service: " + method + " " + path + ": " + Describe(a));
   } else {
     // The service answers again: whatever waits may go at once.
     failures_ = 0;
     away_ = false;
-    retryAt_ = Clock::now();
+    retryAt_ = options_.now();
   }
   if (a.answered && a.status == 401 && as) {
     // The account is gone or this computer's credential no longer holds: the next sign-in
@@ -160,13 +161,18 @@ void ServiceGames::Run() {
       idle_.notify_all();
       continue;
     }
-    if (!outbox_.empty() && credential_ && Clock::now() >= retryAt_) {
+    if (signInDue_ && options_.now() >= retryAt_) {
+      signInDue_ = false;
+      asks_.push_back([this] { return SignInOnce(); });
+      continue;
+    }
+    if (!outbox_.empty() && credential_ && options_.now() >= retryAt_) {
       DrainOne(lock);
       idle_.notify_all();
       continue;
     }
-    if (!outbox_.empty() && credential_)
-      wake_.wait_until(lock, retryAt_);
+    if ((!outbox_.empty() && credential_) || signInDue_)
+      wake_.wait_until(lock, std::chrono::steady_clock::now() + (retryAt_ - options_.now()));
     else
       wake_.wait(lock);
   }
@@ -243,32 +249,53 @@ void ServiceGames::Authenticate(std::function<void(bool)> done) {
     if (done) done(true);
     return;
   }
-  Ask([this, done]() -> Task {
-    ServiceAnswer a = Send("POST", "/v1/accounts", "", false);
-    Json j = Parse(a.body);
-    ServiceCredential c;
-    if (a.answered && a.status == 201 && j.is_object()) {
-      c.account = j.value("account", "");
-      c.secret = j.value("secret", "");
-    }
-    bool ok = ValidCredential(c);
-    std::string why;
-    if (ok && !SaveCredential(options_.dataFolder, c, &why)) {
-      Log::Error("games service: the new account cannot be kept in the data folder (" + why + ")");
-      ok = false;
-    }
-    if (ok) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      credential_ = c;
-      wake_.notify_all();
-      Log::Info("games service: signed in with a new account");
-    } else {
-      Log::Warning("games service: sign-in failed: " + Describe(a));
-    }
-    return [done, ok] {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    signingIn_.push_back(std::move(done));
+    // A sign-in already on its way answers this one too.
+    if (signingIn_.size() > 1) return;
+  }
+  Ask([this] { return SignInOnce(); });
+}
+
+ServiceGames::Task ServiceGames::SignInOnce() {
+  ServiceAnswer a = Send("POST", "/v1/accounts", "", false);
+  if (a.Transient()) {
+    // The service is down or busy: the game plays on, and the sign-in is tried again later in
+    // this run, as the queued writes are.
+    std::lock_guard<std::mutex> lock(mutex_);
+    signInDue_ = true;
+    return nullptr;
+  }
+  Json j = Parse(a.body);
+  ServiceCredential c;
+  if (a.answered && a.status == 201 && j.is_object()) {
+    c.account = j.value("account", "");
+    c.secret = j.value("secret", "");
+  }
+  bool ok = ValidCredential(c);
+  std::string why;
+  if (ok && !SaveCredential(options_.dataFolder, c, &why)) {
+    Log::Error("games service: the new account cannot be kept in the data folder (" + why + ")");
+    ok = false;
+  }
+  if (ok) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    credential_ = c;
+    wake_.notify_all();
+    Log::Info("games service: signed in with a new account");
+  } else {
+    Log::Warning("games service: sign-in failed: " + Describe(a));
+  }
+  std::vector<std::function<void(bool)>> waiting;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting.swap(signingIn_);
+  }
+  return [waiting = std::move(waiting), ok] {
+    for (const auto& done : waiting)
       if (done) done(ok);
-    };
-  });
+  };
 }
 
 void ServiceGames::ReportScore(int64_t score, const std::string& board, std::function<void(bool)> done) {
@@ -481,7 +508,11 @@ void ServiceGames::Flush(double seconds) {
   for (;;) {
     Poll();
     std::unique_lock<std::mutex> lock(mutex_);
-    const bool waiting = !asks_.empty() || busy_ || !answers_.empty() || (!outbox_.empty() && credential_ && !away_);
+    // A sign-in's try that is due goes now: it is what a quit or a command waits for first.
+    const bool signInNow = signInDue_ && options_.now() >= retryAt_;
+    if (signInNow) wake_.notify_all();
+    const bool waiting =
+        !asks_.empty() || busy_ || !answers_.empty() || signInNow || (!outbox_.empty() && credential_ && !away_);
     if (!waiting || Clock::now() >= deadline) break;
     idle_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
   }

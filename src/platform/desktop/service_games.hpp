@@ -26,6 +26,8 @@ struct ServiceGamesOptions {
   std::function<ServiceAnswer(const std::string& method, const std::string& path, const std::string& body,
                               const std::optional<ServiceCredential>& as)>
       exchange;
+  // The clock retries are timed by: the steady clock by default; a test hands in its own.
+  std::function<std::chrono::steady_clock::time_point()> now;
 };
 
 class ServiceGames : public GamesPlatform {
@@ -72,6 +74,8 @@ class ServiceGames : public GamesPlatform {
   bool DrainOne(std::unique_lock<std::mutex>& lock);
   ServiceAnswer Send(const std::string& method, const std::string& path, const std::string& body, bool signedIn);
   void Post(Task t);
+  // One try at the first sign-in: an answer settles it; no answer tries again after the back-off.
+  Task SignInOnce();
   // A copy of the slot at one revision, as this computer last read or wrote it.
   struct SlotCopy {
     int64_t revision = 0;
@@ -101,6 +105,9 @@ class ServiceGames : public GamesPlatform {
   bool away_ = false;  // the last exchange got no answer (or a transient one)
   bool busy_ = false;
   bool stop_ = false;
+  // Who waits for the first sign-in, and whether its next try is due at retryAt_.
+  std::vector<std::function<void(bool)>> signingIn_;
+  bool signInDue_ = false;
   std::chrono::steady_clock::time_point retryAt_{};
   SlotCopy base_;
   std::thread worker_;
