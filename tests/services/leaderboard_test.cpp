@@ -338,7 +338,7 @@ class ServiceLeaderboardTest : public testsupport::PlatformTest {
     o.address = "http://127.0.0.1:1";
     o.dataFolder = dataDir;
     o.exchange = server.Exchange();
-    o.now = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(retryClockMs.load())); };
+    o.now = [ms = retryClockMs] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms->load())); };
     client = std::make_shared<platform::desktop::ServiceGames>(o);
     gamesPlatform = client;
     UseManagers();
@@ -358,7 +358,8 @@ class ServiceLeaderboardTest : public testsupport::PlatformTest {
   static std::string FakeCode() { return testsupport::FakeGamesServer::kCode; }
   testsupport::FakeGamesServer server;
   std::shared_ptr<platform::desktop::ServiceGames> client;
-  std::atomic<int64_t> retryClockMs{0};  // what the client's retries are timed by
+  // What the client's retries are timed by; the client may outlive this fixture's own members.
+  std::shared_ptr<std::atomic<int64_t>> retryClockMs = std::make_shared<std::atomic<int64_t>>(0);
 };
 
 TEST_F(ServiceLeaderboardTest, TheLaunchSessionReportsTheBalanceUnderTheProfilesNameOnceSignedIn) {
@@ -380,7 +381,7 @@ TEST_F(ServiceLeaderboardTest, AFirstSignInWhileTheServiceIsDownSucceedsLaterInT
   EXPECT_FALSE(Board().isAuthenticateFail) << "no answer is no refusal";
   EXPECT_TRUE(toasts->shown.empty());
   server.online = true;
-  retryClockMs = 1000;
+  *retryClockMs = 1000;
   client->Flush(10);
   EXPECT_TRUE(Board().socialAuthenitcated());
   ASSERT_FALSE(server.scores.empty()) << "the balance is reported once signed in";
