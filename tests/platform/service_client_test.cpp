@@ -295,6 +295,22 @@ TEST_F(ServiceGamesTest, AFirstSignInWithTheServiceDownIsTriedAgainLaterInTheRun
   EXPECT_TRUE(c.IsAuthenticated());
   EXPECT_EQ(answers, (std::vector<bool>{true, true}));
   EXPECT_TRUE(desktop::LoadCredential(dir));
+
+  // A folder that joins an account while its sign-in waits keeps the joined account.
+  ASSERT_TRUE(desktop::RemoveCredential(dir));
+  desktop::ServiceGames d(o);
+  server.online = false;
+  answers.clear();
+  d.Authenticate([&](bool ok) { answers.push_back(ok); });
+  d.Flush(10);
+  server.online = true;
+  d.JoinWithCode(FakeGamesServer::kCode, nullptr);
+  d.Flush(10);
+  ms = 10000;
+  d.Flush(10);
+  EXPECT_EQ(answers, (std::vector<bool>{true}));
+  EXPECT_EQ(tries(), 4) << "no new account over the joined one";
+  EXPECT_EQ(desktop::LoadCredential(dir)->secret, FakeGamesServer::kSecondSecret);
 }
 
 TEST_F(ServiceGamesTest, AWriteOnARevisionThatMovedOnIsRefusedAndTheGameIsAskedToMergeAgain) {

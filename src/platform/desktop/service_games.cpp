@@ -259,6 +259,19 @@ void ServiceGames::Authenticate(std::function<void(bool)> done) {
 }
 
 ServiceGames::Task ServiceGames::SignInOnce() {
+  auto answer = [this](bool ok) -> Task {
+    std::vector<std::function<void(bool)>> waiting;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      waiting.swap(signingIn_);
+    }
+    return [waiting = std::move(waiting), ok] {
+      for (const auto& done : waiting)
+        if (done) done(ok);
+    };
+  };
+  // A code joined another account while this sign-in waited for its next try.
+  if (IsAuthenticated()) return answer(true);
   ServiceAnswer a = Send("POST", "/v1/accounts", "", false);
   if (a.Transient()) {
     // The service is down or busy: the game plays on, and the sign-in is tried again later in
@@ -287,15 +300,7 @@ ServiceGames::Task ServiceGames::SignInOnce() {
   } else {
     Log::Warning("games service: sign-in failed: " + Describe(a));
   }
-  std::vector<std::function<void(bool)>> waiting;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    waiting.swap(signingIn_);
-  }
-  return [waiting = std::move(waiting), ok] {
-    for (const auto& done : waiting)
-      if (done) done(ok);
-  };
+  return answer(ok);
 }
 
 void ServiceGames::ReportScore(int64_t score, const std::string& board, std::function<void(bool)> done) {
