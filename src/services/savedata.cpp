@@ -133,8 +133,14 @@ SAVEDATA Merge(const SAVEDATA& base, const SAVEDATA& mine, const SAVEDATA& their
   s.hintsUsed = count(b.hintsUsed, m.hintsUsed, t.hintsUsed);
   s.highestChipsLevel = std::max(m.highestChipsLevel, t.highestChipsLevel);
   s.highestHandWon = std::max(m.highestHandWon, t.highestHandWon);
-  s.currentLevel = level_points::Reached(level_points::Earned(t.currentLevel) +
-                                         (level_points::Earned(m.currentLevel) - level_points::Earned(b.currentLevel)));
+  // A side that gained no points keeps the other's record as it is.
+  const int64_t fromBase = level_points::Earned(b.currentLevel);
+  if (level_points::Earned(t.currentLevel) == fromBase)
+    s.currentLevel = m.currentLevel;
+  else if (level_points::Earned(m.currentLevel) == fromBase)
+    s.currentLevel = t.currentLevel;
+  else
+    s.currentLevel = level_points::Reached(level_points::Earned(t.currentLevel) + (level_points::Earned(m.currentLevel) - fromBase));
   return r;
 }
 

@@ -108,6 +108,9 @@ TEST(Savedata, TwoCopiesFromOneBaseKeepWhatEachAddedAndTheHigherMarks) {
   EXPECT_EQ(savedata::SerializeObject(savedata::Merge(base, mine, base)), savedata::SerializeObject(mine));
   theirs.myInfo.profileUrl = base.myInfo.profileUrl;
   EXPECT_EQ(savedata::SerializeObject(savedata::Merge(base, base, theirs)), savedata::SerializeObject(theirs));
+  // A level record no points were added to on one side stays the other's, as it was.
+  mine.myStatistic.currentLevel = {0, 0, 100};
+  EXPECT_EQ(savedata::Merge(mine, mine, mine).myStatistic.currentLevel.Level, 0);
   // Both spent the base's chips at once: no balance below nothing.
   mine.myInfo.chip = theirs.myInfo.chip = 0;
   EXPECT_EQ(savedata::Merge(base, mine, theirs).myInfo.chip, 0);
