@@ -1,5 +1,7 @@
 #pragma once
 // The profile records and their stored JSON form.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +39,26 @@ struct LevelData {
   int32_t TotalPoint = 0;
   int32_t ReachedPoint = 0;
 };
+
+// Levels as one count of points: level n needs 100 × n, so reaching level l took 100 + 200 + ...
+// + 100 (l - 1) = 50 l (l - 1) points. Two computers' progress adds up in these.
+namespace level_points {
+// Every point a record stands for, from level 1 with none (level 0 is a record never set up).
+inline int64_t Earned(const LevelData& level) {
+  const int64_t l = std::max<int64_t>(level.Level, 1);
+  return 50 * l * (l - 1) + std::max<int32_t>(level.ReachedPoint, 0);
+}
+// The level `points` reach, with what is left of them in it; at most the level whose target a
+// record still holds.
+inline LevelData Reached(int64_t points) {
+  points = std::clamp<int64_t>(points, 0, Earned({profile_limits::kMaxLevel / 100, 0, 0}));
+  // The largest l with 50 l (l - 1) <= points: the square root is near enough to step from.
+  int64_t l = std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(static_cast<double>(points) / 50.0)));
+  while (l > 1 && 50 * l * (l - 1) > points) --l;
+  while (50 * (l + 1) * l <= points) ++l;
+  return LevelData{static_cast<int32_t>(l), static_cast<int32_t>(100 * l), static_cast<int32_t>(points - 50 * l * (l - 1))};
+}
+}  // namespace level_points
 
 struct UserStatistics {
   int32_t totalGamePlay = 0;

@@ -72,6 +72,13 @@ class GamesPlatform {
   virtual void CommitUpdate(const SavedGameMetadata& game, const SavedGameUpdate& update,
                             const std::vector<uint8_t>& data,
                             std::function<void(SavedGameStatus, const SavedGameMetadata&)> done) = 0;
+  // The copy this computer last read or wrote before `game` was opened, which its profile
+  // already holds: against it the game tells what each computer added since. Empty where none
+  // is known (the first open here, another account's slot) or the service keeps no revisions.
+  virtual std::vector<uint8_t> BaseData(const SavedGameMetadata& game) {
+    (void)game;
+    return {};
+  }
   // Called when a write waiting for the service finds the slot moved on meanwhile (another
   // computer wrote): the game reads it again and merges.
   virtual void OnSlotMoved(std::function<void()> resync) { (void)resync; }

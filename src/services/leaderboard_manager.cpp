@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <set>
 
 #include "app/dashboard.hpp"
@@ -149,20 +150,36 @@ void LeaderboardManager::OnSavedGameDataRead(SavedGameStatus status, const std::
   ProfileData& device = g->_profileInfo;
   try {
     savedCloudDetail = savedata::DeserializeObject(data);
-    if (device.userStatistic.totalGamePlay < savedCloudDetail.myStatistic.totalGamePlay) {
+    const SAVEDATA mine{*device.myInfo, device.userStatistic};
+    std::optional<SAVEDATA> base;
+    if (std::vector<uint8_t> bytes = Games().BaseData(opened_); !bytes.empty()) {
+      try {
+        base = savedata::DeserializeObject(bytes);
+      } catch (const std::exception& e) {
+        Log::Warning(std::string("the last copy of the cloud slot is unreadable; the cloud rule alone settles it: ") + e.what());
+      }
+    }
+    // Where this computer knows what it last read or wrote, both computers' matches since count;
+    // otherwise the copy with more games played stands.
+    std::optional<SAVEDATA> taken;
+    if (base)
+      taken = savedata::Merge(*base, mine, savedCloudDetail);
+    else if (device.userStatistic.totalGamePlay < savedCloudDetail.myStatistic.totalGamePlay)
+      taken = savedCloudDetail;
+    if (taken && savedata::SerializeObject(*taken) != savedata::SerializeObject(mine)) {
       // The seats share this record: its contents change, not the record. The picture's path
       // names a file on this device and stays; the chips come through the wallet.
       PlayerDetail& me = *device.myInfo;
-      const PlayerDetail& cloud = savedCloudDetail.myInfo;
+      const PlayerDetail& cloud = taken->myInfo;
       me.id = cloud.id;
       me.username = cloud.username;
       me.highChip = cloud.highChip;
       me.isFBLogin = cloud.isFBLogin;
       me.FBUrl = cloud.FBUrl;
-      device.userStatistic = savedCloudDetail.myStatistic;
+      device.userStatistic = taken->myStatistic;
       if (LevelManager::Inst) LevelManager::Inst->SetLevelData();
       // The restored chips are on the disk, with the rest, before anyone is told of them.
-      g->wallet().Restore(savedCloudDetail.myInfo.chip, economy::ChipReason::CloudRestore);
+      g->wallet().Restore(cloud.chip, economy::ChipReason::CloudRestore);
       UpdateDetails();
     }
   } catch (const std::exception& e) {

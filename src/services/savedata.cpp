@@ -1,5 +1,6 @@
 #include "services/savedata.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -113,6 +114,33 @@ SAVEDATA DeserializeObject(const std::vector<uint8_t>& bytes) {
   r.myStatistic.currentLevel.Level = static_cast<int32_t>(Integer(l, "Level", 0, lim::kMaxLevel));
   r.myStatistic.currentLevel.TotalPoint = static_cast<int32_t>(Integer(l, "TotalPoint", 0, lim::kMaxLevel));
   r.myStatistic.currentLevel.ReachedPoint = static_cast<int32_t>(Integer(l, "ReachedPoint", 0, lim::kMaxLevel));
+  return r;
+}
+
+SAVEDATA Merge(const SAVEDATA& base, const SAVEDATA& mine, const SAVEDATA& theirs) {
+  namespace lim = profile_limits;
+  // Both may have spent the same chips at once: a sum below nothing is nothing.
+  auto sum = [](int64_t b, int64_t m, int64_t t, int64_t most) { return std::clamp<int64_t>(t + (m - b), 0, most); };
+  auto count = [&](int32_t b, int32_t m, int32_t t) { return static_cast<int32_t>(sum(b, m, t, lim::kMaxCount)); };
+  const UserStatistics &b = base.myStatistic, &m = mine.myStatistic, &t = theirs.myStatistic;
+  SAVEDATA r = t.totalGamePlay > m.totalGamePlay ? theirs : mine;
+  r.myInfo.profileUrl = mine.myInfo.profileUrl;
+  r.myInfo.chip = sum(base.myInfo.chip, mine.myInfo.chip, theirs.myInfo.chip, lim::kMaxChips);
+  r.myInfo.highChip = std::max(mine.myInfo.highChip, theirs.myInfo.highChip);
+  UserStatistics& s = r.myStatistic;
+  s.totalGamePlay = count(b.totalGamePlay, m.totalGamePlay, t.totalGamePlay);
+  s.totalGameWon = count(b.totalGameWon, m.totalGameWon, t.totalGameWon);
+  s.hintsUsed = count(b.hintsUsed, m.hintsUsed, t.hintsUsed);
+  s.highestChipsLevel = std::max(m.highestChipsLevel, t.highestChipsLevel);
+  s.highestHandWon = std::max(m.highestHandWon, t.highestHandWon);
+  // A side that gained no points keeps the other's record as it is.
+  const int64_t fromBase = level_points::Earned(b.currentLevel);
+  if (level_points::Earned(t.currentLevel) == fromBase)
+    s.currentLevel = m.currentLevel;
+  else if (level_points::Earned(m.currentLevel) == fromBase)
+    s.currentLevel = t.currentLevel;
+  else
+    s.currentLevel = level_points::Reached(level_points::Earned(t.currentLevel) + (level_points::Earned(m.currentLevel) - fromBase));
   return r;
 }
 

@@ -23,4 +23,10 @@ namespace savedata {
 std::vector<uint8_t> SerializeObject(const SAVEDATA& record);
 // Throws std::runtime_error (with a reason) for bytes that are not a whole SAVEDATA.
 SAVEDATA DeserializeObject(const std::vector<uint8_t>& bytes);
+
+// Two computers' copies that both grew from `base`: what each added to a count (games played
+// and won, hints, chips, level points) is added together; the highest marks are the higher of
+// the two; the rest (the name and identity) comes from the copy with more games played, the
+// device's `mine` on a tie.
+SAVEDATA Merge(const SAVEDATA& base, const SAVEDATA& mine, const SAVEDATA& theirs);
 }  // namespace savedata

@@ -4,7 +4,8 @@
 usage: games_service_e2e.py TARNWICK TARNWICK_SERVICE PG_CLUSTER_SH sqlite|postgresql
 
 Data folders stand for computers: A links, B joins; A plays a match and quits; B starts with A's
-chips and games; B plays and quits; A starts with B's. Three accounts' balances then stand on
+chips and games; B plays and quits; A starts with B's; both play a match at once, and both then
+hold the two matches and what each won or paid. Three accounts' balances then stand on
 the service's board in order under their profiles' names, and the game's own leaderboard screen
 shows them with the player's row marked. Exit 77 when the store cannot be had here.
 """
@@ -110,10 +111,12 @@ def rename(name, new):
         fail("%s was not renamed %s" % (name, new))
 
 
-def session(name):
-    """An automate session on a computer's folder, driven a line at a time."""
+def session(name, log=None):
+    """An automate session on a computer's folder, driven a line at a time; with `log`, its
+    info lines go there."""
     p = subprocess.Popen([tarnwick, "automate", "--data-dir", folder(name), "--seed", "3"], stdin=subprocess.PIPE,
-                         stdout=subprocess.PIPE, text=True, env=env)
+                         stdout=subprocess.PIPE, stderr=log, text=True,
+                         env=dict(env, TARNWICK_LOG="info") if log else env)
     procs.append(p)
 
     def say(line):
@@ -129,16 +132,14 @@ def session(name):
 
 # A whole match from the lobby, looked at before each move: the lowest bid the popup allows
 # (or a pass), the first hidden trump, the first card the user may play, until the result.
-def play(name):
-    before = profile(name)
-    p, say = session(name)
-    for line in SIGN_IN + ["tap Dashboard/PlayNow"]:
-        say(line)
+# One move a step, so that two computers can play theirs at once.
+def match(name, say):
+    say("tap Dashboard/PlayNow")
     for _ in range(600):
         d = say("dump")
         enabled = [n["path"] for n in d["nodes"] if n.get("enabled")]
         if any(e.startswith("Playing/WinnerPopup/") for e in enabled):
-            break
+            return
         bids = [e for e in enabled if e in ("Playing/BidPopup/Panel/Pass", "Playing/BidPopup/Panel/Bid16")]
         cards = [e for e in enabled if e.startswith("Playing/Hands/Hand/") and e.count("/") == 3]
         if bids:
@@ -148,16 +149,54 @@ def play(name):
         elif cards:
             say("doubletap " + cards[0])
         say("wait 1")
-    else:
-        fail("%s never reached a match's result" % name)
+        yield
+    fail("%s never reached a match's result" % name)
+
+
+def leave(name, p, say):
     say("wait 2")
     say("quit")
     if p.wait(timeout=60) != 0:
         fail("automate on %s ended %d" % (name, p.returncode))
+
+
+def play(name):
+    before = profile(name)
+    p, say = session(name)
+    for line in SIGN_IN:
+        say(line)
+    for _ in match(name, say):
+        pass
+    leave(name, p, say)
     after = profile(name)
     if after[1] != before[1] + 1:
         fail("%s did not play one match: %s games before, %s after" % (name, before[1], after[1]))
     return after
+
+
+def play_together(names):
+    """Each computer signs in, then all play a match at once, a move each in turn, and quit;
+    gives what each one's own play changed its chips by, from its log."""
+    logs = {n: open(os.path.join(tmp, n + ".log"), "w+") for n in names}
+    sessions = {n: session(n, logs[n]) for n in names}
+    for n in names:
+        for line in SIGN_IN:
+            sessions[n][1](line)
+    moves = [match(n, sessions[n][1]) for n in names]
+    while moves:
+        for m in list(moves):
+            if next(m, "over") == "over":
+                moves.remove(m)
+    for n in names:
+        leave(n, *sessions[n])
+    change = {}
+    for n in names:
+        logs[n].seek(0)
+        lines = re.findall(r"chips: (\d+) -> (\d+) \(([^)]*)\)", logs[n].read())
+        change[n] = sum(int(b) - int(a) for a, b, why in lines if why != "cloud restore")
+        if not lines:
+            fail("%s logged no change of its chips" % n)
+    return change
 
 
 def board(base):
@@ -199,6 +238,14 @@ try:
     automate("a", SIGN_IN)
     if profile("a") != b:
         fail("A does not show B's chips and games: %s, B has %s" % (profile("a"), b))
+
+    # Both play at once from the same copy: neither's match is lost, nor what it won or paid.
+    change = play_together(["a", "b"])
+    automate("a", SIGN_IN)
+    automate("b", SIGN_IN)
+    want = (b[0] + change["a"] + change["b"], b[1] + 2, b[2])
+    if profile("a") != want or profile("b") != want:
+        fail("after playing at once A has %s and B %s, not %s" % (profile("a"), profile("b"), want))
 
     # Two more accounts, with balances of their own.
     rename("c", "Cleo")

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -208,6 +210,107 @@ TEST_F(ServiceGamesTest, OfflineTheWritesWaitInTheDataFolderAndGoOutInOrderAfter
   EXPECT_EQ(server.revision, 1);
   EXPECT_EQ(desktop::Base64Decode(server.data), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_TRUE(Outbox(OutboxPath()).empty());
+}
+
+TEST_F(ServiceGamesTest, TheLastCopyReadOrWrittenOutlivesARestartSoAnOfflineStartWritesOnItsRevision) {
+  auto open = [](desktop::ServiceGames& c) {
+    platform::SavedGameMetadata opened;
+    c.OpenWithAutomaticConflictResolution("KadrillBrimvale", platform::DataSource::ReadCacheOrNetwork,
+                                          platform::ConflictStrategy::UseLongestPlaytime,
+                                          [&](platform::SavedGameStatus, const platform::SavedGameMetadata& m) { opened = m; });
+    c.Flush(10);
+    return opened;
+  };
+  {
+    auto c = Client();
+    ASSERT_TRUE(SignIn(*c));
+    EXPECT_TRUE(c->BaseData(open(*c)).empty()) << "nothing read or written here yet";
+    Write(*c, {1});
+    Write(*c, {2});
+    ASSERT_EQ(server.revision, 2);
+  }
+  server.online = false;
+  {
+    auto c = Client();
+    Write(*c, {3});
+    ASSERT_EQ(Outbox(OutboxPath()).size(), 1u);
+    EXPECT_EQ(Outbox(OutboxPath()).Front()->baseRevision, 2);
+  }
+  server.online = true;
+  {
+    auto c = Client();
+    int resyncs = 0;
+    c->OnSlotMoved([&] { ++resyncs; });
+    c->Flush(10);
+    EXPECT_EQ(resyncs, 0) << "the write was on the revision the slot still had";
+    EXPECT_EQ(server.revision, 3);
+    EXPECT_EQ(desktop::Base64Decode(server.data), (std::vector<uint8_t>{3}));
+  }
+  // Another computer writes; the next start merges against what this one wrote last.
+  server.WriteFromElsewhere({9});
+  auto c = Client();
+  const platform::SavedGameMetadata m = open(*c);
+  EXPECT_EQ(m.revision, 4);
+  EXPECT_EQ(c->BaseData(m), (std::vector<uint8_t>{3}));
+  EXPECT_EQ(c->BaseData(open(*c)), (std::vector<uint8_t>{9})) << "then what it read";
+  // Another account's slot has nothing in common with this one's.
+  c->JoinWithCode(FakeGamesServer::kCode, nullptr);
+  c->Flush(10);
+  EXPECT_TRUE(c->BaseData(open(*c)).empty());
+}
+
+TEST_F(ServiceGamesTest, AFirstSignInWithTheServiceDownIsTriedAgainLaterInTheRunWithTheBackOff) {
+  // The retries' clock is the test's.
+  std::atomic<int64_t> ms{0};
+  desktop::ServiceGamesOptions o;
+  o.address = "http://127.0.0.1:1";
+  o.dataFolder = dir;
+  o.exchange = server.Exchange();
+  o.now = [&] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms.load())); };
+  desktop::ServiceGames c(o);
+  auto tries = [&] {
+    std::lock_guard<std::mutex> lock(server.mutex);
+    return std::count(server.calls.begin(), server.calls.end(), "POST /v1/accounts");
+  };
+  server.online = false;
+  std::vector<bool> answers;
+  c.Authenticate([&](bool ok) { answers.push_back(ok); });
+  c.Authenticate([&](bool ok) { answers.push_back(ok); });  // the lobby again: the same sign-in
+  c.Flush(10);
+  EXPECT_EQ(tries(), 1);
+  EXPECT_TRUE(answers.empty()) << "no answer yet is no refusal";
+  ms = 900;
+  c.Flush(10);
+  EXPECT_EQ(tries(), 1) << "the first retry waits a second";
+  ms = 1000;
+  c.Flush(10);
+  EXPECT_EQ(tries(), 2);
+  ms = 2900;
+  c.Flush(10);
+  EXPECT_EQ(tries(), 2) << "then two";
+  server.online = true;
+  ms = 3000;
+  c.Flush(10);
+  EXPECT_EQ(tries(), 3);
+  EXPECT_TRUE(c.IsAuthenticated());
+  EXPECT_EQ(answers, (std::vector<bool>{true, true}));
+  EXPECT_TRUE(desktop::LoadCredential(dir));
+
+  // A folder that joins an account while its sign-in waits keeps the joined account.
+  ASSERT_TRUE(desktop::RemoveCredential(dir));
+  desktop::ServiceGames d(o);
+  server.online = false;
+  answers.clear();
+  d.Authenticate([&](bool ok) { answers.push_back(ok); });
+  d.Flush(10);
+  server.online = true;
+  d.JoinWithCode(FakeGamesServer::kCode, nullptr);
+  d.Flush(10);
+  ms = 10000;
+  d.Flush(10);
+  EXPECT_EQ(answers, (std::vector<bool>{true}));
+  EXPECT_EQ(tries(), 4) << "no new account over the joined one";
+  EXPECT_EQ(desktop::LoadCredential(dir)->secret, FakeGamesServer::kSecondSecret);
 }
 
 TEST_F(ServiceGamesTest, AWriteOnARevisionThatMovedOnIsRefusedAndTheGameIsAskedToMergeAgain) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "app/dashboard.hpp"
@@ -62,6 +63,80 @@ TEST(Savedata, ThePlayedTimeRunsFromOneToSixtyMinutesAndRoundAgain) {
   };
   const Row rows[] = {{0, 60}, {59, 60}, {60, 120}, {59 * 60, 3600}, {60 * 60, 60}, {61 * 60 + 5, 120}, {-5, 60}};
   for (const Row& r : rows) EXPECT_EQ(LeaderboardManager::NextPlayedTimeSeconds(r.opened), r.written) << r.opened;
+}
+
+TEST(Savedata, TwoCopiesFromOneBaseKeepWhatEachAddedAndTheHigherMarks) {
+  SAVEDATA base = Record(10, 100000);
+  base.myStatistic.totalGameWon = 4;
+  base.myStatistic.hintsUsed = 1;
+  base.myStatistic.highestHandWon = 500;
+  base.myStatistic.currentLevel = {2, 200, 0};  // 100 points in all
+  base.myInfo.highChip = 120000;
+  SAVEDATA mine = base, theirs = base;
+  mine.myInfo.username = "Here";
+  mine.myInfo.profileUrl = "/here/profilepic.png";
+  mine.myInfo.chip = 90000;  // lost 10,000
+  mine.myStatistic.totalGamePlay = 13;
+  mine.myStatistic.totalGameWon = 5;
+  mine.myStatistic.hintsUsed = 3;
+  mine.myStatistic.currentLevel = {2, 200, 30};
+  theirs.myInfo.username = "There";
+  theirs.myInfo.profileUrl = "/there/profilepic.png";
+  theirs.myInfo.chip = 125000;  // won 25,000
+  theirs.myInfo.highChip = 130000;
+  theirs.myStatistic.totalGamePlay = 28;
+  theirs.myStatistic.totalGameWon = 9;
+  theirs.myStatistic.highestHandWon = 2000;
+  theirs.myStatistic.currentLevel = {3, 300, 80};  // 380 points
+
+  SAVEDATA m = savedata::Merge(base, mine, theirs);
+  EXPECT_EQ(m.myInfo.chip, 100000 - 10000 + 25000);
+  EXPECT_EQ(m.myStatistic.totalGamePlay, 10 + 3 + 18);
+  EXPECT_EQ(m.myStatistic.totalGameWon, 4 + 1 + 5);
+  EXPECT_EQ(m.myStatistic.hintsUsed, 3);
+  EXPECT_EQ(m.myInfo.highChip, 130000);
+  EXPECT_EQ(m.myStatistic.highestHandWon, 2000);
+  // 100 + 30 + 280 = 410 points: level 3 took 300, 110 of level 3's 300 are left.
+  EXPECT_EQ(m.myStatistic.currentLevel.Level, 3);
+  EXPECT_EQ(m.myStatistic.currentLevel.TotalPoint, 300);
+  EXPECT_EQ(m.myStatistic.currentLevel.ReachedPoint, 110);
+  EXPECT_EQ(m.myInfo.username, "There") << "the copy with more games";
+  EXPECT_EQ(m.myInfo.profileUrl, "/here/profilepic.png") << "the picture is this computer's file";
+  EXPECT_EQ(savedata::Merge(base, theirs, mine).myInfo.username, "There") << "whichever side it is on";
+
+  // Against itself, or a base no one moved from, a copy stays as it is.
+  EXPECT_EQ(savedata::SerializeObject(savedata::Merge(base, mine, base)), savedata::SerializeObject(mine));
+  theirs.myInfo.profileUrl = base.myInfo.profileUrl;
+  EXPECT_EQ(savedata::SerializeObject(savedata::Merge(base, base, theirs)), savedata::SerializeObject(theirs));
+  // A level record no points were added to on one side stays the other's, as it was.
+  mine.myStatistic.currentLevel = {0, 0, 100};
+  EXPECT_EQ(savedata::Merge(mine, mine, mine).myStatistic.currentLevel.Level, 0);
+  // Both spent the base's chips at once: no balance below nothing.
+  mine.myInfo.chip = theirs.myInfo.chip = 0;
+  EXPECT_EQ(savedata::Merge(base, mine, theirs).myInfo.chip, 0);
+}
+
+TEST(LevelPoints, ALevelRecordAndItsPointsInAllGoBothWays) {
+  struct Row {
+    LevelData level;
+    int64_t points;
+  };
+  const Row rows[] = {{{1, 100, 0}, 0},     {{1, 100, 90}, 90},     {{2, 200, 0}, 100},
+                      {{2, 200, 199}, 299}, {{3, 300, 0}, 300},     {{4, 400, 5}, 605},
+                      {{100, 10000, 7}, 495007}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.points);
+    EXPECT_EQ(level_points::Earned(r.level), r.points);
+    LevelData back = level_points::Reached(r.points);
+    EXPECT_EQ(back.Level, r.level.Level);
+    EXPECT_EQ(back.TotalPoint, r.level.TotalPoint);
+    EXPECT_EQ(back.ReachedPoint, r.level.ReachedPoint);
+  }
+  EXPECT_EQ(level_points::Earned({0, 0, 0}), 0) << "a record never set up is level 1 with nothing";
+  EXPECT_EQ(level_points::Reached(-40).Level, 1);
+  const LevelData top = level_points::Reached(INT64_MAX / 2);
+  EXPECT_EQ(top.Level, profile_limits::kMaxLevel / 100);
+  EXPECT_LE(top.TotalPoint, profile_limits::kMaxLevel);
 }
 
 class LeaderboardTest : public testsupport::PlatformTest {
@@ -266,6 +341,7 @@ class ServiceLeaderboardTest : public testsupport::PlatformTest {
     o.address = "http://127.0.0.1:1";
     o.dataFolder = dataDir;
     o.exchange = server.Exchange();
+    o.now = [ms = retryClockMs] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms->load())); };
     client = std::make_shared<platform::desktop::ServiceGames>(o);
     gamesPlatform = client;
     UseManagers();
@@ -285,6 +361,8 @@ class ServiceLeaderboardTest : public testsupport::PlatformTest {
   static std::string FakeCode() { return testsupport::FakeGamesServer::kCode; }
   testsupport::FakeGamesServer server;
   std::shared_ptr<platform::desktop::ServiceGames> client;
+  // What the client's retries are timed by; the client may outlive this fixture's own members.
+  std::shared_ptr<std::atomic<int64_t>> retryClockMs = std::make_shared<std::atomic<int64_t>>(0);
 };
 
 TEST_F(ServiceLeaderboardTest, TheLaunchSessionReportsTheBalanceUnderTheProfilesNameOnceSignedIn) {
@@ -299,23 +377,50 @@ TEST_F(ServiceLeaderboardTest, TheLaunchSessionReportsTheBalanceUnderTheProfiles
   EXPECT_EQ(server.scores.back(), (nlohmann::json{{"score", Chips()}, {"name", "Ann"}}));
 }
 
-TEST_F(ServiceLeaderboardTest, AWriteRefusedAsStaleIsReadAgainAndMergedByTheGamesPlayed) {
+TEST_F(ServiceLeaderboardTest, AFirstSignInWhileTheServiceIsDownSucceedsLaterInTheSameRun) {
+  server.online = false;
+  Lobby();
+  EXPECT_FALSE(Board().socialAuthenitcated());
+  EXPECT_FALSE(Board().isAuthenticateFail) << "no answer is no refusal";
+  EXPECT_TRUE(toasts->shown.empty());
+  server.online = true;
+  *retryClockMs = 1000;
+  client->Flush(10);
+  EXPECT_TRUE(Board().socialAuthenitcated());
+  ASSERT_FALSE(server.scores.empty()) << "the balance is reported once signed in";
+  EXPECT_EQ(server.scores.back()["score"], Chips());
+  EXPECT_EQ(Cloud().myStatistic.totalGamePlay, G()._profileInfo.userStatistic.totalGamePlay) << "and the profile synced";
+}
+
+TEST_F(ServiceLeaderboardTest, AWriteRefusedAsStaleIsReadAgainAndWhatBothComputersAddedIsKept) {
   Lobby();
   const int64_t first = server.revision;
   ASSERT_GE(first, 1);
+  const SAVEDATA synced = Cloud();
+  ASSERT_EQ(synced.myStatistic.totalGamePlay, 0);
+  // This computer plays three matches and loses 3,000 chips; another one of the account, from
+  // the same copy, plays seven, wins two and comes to 777,777 chips, and writes between this
+  // one's read and its write.
   G()._profileInfo.userStatistic.totalGamePlay = 3;
-  // Another computer of the account, with more games, writes between this one's read and write.
-  server.beforePut = [this] { server.WriteFromElsewhere(savedata::SerializeObject(Record(7, 777777))); };
+  G().wallet().Debit(3000, economy::ChipReason::Boot);
+  SAVEDATA other = synced;
+  other.myInfo.username = "Cloud";
+  other.myInfo.chip = 777777;
+  other.myStatistic.totalGamePlay = 7;
+  other.myStatistic.totalGameWon = 2;
+  server.beforePut = [this, other] { server.WriteFromElsewhere(savedata::SerializeObject(other)); };
   toasts->shown.clear();
   Board().SyncCloud();
   client->Flush(10);
-  EXPECT_EQ(Chips(), 777777) << "the cloud's profile won after the refusal";
-  EXPECT_EQ(StoredChips(), 777777);
-  EXPECT_EQ(G()._profileInfo.userStatistic.totalGamePlay, 7);
+  EXPECT_EQ(Chips(), 777777 - 3000) << "both computers' changes to the chips";
+  EXPECT_EQ(StoredChips(), 777777 - 3000);
+  EXPECT_EQ(G()._profileInfo.userStatistic.totalGamePlay, 10) << "both computers' matches";
+  EXPECT_EQ(G()._profileInfo.userStatistic.totalGameWon, 2);
+  EXPECT_EQ(G()._profileInfo.myInfo->username, "Cloud") << "the name of the copy with more games";
   EXPECT_EQ(toasts->shown, (std::vector<std::string>{LeaderboardManager::kRestored}));
   EXPECT_EQ(server.revision, first + 2) << "the other computer's write, then the merged one on it";
-  EXPECT_EQ(Cloud().myInfo.chip, 777777);
-  EXPECT_EQ(Cloud().myStatistic.totalGamePlay, 7);
+  EXPECT_EQ(Cloud().myInfo.chip, 777777 - 3000);
+  EXPECT_EQ(Cloud().myStatistic.totalGamePlay, 10);
 }
 
 TEST_F(ServiceLeaderboardTest, TheBoardShowsTheServicesPlayersAndNoRobots) {

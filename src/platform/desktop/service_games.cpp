@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/files.hpp"
 #include "engine/log.hpp"
 
 namespace platform::desktop {
@@ -13,6 +14,10 @@ namespace Log = engine::Log;
 using Clock = std::chrono::steady_clock;
 
 std::string SlotPath() { return std::string("/v1/slots/") + ServiceGames::kSlot; }
+
+std::string BasePath(const std::string& dataFolder) { return dataFolder + "/games-slot-base.json"; }
+// A slot holds at most 64 KiB; its base64 and the revision fit in this.
+constexpr size_t kMaxBaseBytes = 96 * 1024;
 
 Json Parse(const std::string& body) { return Json::parse(body, nullptr, false); }
 
@@ -47,7 +52,19 @@ ServiceGames::ServiceGames(ServiceGamesOptions options)
       return Exchange(base, method, path, body, as);
     };
   }
+  if (!options_.now) options_.now = [] { return Clock::now(); };
   credential_ = LoadCredential(options_.dataFolder);
+  auto read = engine::Files::Read(BasePath(options_.dataFolder), kMaxBaseBytes);
+  if (read.status == engine::Files::ReadStatus::Ok) {
+    Json j = Json::parse(read.bytes.begin(), read.bytes.end(), nullptr, false);
+    auto bytes = j.is_object() ? Base64Decode(j.value("data", "")) : std::nullopt;
+    if (bytes && IntOf(j, "revision", -1) >= 0) {
+      base_.revision = IntOf(j, "revision");
+      base_.data = std::move(*bytes);
+    } else {
+      engine::Files::MoveAside(BasePath(options_.dataFolder), "malformed", "is not a copy of the cloud slot");
+    }
+  }
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -69,6 +86,19 @@ void ServiceGames::Initialize(bool savedGamesEnabled, bool debugLog) {
 bool ServiceGames::IsAuthenticated() {
   std::lock_guard<std::mutex> lock(mutex_);
   return credential_.has_value();
+}
+
+void ServiceGames::KeepBase(SlotCopy copy) {
+  base_ = std::move(copy);
+  const std::string path = BasePath(options_.dataFolder);
+  if (base_.revision == 0 && base_.data.empty()) {
+    std::remove(path.c_str());
+    return;
+  }
+  std::string why;
+  if (!engine::Files::WriteAtomic(path, Json({{"revision", base_.revision}, {"data", Base64Encode(base_.data)}}).dump() + "\n",
+                                  &why))
+    Log::Warning("games service: the copy of the cloud slot " + path + " cannot be kept (" + why + ")");
 }
 
 void ServiceGames::Post(Task t) {
@@ -97,13 +127,13 @@ ServiceAnswer ServiceGames::Send(const std::string& method, const std::string& p
   if (a.Transient()) {
     ++failures_;
     away_ = true;
-    retryAt_ = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(1000 * BackoffSeconds(failures_, a.retryAfterSeconds)));
+    retryAt_ = options_.now() + std::chrono::milliseconds(static_cast<int64_t>(1000 * BackoffSeconds(failures_, a.retryAfterSeconds)));
     if (debug_ || failures_ == 1) Log::Info("games service: " + method + " " + path + ": " + Describe(a));
   } else {
     // The service answers again: whatever waits may go at once.
     failures_ = 0;
     away_ = false;
-    retryAt_ = Clock::now();
+    retryAt_ = options_.now();
   }
   if (a.answered && a.status == 401 && as) {
     // The account is gone or this computer's credential no longer holds: the next sign-in
@@ -111,6 +141,7 @@ ServiceAnswer ServiceGames::Send(const std::string& method, const std::string& p
     Log::Warning("games service: the service no longer knows this computer's account; the next sign-in makes a new one");
     RemoveCredential(options_.dataFolder);
     credential_.reset();
+    KeepBase({});
   }
   return a;
 }
@@ -130,13 +161,18 @@ void ServiceGames::Run() {
       idle_.notify_all();
       continue;
     }
-    if (!outbox_.empty() && credential_ && Clock::now() >= retryAt_) {
+    if (signInDue_ && options_.now() >= retryAt_) {
+      signInDue_ = false;
+      asks_.push_back([this] { return SignInOnce(); });
+      continue;
+    }
+    if (!outbox_.empty() && credential_ && options_.now() >= retryAt_) {
       DrainOne(lock);
       idle_.notify_all();
       continue;
     }
-    if (!outbox_.empty() && credential_)
-      wake_.wait_until(lock, retryAt_);
+    if ((!outbox_.empty() && credential_) || signInDue_)
+      wake_.wait_until(lock, std::chrono::steady_clock::now() + (retryAt_ - options_.now()));
     else
       wake_.wait(lock);
   }
@@ -166,7 +202,10 @@ bool ServiceGames::DrainOne(std::unique_lock<std::mutex>& lock) {
   // Offline, busy, or signed out (a 401): the write waits for the next try, or for the next
   // sign-in's account.
   if ((a.Transient() || (a.answered && a.status == 401)) && !landed) return false;
-  if (landed && e.kind == "slot") knownRevision_ = IntOf(Parse(a.body), "revision", knownRevision_);
+  if (landed && e.kind == "slot") {
+    auto sent = Base64Decode(Parse(e.body).value("data", ""));
+    KeepBase({IntOf(Parse(a.body), "revision", base_.revision), sent ? std::move(*sent) : std::vector<uint8_t>{}});
+  }
   if (!landed && !moved) {
     // Refused for good (a name the service does not take, a rise it finds too fast): sending it
     // again would be refused again. The game carries on.
@@ -210,32 +249,58 @@ void ServiceGames::Authenticate(std::function<void(bool)> done) {
     if (done) done(true);
     return;
   }
-  Ask([this, done]() -> Task {
-    ServiceAnswer a = Send("POST", "/v1/accounts", "", false);
-    Json j = Parse(a.body);
-    ServiceCredential c;
-    if (a.answered && a.status == 201 && j.is_object()) {
-      c.account = j.value("account", "");
-      c.secret = j.value("secret", "");
-    }
-    bool ok = ValidCredential(c);
-    std::string why;
-    if (ok && !SaveCredential(options_.dataFolder, c, &why)) {
-      Log::Error("games service: the new account cannot be kept in the data folder (" + why + ")");
-      ok = false;
-    }
-    if (ok) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    signingIn_.push_back(std::move(done));
+    // A sign-in already on its way answers this one too.
+    if (signingIn_.size() > 1) return;
+  }
+  Ask([this] { return SignInOnce(); });
+}
+
+ServiceGames::Task ServiceGames::SignInOnce() {
+  auto answer = [this](bool ok) -> Task {
+    std::vector<std::function<void(bool)>> waiting;
+    {
       std::lock_guard<std::mutex> lock(mutex_);
-      credential_ = c;
-      wake_.notify_all();
-      Log::Info("games service: signed in with a new account");
-    } else {
-      Log::Warning("games service: sign-in failed: " + Describe(a));
+      waiting.swap(signingIn_);
     }
-    return [done, ok] {
-      if (done) done(ok);
+    return [waiting = std::move(waiting), ok] {
+      for (const auto& done : waiting)
+        if (done) done(ok);
     };
-  });
+  };
+  // A code joined another account while this sign-in waited for its next try.
+  if (IsAuthenticated()) return answer(true);
+  ServiceAnswer a = Send("POST", "/v1/accounts", "", false);
+  if (a.Transient()) {
+    // The service is down or busy: the game plays on, and the sign-in is tried again later in
+    // this run, as the queued writes are.
+    std::lock_guard<std::mutex> lock(mutex_);
+    signInDue_ = true;
+    return nullptr;
+  }
+  Json j = Parse(a.body);
+  ServiceCredential c;
+  if (a.answered && a.status == 201 && j.is_object()) {
+    c.account = j.value("account", "");
+    c.secret = j.value("secret", "");
+  }
+  bool ok = ValidCredential(c);
+  std::string why;
+  if (ok && !SaveCredential(options_.dataFolder, c, &why)) {
+    Log::Error("games service: the new account cannot be kept in the data folder (" + why + ")");
+    ok = false;
+  }
+  if (ok) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    credential_ = c;
+    wake_.notify_all();
+    Log::Info("games service: signed in with a new account");
+  } else {
+    Log::Warning("games service: sign-in failed: " + Describe(a));
+  }
+  return answer(ok);
 }
 
 void ServiceGames::ReportScore(int64_t score, const std::string& board, std::function<void(bool)> done) {
@@ -292,6 +357,7 @@ void ServiceGames::OpenWithAutomaticConflictResolution(
     ServiceAnswer a = Send("GET", SlotPath(), "", true);
     Json j = Parse(a.body);
     std::vector<uint8_t> data;
+    SlotCopy before;
     SavedGameStatus status = SavedGameStatus::Success;
     if (a.answered && a.status == 200 && j.is_object()) {
       auto bytes = Base64Decode(j.value("data", ""));
@@ -306,18 +372,22 @@ void ServiceGames::OpenWithAutomaticConflictResolution(
       // Offline: the write that follows waits in the queue, based on the last revision seen; if
       // the slot moved on meanwhile the service refuses it and the game reads and merges then.
       std::lock_guard<std::mutex> lock(mutex_);
-      m.revision = knownRevision_;
+      m.revision = base_.revision;
     } else {
       Log::Warning("games service: the cloud slot cannot be read: " + Describe(a));
       status = a.status == 401 ? SavedGameStatus::AuthenticationError : SavedGameStatus::InternalError;
     }
-    if (status == SavedGameStatus::Success) {
+    if (status == SavedGameStatus::Success && a.answered) {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (a.answered) knownRevision_ = m.revision;
+      // A slot behind what this computer last saw is not the one it was read from (the service
+      // lost it, or this is another account's): nothing to merge against.
+      if (base_.revision <= m.revision) before = base_;
+      KeepBase({m.revision, data});
     }
     m.isOpen = status == SavedGameStatus::Success;
-    return [this, status, m, data = std::move(data), done] {
+    return [this, status, m, data = std::move(data), before = std::move(before), done] {
       openedData_ = data;
+      openedBase_ = before;
       if (done) done(status, m);
     };
   });
@@ -386,7 +456,7 @@ void ServiceGames::JoinWithCode(const std::string& code, std::function<void(bool
       // What waited belongs to the account this computer left.
       outbox_.Clear();
       landed_.clear();
-      knownRevision_ = 0;
+      KeepBase({});
       Log::Info("games service: this computer joined another computer's account");
     } else {
       Log::Warning("games service: joining an account failed: " + (why.empty() ? Describe(a) : why));
@@ -413,6 +483,7 @@ void ServiceGames::DeleteAccount(std::function<void(bool ok)> done) {
       credential_.reset();
       outbox_.Clear();
       landed_.clear();
+      KeepBase({});
     } else {
       Log::Warning("games service: the account could not be deleted: " + Describe(a));
     }
@@ -420,6 +491,10 @@ void ServiceGames::DeleteAccount(std::function<void(bool ok)> done) {
       if (done) done(ok);
     };
   });
+}
+
+std::vector<uint8_t> ServiceGames::BaseData(const SavedGameMetadata& game) {
+  return game.isOpen ? openedBase_.data : std::vector<uint8_t>{};
 }
 
 void ServiceGames::OnSlotMoved(std::function<void()> resync) { resync_ = std::move(resync); }
@@ -438,7 +513,11 @@ void ServiceGames::Flush(double seconds) {
   for (;;) {
     Poll();
     std::unique_lock<std::mutex> lock(mutex_);
-    const bool waiting = !asks_.empty() || busy_ || !answers_.empty() || (!outbox_.empty() && credential_ && !away_);
+    // A sign-in's try that is due goes now: it is what a quit or a command waits for first.
+    const bool signInNow = signInDue_ && options_.now() >= retryAt_;
+    if (signInNow) wake_.notify_all();
+    const bool waiting =
+        !asks_.empty() || busy_ || !answers_.empty() || signInNow || (!outbox_.empty() && credential_ && !away_);
     if (!waiting || Clock::now() >= deadline) break;
     idle_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
   }

@@ -21,11 +21,13 @@ namespace platform::desktop {
 
 struct ServiceGamesOptions {
   std::string address;     // https://host[:port], or http:// to this machine
-  std::string dataFolder;  // where the credential and the queue are kept
+  std::string dataFolder;  // where the credential, the queue and the slot's base are kept
   // The exchange itself: the network's by default; a test hands in its own.
   std::function<ServiceAnswer(const std::string& method, const std::string& path, const std::string& body,
                               const std::optional<ServiceCredential>& as)>
       exchange;
+  // The clock retries are timed by: the steady clock by default; a test hands in its own.
+  std::function<std::chrono::steady_clock::time_point()> now;
 };
 
 class ServiceGames : public GamesPlatform {
@@ -49,6 +51,7 @@ class ServiceGames : public GamesPlatform {
                       std::function<void(SavedGameStatus, const std::vector<uint8_t>&)> done) override;
   void CommitUpdate(const SavedGameMetadata& game, const SavedGameUpdate& update, const std::vector<uint8_t>& data,
                     std::function<void(SavedGameStatus, const SavedGameMetadata&)> done) override;
+  std::vector<uint8_t> BaseData(const SavedGameMetadata& game) override;
   void OnSlotMoved(std::function<void()> resync) override;
   bool CanLink() override { return true; }
   void MakeLinkCode(std::function<void(bool ok, const std::string& code)> done) override;
@@ -71,13 +74,24 @@ class ServiceGames : public GamesPlatform {
   bool DrainOne(std::unique_lock<std::mutex>& lock);
   ServiceAnswer Send(const std::string& method, const std::string& path, const std::string& body, bool signedIn);
   void Post(Task t);
+  // One try at the first sign-in: an answer settles it; no answer tries again after the back-off.
+  Task SignInOnce();
+  // A copy of the slot at one revision, as this computer last read or wrote it.
+  struct SlotCopy {
+    int64_t revision = 0;
+    std::vector<uint8_t> data;
+  };
+  // Called with the lock held: the copy the profile now holds, kept in the data folder so that
+  // a restart writes on it and merges against it.
+  void KeepBase(SlotCopy copy);
 
   ServiceGamesOptions options_;
   bool debug_ = false;
   bool savedGames_ = false;
   std::function<void()> resync_;
-  // What the last open read, for ReadBinaryData.
+  // What the last open read, for ReadBinaryData, and the base it was opened on, for BaseData.
   std::vector<uint8_t> openedData_;
+  SlotCopy openedBase_;
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -91,8 +105,11 @@ class ServiceGames : public GamesPlatform {
   bool away_ = false;  // the last exchange got no answer (or a transient one)
   bool busy_ = false;
   bool stop_ = false;
+  // Who waits for the first sign-in, and whether its next try is due at retryAt_.
+  std::vector<std::function<void(bool)>> signingIn_;
+  bool signInDue_ = false;
   std::chrono::steady_clock::time_point retryAt_{};
-  int64_t knownRevision_ = 0;
+  SlotCopy base_;
   std::thread worker_;
 };
 
