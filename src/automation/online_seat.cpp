@@ -1,6 +1,7 @@
 #include "automation/online_seat.hpp"
 
 #include <string>
+#include <vector>
 
 #include "model/model.hpp"
 #include "robots/robot_move.hpp"
@@ -98,13 +99,23 @@ Json FallbackOnlineMove(const Json& match) {
 
 Json CarelessOnlineMove(const Json& match, engine::Pcg32& draws) {
   if (!match.is_object()) return nullptr;
-  // Its own cards most of the time, any card of the deck now and then.
+  // Its own cards most of the time, now and then one already played: only cards it has seen, so
+  // whatever it says names no card another seat holds.
   const model::Hand hand = HandOf(match.value("hand", Json()));
+  std::vector<model::Card> seen;
+  for (const auto& p : match.value("played", Json::array()))
+    if (p.is_object()) seen.push_back(CardOf(p.value("card", Json())));
+  std::erase(seen, model::kNoCard);
+  if (hand.empty() && seen.empty()) return Call();
   const auto anyCard = [&] {
-    if (!hand.empty() && draws.Below(4) != 0) return hand[static_cast<int>(draws.Below(static_cast<uint32_t>(hand.size())))];
-    return static_cast<model::Card>(draws.Below(model::kDeckSize));
+    if (seen.empty() || (!hand.empty() && draws.Below(4) != 0))
+      return hand[static_cast<int>(draws.Below(static_cast<uint32_t>(hand.size())))];
+    return seen[draws.Below(static_cast<uint32_t>(seen.size()))];
   };
-  switch (draws.Below(5)) {
+  // Half the time the kind of move the phase asks for, the other half any kind.
+  const std::string phase = Phase(match);
+  const uint32_t kind = draws.Below(2) ? draws.Below(5) : phase == "bidding" ? 0 : phase == "hidingTrump" ? 1 : 3;
+  switch (kind) {
     case 0: return Bid(draws.Below(3) == 0 ? 0 : static_cast<int>(model::kMinBid + draws.Below(model::kMaxBid - model::kMinBid + 1)));
     case 1: return Card("hide", anyCard());
     case 2: return Call();

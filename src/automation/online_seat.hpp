@@ -17,7 +17,8 @@ nlohmann::json ClassicOnlineMove(const nlohmann::json& match, engine::Pcg32& dra
 // What the rules take when the Classic choice was refused: the lowest bid or a pass, the first
 // card, the first card the seat may play or a call.
 nlohmann::json FallbackOnlineMove(const nlohmann::json& match);
-// A player who presses anything: any kind of move, any bid, any card of the deck.
+// A player who presses anything: any kind of move at any time, any bid, any card it holds or has
+// seen played.
 nlohmann::json CarelessOnlineMove(const nlohmann::json& match, engine::Pcg32& draws);
 
 }  // namespace automation

@@ -85,6 +85,17 @@ class MoveLines {
     if (!match.is_object()) return;
     const int64_t number = match.value("number", int64_t{0});
     if (number != seen_.number) seen_ = Seen{number};
+    // The seat's own cards as they come: the first four, then the whole hand.
+    const Json hand = match.value("hand", Json());
+    const bool whole = match.value("wholeHand", false);
+    if (hand.is_array() && !hand.empty() && (!seen_.hand || (whole && !seen_.whole))) {
+      seen_.hand = true;
+      seen_.whole = whole;
+      out_ << "your cards:";
+      for (const auto& c : hand)
+        if (c.is_string()) out_ << " " << c.get<std::string>();
+      out_ << "\n";
+    }
     const Json bids = match.value("bids", Json::array());
     for (size_t s = 0; s < bids.size() && s < seen_.bids.size(); ++s) {
       if (bids[s] == seen_.bids[s] || bids[s].is_null()) continue;
@@ -112,7 +123,7 @@ class MoveLines {
   struct Seen {
     int64_t number = -1;
     std::array<Json, 4> bids{};
-    bool laid = false, called = false;
+    bool laid = false, called = false, hand = false, whole = false;
     size_t played = 0;
   };
   std::ostream& out_;
@@ -146,6 +157,7 @@ int Play(desktop::OnlineTables& tables, const OnlineRequest& q, std::ostream& ou
   MoveLines lines(out);
   engine::Pcg32 draws(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()), 7);
   bool refusedOnce = false;
+  int refusals = 0;
   while (true) {
     // Whoever reads the lines sees each move as it is made, not when the buffer fills.
     out.flush();
@@ -194,6 +206,7 @@ int Play(desktop::OnlineTables& tables, const OnlineRequest& q, std::ostream& ou
         desktop::TableReply m = tables.Move(q.code, move);
         if (m.ok()) {
           out << "you: " << MoveWord(move) << "\n";
+          refusals = 0;
           refusedOnce = false;
           r = std::move(m);
           continue;
@@ -202,12 +215,20 @@ int Play(desktop::OnlineTables& tables, const OnlineRequest& q, std::ostream& ou
           // The rules' answer; the table is as it was, or a robot moved first when the time ran out.
           out << "refused: " << MoveWord(move) << "\n";
           refusedOnce = !q.careless;
+          // Nothing changed, unless the time ran out first: a look after a few refusals in a row.
+          if (++refusals % 4 == 0) r = tables.Wait(q.code, version, 0);
+          continue;
+        }
+        if (m.answer.Transient()) {
+          // Too many requests, or the service away for a moment: the same decision once it answers.
+          if (!Waited(desktop::BackoffSeconds(1, m.answer.retryAfterSeconds))) continue;
           r = tables.Wait(q.code, version, 0);
           continue;
         }
-        if (!m.answer.Transient() && m.error() != "no_match" && m.error() != "no_seat") return Refused(m, q, err);
+        if (m.error() != "no_match" && m.error() != "no_seat") return Refused(m, q, err);
       }
     }
+    out.flush();
     r = tables.Wait(q.code, version);
   }
 }
