@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "automation/online_seat.hpp"
+#include "cli/account_command.hpp"
 #include "cli/options.hpp"
 #include "cli/signals.hpp"
 #include "engine/files.hpp"
@@ -271,15 +272,7 @@ std::optional<desktop::ServiceCredential> Credential(const OnlineRequest& q, boo
 }  // namespace
 
 int RunOnline(const OnlineRequest& q, std::ostream& out, std::ostream& err) {
-  if (q.address.empty()) {
-    err << "tarnwick: online tables need a games service: set TARNWICK_GAMES_SERVICE (or games_service in "
-           "settings.json) to its address, https://host[:port]\n";
-    return kExitUsage;
-  }
-  if (q.dataDir.empty()) {
-    err << "tarnwick: " << engine::Application::NoDataPathMessage() << "\n";
-    return kExitUsage;
-  }
+  if (int problem = ServiceCommandProblem("online tables need", q.address, q.dataDir, err)) return problem;
   int status = kExitOk;
   auto credential = Credential(q, q.action == "new" || q.action == "join", err, &status);
   if (!credential) return status;

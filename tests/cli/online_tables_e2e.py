@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.error
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -74,7 +75,10 @@ class Player:
         fail("the player never said %r; it said %s, then %s" % (pattern, self.lines, self.p.stderr.read()))
 
     def finish(self):
-        rest, errors = self.p.communicate(timeout=60)
+        # Through the same reader as until(): what it holds already is not lost. (ctest's time
+        # limit ends a player that never stops.)
+        rest, errors = self.p.stdout.read(), self.p.stderr.read()
+        self.p.wait(timeout=60)
         self.lines += rest.splitlines()
         if self.p.returncode != 0:
             fail("online play ended %d: %s %s" % (self.p.returncode, self.lines, errors))
@@ -102,8 +106,16 @@ def table_as(name, code):
     req = urllib.request.Request(base + "/v1/tables/" + code)
     token = base64.b64encode(("%s:%s" % (cred["account"], cred["secret"])).encode()).decode()
     req.add_header("Authorization", "Basic " + token)
-    with urllib.request.urlopen(req, timeout=15) as r:
-        return json.load(r)
+    # The careless client may have spent this address's requests: wait as the service asks.
+    for _ in range(10):
+        try:
+            with urllib.request.urlopen(req, timeout=15) as r:
+                return json.load(r)
+        except urllib.error.HTTPError as e:
+            if e.code != 429:
+                raise
+            time.sleep(float(e.headers.get("Retry-After", "1")))
+    fail("the service kept answering 429")
 
 
 try:
@@ -180,9 +192,10 @@ try:
     a.until("playing match 3 once it is dealt")
     a.p.send_signal(signal.SIGTERM)
     try:
-        rest, errors = a.p.communicate(timeout=10)
+        a.p.wait(timeout=10)
     except subprocess.TimeoutExpired:
         fail("online play did not end on SIGTERM within 10 s")
+    rest, errors = a.p.stdout.read(), a.p.stderr.read()
     if a.p.returncode != 0 or not rest.startswith("Stopped:"):
         fail("online play ended %d on SIGTERM: %r %r" % (a.p.returncode, rest, errors))
 
