@@ -196,14 +196,16 @@ int Play(desktop::OnlineTables& tables, const OnlineRequest& q, std::ostream& ou
         const int team = result.value("winningTeam", 0);
         const int seat = you["seat"].get<int>();
         const Json scores = result.value("scores", Json::array());
-        out << "Match " << target << " over: " << (team == (seat & 1) ? "your team won" : "the other team won")
-            << ", points " << (scores.size() == 2 ? scores[0].dump() + " to " + scores[1].dump() : "?") << "\n";
+        out << "Match " << match.value("number", int64_t{0}) << " over: "
+            << (team == (seat & 1) ? "your team won" : "the other team won") << ", points " << (scores.size() == 2 ? scores[0].dump() + " to " + scores[1].dump() : "?") << "\n";
         return kExitOk;
       }
-      if (automation::OnlineDecisionDue(match)) {
-        const Json move = q.careless ? automation::CarelessOnlineMove(match, draws)
+      Json move;
+      if (automation::OnlineDecisionDue(match))
+        move = q.careless ? automation::CarelessOnlineMove(match, draws)
                           : refusedOnce ? automation::FallbackOnlineMove(match)
                                         : automation::ClassicOnlineMove(match, draws);
+      if (!move.is_null()) {
         desktop::TableReply m = tables.Move(q.code, move);
         if (m.ok()) {
           out << "you: " << MoveWord(move) << "\n";
