@@ -116,7 +116,9 @@ Json CarelessOnlineMove(const Json& match, engine::Pcg32& draws) {
   const std::string phase = Phase(match);
   const uint32_t kind = draws.Below(2) ? draws.Below(5) : phase == "bidding" ? 0 : phase == "hidingTrump" ? 1 : 3;
   switch (kind) {
-    case 0: return Bid(draws.Below(3) == 0 ? 0 : static_cast<int>(model::kMinBid + draws.Below(model::kMaxBid - model::kMinBid + 1)));
+    case 0:
+      return Bid(draws.Below(3) == 0 ? 0
+                                     : static_cast<int>(model::kMinBid + draws.Below(model::kMaxBid - model::kMinBid + 1)));
     case 1: return Card("hide", anyCard());
     case 2: return Call();
     default: return Card("play", anyCard());

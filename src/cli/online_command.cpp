@@ -197,7 +197,8 @@ int Play(desktop::OnlineTables& tables, const OnlineRequest& q, std::ostream& ou
         const int seat = you["seat"].get<int>();
         const Json scores = result.value("scores", Json::array());
         out << "Match " << match.value("number", int64_t{0}) << " over: "
-            << (team == (seat & 1) ? "your team won" : "the other team won") << ", points " << (scores.size() == 2 ? scores[0].dump() + " to " + scores[1].dump() : "?") << "\n";
+            << (team == (seat & 1) ? "your team won" : "the other team won") << ", points "
+            << (scores.size() == 2 ? scores[0].dump() + " to " + scores[1].dump() : "?") << "\n";
         return kExitOk;
       }
       Json move;
