@@ -281,12 +281,19 @@ int RunOnline(const OnlineRequest& q, std::ostream& out, std::ostream& err) {
   if (!credential) return status;
   desktop::OnlineTables tables(q.address, *credential, [] { return StopRequested(); });
   if (q.action == "play") return Play(tables, q, out, err);
-  desktop::TableReply r;
-  if (q.action == "new") r = tables.Open(q.turnSeconds, q.robots);
-  if (q.action == "join") r = tables.Join(q.code);
-  if (q.action == "seat") r = tables.Seat(q.code, q.seats, q.turnSeconds, q.robots);
-  if (q.action == "deal") r = tables.Deal(q.code);
-  if (q.action == "leave") r = tables.Leave(q.code);
+  const auto ask = [&]() -> desktop::TableReply {
+    if (q.action == "new") return tables.Open(q.turnSeconds, q.robots);
+    if (q.action == "join") return tables.Join(q.code);
+    if (q.action == "seat") return tables.Seat(q.code, q.seats, q.turnSeconds, q.robots);
+    if (q.action == "deal") return tables.Deal(q.code);
+    return tables.Leave(q.code);
+  };
+  desktop::TableReply r = ask();
+  // Too many requests or the store away for a moment: asked again after the service's wait.
+  for (int failures = 1; !r.ok() && r.answer.answered && r.answer.Transient() && failures < kMaxFailures; ++failures) {
+    if (!Waited(desktop::BackoffSeconds(failures, r.answer.retryAfterSeconds))) break;
+    r = ask();
+  }
   if (!r.ok()) return Refused(r, q, err);
   const Json& t = r.table;
   const std::string code = t.value("code", "");
