@@ -37,16 +37,19 @@ TEST(OnlineSeat, TheClassicChoiceFromTheViewIsTheServicesClassicRobots) {
       const int seat = g.awaited();
       const json view = ViewOf(g, seat);
       ASSERT_TRUE(automation::OnlineDecisionDue(view)) << view.dump();
-      for (int other = 0; other < model::kSeats; ++other)
-        if (other != seat) EXPECT_FALSE(automation::OnlineDecisionDue(ViewOf(g, other)));
+      for (int other = 0; other < model::kSeats; ++other) {
+        if (other != seat) {
+          EXPECT_FALSE(automation::OnlineDecisionDue(ViewOf(g, other)));
+        }
+      }
       const Move robot = g.RobotMove(service::referee::RobotLevel::Classic);
       const Move mine = MoveOf(automation::ClassicOnlineMove(view, draws), seat);
       EXPECT_EQ(g.Check(MoveOf(automation::FallbackOnlineMove(view), seat)), model::Refusal::None) << view.dump();
       if (robot.kind == Kind::Bid) {
         // The bid's draws are each side's own; the band rule keeps it one the rules take.
         EXPECT_EQ(mine.kind, Kind::Bid);
-        if (g.Check(mine) == model::Refusal::None) ASSERT_EQ(g.Apply(mine), model::Refusal::None);
-        else ASSERT_EQ(g.Apply(robot), model::Refusal::None);
+        const Move taken = g.Check(mine) == model::Refusal::None ? mine : robot;
+        ASSERT_EQ(g.Apply(taken), model::Refusal::None);
         continue;
       }
       EXPECT_EQ(mine.kind, robot.kind) << "seed " << seed << " " << view.dump();
@@ -71,10 +74,15 @@ TEST(OnlineSeat, ACarelessSeatNamesOnlyCardsItHoldsOrHasSeenPlayed) {
       for (const auto& c : view["hand"]) seen.insert(c.get<std::string>());
       for (const auto& p : view["played"]) seen.insert(p["card"].get<std::string>());
       const json move = automation::CarelessOnlineMove(view, draws);
-      if (move.contains("card")) EXPECT_TRUE(seen.count(move["card"].get<std::string>())) << move.dump() << view.dump();
+      if (move.contains("card")) {
+        EXPECT_TRUE(seen.count(move["card"].get<std::string>())) << move.dump() << view.dump();
+      }
       const Move m = MoveOf(move, seat);
-      if (g.Check(m) == model::Refusal::None) ASSERT_EQ(g.Apply(m), model::Refusal::None);
-      else if (++refused % 3 == 0) ASSERT_EQ(g.Apply(g.RobotMove(service::referee::RobotLevel::Classic)), model::Refusal::None);
+      if (g.Check(m) == model::Refusal::None) {
+        ASSERT_EQ(g.Apply(m), model::Refusal::None);
+      } else if (++refused % 3 == 0) {
+        ASSERT_EQ(g.Apply(g.RobotMove(service::referee::RobotLevel::Classic)), model::Refusal::None);
+      }
     }
     EXPECT_GT(refused, 0);
   }
