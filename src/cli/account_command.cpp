@@ -75,16 +75,22 @@ int Delete(desktop::ServiceGames& games, const AccountRequest& r, std::ostream& 
 }
 }  // namespace
 
-int RunAccount(const AccountRequest& r, std::ostream& out, std::ostream& err) {
-  if (r.address.empty()) {
-    err << "tarnwick: account needs a games service: set TARNWICK_GAMES_SERVICE (or games_service in "
+int ServiceCommandProblem(const std::string& who, const std::string& address, const std::string& dataDir,
+                          std::ostream& err) {
+  if (address.empty()) {
+    err << "tarnwick: " << who << " a games service: set TARNWICK_GAMES_SERVICE (or games_service in "
            "settings.json) to its address, https://host[:port]\n";
     return kExitUsage;
   }
-  if (r.dataDir.empty()) {
+  if (dataDir.empty()) {
     err << "tarnwick: " << engine::Application::NoDataPathMessage() << "\n";
     return kExitUsage;
   }
+  return kExitOk;
+}
+
+int RunAccount(const AccountRequest& r, std::ostream& out, std::ostream& err) {
+  if (int problem = ServiceCommandProblem("account needs", r.address, r.dataDir, err)) return problem;
   if (!engine::Files::MakeDirs(r.dataDir)) {
     err << "tarnwick: cannot use the data folder " << r.dataDir << "\n";
     return kExitDataFolder;

@@ -16,6 +16,10 @@ struct AccountRequest {
 };
 
 int RunAccount(const AccountRequest& request, std::ostream& out, std::ostream& err);
+// What stops a command of the games service (`who`: "account needs", "online tables need")
+// before any request: no service's address, no data folder. The exit status, or 0.
+int ServiceCommandProblem(const std::string& who, const std::string& address, const std::string& dataDir,
+                          std::ostream& err);
 // With the settings in force: the service's address from TARNWICK_GAMES_SERVICE or settings.json.
 int RunAccount(const std::string& action, const std::string& code, const std::string& dataDir, std::ostream& out,
                std::ostream& err);

@@ -21,6 +21,7 @@
 #include "cli/checks.hpp"
 #include "cli/history_command.hpp"
 #include "cli/icon_file.hpp"
+#include "cli/online_command.hpp"
 #include "cli/options.hpp"
 #include "cli/signals.hpp"
 #include "cli/window.hpp"
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
   if (o.command == "notify") return cli::DeliverDueReminders(o.dataDir);
   if (o.command == "account")
     return cli::OutputWritten(cli::RunAccount(o.accountAction, o.accountCode, o.dataDir, std::cout, std::cerr));
+  if (o.command == "online") return cli::OutputWritten(cli::RunOnline(o, std::cout, std::cerr));
   if (o.command == "history")
     return cli::OutputWritten(cli::PrintHistory(o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir,
                                                 o.csv, std::cout, std::cerr));

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/profile.hpp"
+#include "platform/desktop/online_tables.hpp"
 
 namespace cli {
 
@@ -31,19 +32,21 @@ enum Mode : unsigned {
   kNotify = 8,
   kHistory = 16,
   kAccount = 32,
+  kOnline = 64,
   kPlaying = kWindow | kAutomate | kSimulate,
-  kEvery = kPlaying | kNotify | kHistory | kAccount
+  kEvery = kPlaying | kNotify | kHistory | kAccount | kOnline
 };
 
 struct Command {
   std::string_view word;
   Mode mode;
 };
-constexpr std::array<Command, 5> kCommands{{{"automate", kAutomate},
+constexpr std::array<Command, 6> kCommands{{{"automate", kAutomate},
                                             {"simulate", kSimulate},
                                             {"notify", kNotify},
                                             {"history", kHistory},
-                                            {"account", kAccount}}};
+                                            {"account", kAccount},
+                                            {"online", kOnline}}};
 
 std::string CommandName(Mode m) {
   for (const Command& c : kCommands)
@@ -170,16 +173,23 @@ const std::vector<OptionRule>& Known() {
          o.log = v;
          return {};
        }},
-      {"--user", kSimulate, 1,
+      {"--user", kSimulate | kOnline, 1,
        [](Options& o, const std::string& v) -> std::string {
          if (v != "robot" && v != "careless") return "--user is robot or careless (got \"" + v + "\")";
          o.user = v;
          return {};
        }},
-      {"--robots", kSimulate, 1,
+      {"--robots", kSimulate | kOnline, 1,
        [](Options& o, const std::string& v) -> std::string {
          if (v != "classic" && v != "strong") return "--robots is classic or strong (got \"" + v + "\")";
          o.robots = v;
+         return {};
+       }},
+      {"--turn", kOnline, 1,
+       [](Options& o, const std::string& v) -> std::string {
+         int64_t n = 0;
+         if (!WholeIn(v, 15, 120, n)) return "--turn needs a whole number of seconds from 15 to 120 (got \"" + v + "\")";
+         o.turnSeconds = static_cast<int>(n);
          return {};
        }},
       {"--duel", kSimulate, 1,
@@ -266,13 +276,49 @@ const OptionRule* Find(std::string_view name) {
 std::string Owners(unsigned modes) {
   std::string out;
   std::vector<Mode> list;
-  for (Mode m : {kWindow, kAutomate, kSimulate, kNotify, kHistory, kAccount})
+  for (Mode m : {kWindow, kAutomate, kSimulate, kNotify, kHistory, kAccount, kOnline})
     if (modes & m) list.push_back(m);
   for (size_t i = 0; i < list.size(); ++i) {
     if (i) out += i + 1 == list.size() ? " and " : ", ";
     out += CommandName(list[i]);
   }
   return out;
+}
+
+// online's words: what to do, the table's code, the seats; and which options fit the action.
+std::string ParseOnline(Options& o, const std::vector<std::string>& words, size_t first,
+                        const std::function<bool(std::string_view)>& givenAs) {
+  const std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(first), words.end());
+  static const std::array<std::string_view, 6> kActions{"new", "join", "seat", "deal", "play", "leave"};
+  if (rest.empty() || std::find(kActions.begin(), kActions.end(), rest[0]) == kActions.end())
+    return "online needs what to do: new, join CODE, seat CODE SEATS, deal CODE, play CODE or leave CODE";
+  const std::string& action = rest[0];
+  o.onlineAction = action;
+  const size_t wanted = action == "new" ? 1 : action == "seat" ? 6 : 2;
+  if (rest.size() < wanted) {
+    if (action == "seat")
+      return "online seat needs the table's code and its four seats, each a member's number or \"robot\"";
+    return "online " + action + " needs the table's code, as \"tarnwick online new\" printed it";
+  }
+  if (rest.size() > wanted) return "unexpected argument \"" + rest[wanted] + "\"";
+  if (wanted > 1) {
+    auto code = platform::desktop::NormalizeCode(rest[1], platform::desktop::OnlineTables::kCodeLength);
+    if (!code) return "\"" + rest[1] + "\" is not a table's code: six letters and digits, as \"tarnwick online new\" prints them";
+    o.onlineCode = *code;
+  }
+  for (size_t s = 0; action == "seat" && s < 4; ++s) {
+    const std::string& v = rest[2 + s];
+    int64_t n = 0;
+    if (v == "robot") continue;
+    if (!WholeIn(v, 0, 999, n)) return "a seat is a member's number or \"robot\" (got \"" + v + "\")";
+    o.onlineSeats[s] = static_cast<int>(n);
+  }
+  if (action != "new" && action != "seat")
+    for (std::string_view name : {"--turn", "--robots"})
+      if (givenAs(name)) return std::string(name) + " is for online new and online seat";
+  if (action != "play" && givenAs("--user")) return "--user is for online play";
+  if (givenAs("--robots")) o.onlineRobots = o.robots == "strong" ? "Strong" : "Classic";
+  return {};
 }
 
 struct Given {
@@ -358,6 +404,9 @@ Options Parse(const std::vector<std::string>& args) {
     }
     if (!o.error.empty()) return o;
   }
+  const auto givenAs = [&](std::string_view name) {
+    return std::any_of(given.begin(), given.end(), [&](const Given& g) { return g.rule->name == name; });
+  };
   if (mode == kSimulate && firstArgument < words.size() && words[firstArgument] == "merge") {
     o.merge = true;
     o.shardLogs.assign(words.begin() + static_cast<std::ptrdiff_t>(firstArgument) + 1, words.end());
@@ -380,18 +429,20 @@ Options Parse(const std::vector<std::string>& args) {
       return o;
     }
     if (wanted == 2) {
-      // Eight characters of the code's alphabet, written as the user likes: any case, with
-      // blanks or dashes between.
-      std::string code;
-      for (unsigned char c : rest[1])
-        if (c != ' ' && c != '-') code += static_cast<char>(std::toupper(c));
-      bool ok = code.size() == 8;
-      for (char c : code) ok = ok && std::string_view("23456789ABCDEFGHJKMNPQRSTUVWXYZ").find(c) != std::string_view::npos;
-      if (!ok) {
+      // Eight characters of the code's alphabet, written as the user likes.
+      auto code = platform::desktop::NormalizeCode(rest[1], 8);
+      if (!code) {
         o.error = "\"" + rest[1] + "\" is not a link code: eight letters and digits, as \"tarnwick account link\" prints them";
         return o;
       }
-      o.accountCode = code;
+      o.accountCode = *code;
+    }
+    firstArgument = words.size();
+  }
+  if (mode == kOnline) {
+    if (std::string why = ParseOnline(o, words, firstArgument, givenAs); !why.empty()) {
+      o.error = why;
+      return o;
     }
     firstArgument = words.size();
   }
@@ -401,7 +452,7 @@ Options Parse(const std::vector<std::string>& args) {
       continue;
     }
     if (mode == kWindow && k == 0)
-      o.error = "unknown command \"" + words[k] + "\" (the commands are automate, simulate, notify, history and account)";
+      o.error = "unknown command \"" + words[k] + "\" (the commands are automate, simulate, notify, history, account and online)";
     else
       o.error = "unexpected argument \"" + words[k] + "\"";
     return o;
@@ -412,9 +463,6 @@ Options Parse(const std::vector<std::string>& args) {
   }
   if (!o.screenshot.empty() && o.screenshotAfter < 0) o.screenshotAfter = 3;
   // The duel seats robots of both kinds and plays bare matches: a table's options do not apply.
-  const auto givenAs = [&](std::string_view name) {
-    return std::any_of(given.begin(), given.end(), [&](const Given& g) { return g.rule->name == name; });
-  };
   if (o.merge) {
     // The shard logs name the run they are part of: nothing else is to be said of it.
     for (const Given& g : given)
@@ -479,6 +527,15 @@ std::string Usage() {
          "  tarnwick account link|join CODE|delete [--data-dir DIR]\n"
          "      the data folder's account on the games service: link prints a one-time code\n"
          "      (its last line) that join takes on another computer; delete removes the account\n"
+         "  tarnwick online new [--robots classic|strong] [--turn SECONDS] [--data-dir DIR]\n"
+         "      open a private table on the games service; its code is the last line printed\n"
+         "  tarnwick online join CODE | deal CODE | leave CODE [--data-dir DIR]\n"
+         "  tarnwick online seat CODE SEAT0 SEAT1 SEAT2 SEAT3 [--robots classic|strong] [--turn SECONDS]\n"
+         "      join a table; as its opener, seat it (each seat a member's number or robot) and deal;\n"
+         "      leave it, a robot playing the seat from then on\n"
+         "  tarnwick online play CODE [--data-dir DIR]\n"
+         "      play the account's seat of the match in play (or the next one dealt) to its end,\n"
+         "      headless, by the Classic robots' rules, one line per move\n"
          "  tarnwick --help | --version\n"
          "Every command also takes --verbose. Options may be written --name=value; \"--\" ends them.\n";
 }
@@ -501,7 +558,8 @@ std::string Help() {
          "  --log FILE         simulate: one JSON line per match\n"
          "  --user robot|careless   simulate: who sits in your seat\n"
          "  --table full|none       simulate: the whole table, or the rules alone\n"
-         "  --robots classic|strong simulate: the robots' level (default: classic)\n"
+         "  --robots classic|strong simulate, online: the robots' level (default: classic)\n"
+         "  --turn SECONDS     online new / seat: each player's time for a decision, 15 to 120 (default 30)\n"
          "  --duel classic:strong   simulate: each deal twice, Strong in seats 0 and 2 then 1 and 3\n"
          "  --deals N          simulate --duel: paired deals to play (default 100)\n"
          "  --jobs J           simulate: workers (default: every core); the log and the figures are the\n"

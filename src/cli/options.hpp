@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ struct Options {
   bool listDecks = false;   // --list-decks: print the decks to choose from and exit
   std::string accountAction;  // account: link, join or delete
   std::string accountCode;    // account join: the code, upper case, without blanks or dashes
+  std::string onlineAction;  // online: new, join, seat, deal, play or leave
+  std::string onlineCode;    // online: the table's code, upper case, without blanks or dashes
+  std::array<std::optional<int>, 4> onlineSeats;  // online seat: members' numbers, nothing for a robot
+  std::optional<int> turnSeconds;                 // online new / seat --turn
+  std::optional<std::string> onlineRobots;        // online new / seat --robots: "Classic" or "Strong"
   bool csv = false;         // history --csv: comma-separated values instead of a table
   int screenshotWidth = 0;  // automate's screenshots at another size than the canvas's (hidden)
   int screenshotHeight = 0;

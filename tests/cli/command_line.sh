@@ -50,6 +50,20 @@ account join K7PQ-2MXI --data-dir $dir/acc|2|is not a link code
 account link extra|2|unexpected argument "extra"
 account link --seed 3|2|--seed is an option of the game window (plain "tarnwick"), "tarnwick automate" and "tarnwick simulate", not of "tarnwick account"
 account link --data-dir $dir/acc|2|account needs a games service
+online --data-dir $dir/acc|2|online needs what to do: new, join CODE
+online open|2|online needs what to do
+online join|2|online join needs the table's code
+online play K7QH2|2|"K7QH2" is not a table's code
+online play K7QH2I|2|is not a table's code
+online seat K7QH2M 0 robot 1|2|online seat needs the table's code and its four seats
+online seat K7QH2M 0 robot bob robot|2|a seat is a member's number or "robot" (got "bob")
+online deal K7QH2M extra|2|unexpected argument "extra"
+online new --turn 14|2|--turn needs a whole number of seconds from 15 to 120 (got "14")
+online play K7QH2M --turn 30|2|--turn is for online new and online seat
+online join K7QH2M --robots strong|2|--robots is for online new and online seat
+online new --user careless|2|--user is for online play
+online new --seed 3|2|--seed is an option of the game window (plain "tarnwick"), "tarnwick automate" and "tarnwick simulate", not of "tarnwick online"
+online new --data-dir $dir/acc|2|online tables need a games service
 --table none --data-dir $dir/w|2|--table is an option of "tarnwick simulate", not of the game window
 --chips=5|2|--chips is an option of "tarnwick simulate"
 --screenshot x.png --after 5abc|2|--after needs a number of seconds

@@ -9,11 +9,9 @@ hold the two matches and what each won or paid. Three accounts' balances then st
 the service's board in order under their profiles' names, and the game's own leaderboard screen
 shows them with the player's row marked. Exit 77 when the store cannot be had here.
 """
-import glob
 import json
 import os
 import re
-import shutil
 import stat
 import subprocess
 import sys
@@ -21,14 +19,15 @@ import tempfile
 import time
 import urllib.request
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from service_harness import Service  # noqa: E402
+
 tarnwick, service_bin, pg_cluster, store_kind = sys.argv[1:5]
 tmp = tempfile.mkdtemp(prefix="tarnwick-e2e-")
 env = dict(os.environ, HOME=os.path.join(tmp, "home"), SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
 for v in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "TARNWICK_GAMES_SERVICE", "TARNWICK_LOG"):
     env.pop(v, None)
 os.makedirs(env["HOME"])
-procs = []
-pg_dir = os.path.join(tmp, "pg")
 
 
 def fail(why):
@@ -36,46 +35,10 @@ def fail(why):
     sys.exit(1)
 
 
-def cleanup():
-    for p in procs:
-        if p.poll() is None:
-            p.terminate()
-            try:
-                p.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                p.kill()
-    if store_kind == "postgresql":
-        subprocess.run(["bash", pg_cluster, "stop", pg_dir], capture_output=True)
-    shutil.rmtree(tmp, ignore_errors=True)
-
-
-def start_service():
-    if store_kind == "sqlite":
-        where = "sqlite:" + os.path.join(tmp, "service.sqlite")
-    else:
-        if not glob.glob("/usr/lib/postgresql/*/bin/initdb"):
-            print("no PostgreSQL server here")
-            sys.exit(77)
-        # As root the cluster runs as nobody, who must reach its folder.
-        os.chmod(tmp, 0o755)
-        r = subprocess.run(["bash", pg_cluster, "start", pg_dir], capture_output=True, text=True)
-        if r.returncode != 0:
-            fail("the PostgreSQL cluster did not start: " + r.stderr)
-        where = open(os.path.join(pg_dir, "uri")).read().strip()
-    log = open(os.path.join(tmp, "service.log"), "w+")
-    p = subprocess.Popen([service_bin, "--listen", "127.0.0.1:0", "--store", where], stderr=log)
-    procs.append(p)
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        log.seek(0)
-        m = re.search(r"listening on (http://127\.0\.0\.1:\d+)", log.read())
-        if m:
-            return m.group(1)
-        if p.poll() is not None:
-            break
-        time.sleep(0.05)
-    log.seek(0)
-    fail("the service did not listen: " + log.read())
+service = Service(service_bin, pg_cluster, store_kind, tmp, fail)
+procs = service.procs
+cleanup = service.cleanup
+start_service = service.start
 
 
 def run(args, script=None):

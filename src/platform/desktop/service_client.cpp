@@ -45,6 +45,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancelled = static_cast<const std::function<bool()>*>(user);
+  return (*cancelled)() ? 1 : 0;
+}
+
 }  // namespace
 
 void PrepareExchanges() {
@@ -53,7 +58,8 @@ void PrepareExchanges() {
 }
 
 ServiceAnswer Exchange(const std::string& base, const std::string& method, const std::string& path,
-                       const std::string& body, const std::optional<ServiceCredential>& as) {
+                       const std::string& body, const std::optional<ServiceCredential>& as,
+                       const std::function<bool()>& cancelled) {
   ServiceAnswer a;
   std::string why;
   const std::string url = base + path;
@@ -97,6 +103,11 @@ ServiceAnswer Exchange(const std::string& base, const std::string& method, const
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &a.body);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &a.retryAfterSeconds);
+  if (cancelled) {
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &cancelled);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  }
   CURLcode code = curl_easy_perform(easy);
   if (code == CURLE_OK) {
     a.answered = true;

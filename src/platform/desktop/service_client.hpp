@@ -4,6 +4,7 @@
 // queue of writes that wait in the data folder while the service does not answer.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,9 +38,11 @@ void PrepareExchanges();
 
 // One request to `base` (the service's address, no trailing slash) and its whole answer. The
 // credential goes as HTTP Basic, never in the address. Blocks: only for a worker thread or a
-// command-line tool.
+// command-line tool. `cancelled`, when given, is asked about once a second while the exchange
+// waits, and true ends it with no answer (a stop signal during a long wait).
 ServiceAnswer Exchange(const std::string& base, const std::string& method, const std::string& path,
-                       const std::string& body, const std::optional<ServiceCredential>& as);
+                       const std::string& body, const std::optional<ServiceCredential>& as,
+                       const std::function<bool()>& cancelled = {});
 
 // The `error` member of a refusal's body, or "".
 std::string ErrorCode(const ServiceAnswer& a);
