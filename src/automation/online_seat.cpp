@@ -97,8 +97,9 @@ Json FallbackOnlineMove(const Json& match) {
   return legal.empty() ? Call() : Card("play", legal[0]);
 }
 
-Json CarelessOnlineMove(const Json& match, engine::Pcg32& draws) {
+Json CarelessOnlineMove(const Json& match, engine::Pcg32& draws, bool first) {
   if (!match.is_object()) return nullptr;
+  if (first) return Phase(match) == "bidding" ? Call() : Bid(model::kMinBid);
   // Its own cards most of the time, now and then one already played: only cards it has seen, so
   // whatever it says names no card another seat holds.
   const model::Hand hand = HandOf(match.value("hand", Json()));

@@ -19,6 +19,9 @@ nlohmann::json ClassicOnlineMove(const nlohmann::json& match, engine::Pcg32& dra
 nlohmann::json FallbackOnlineMove(const nlohmann::json& match);
 // A player who presses anything: any kind of move at any time, any bid, any card it holds or has
 // seen played.
-nlohmann::json CarelessOnlineMove(const nlohmann::json& match, engine::Pcg32& draws);
+// `first`: the seat's first decision of the match is a kind of move its phase never allows (a
+// call while bidding, a bid afterwards), so a careless seat meets the rules' refusal in every
+// match, however its draws fall.
+nlohmann::json CarelessOnlineMove(const nlohmann::json& match, engine::Pcg32& draws, bool first = false);
 
 }  // namespace automation

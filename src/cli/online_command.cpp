@@ -157,7 +157,7 @@ int Play(desktop::OnlineTables& tables, const OnlineRequest& q, std::ostream& ou
   int failures = 0;
   MoveLines lines(out);
   engine::Pcg32 draws(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()), 7);
-  bool refusedOnce = false;
+  bool refusedOnce = false, decided = false;
   int refusals = 0;
   while (true) {
     // Whoever reads the lines sees each move as it is made, not when the buffer fills.
@@ -203,7 +203,7 @@ int Play(desktop::OnlineTables& tables, const OnlineRequest& q, std::ostream& ou
       }
       Json move;
       if (automation::OnlineDecisionDue(match))
-        move = q.careless ? automation::CarelessOnlineMove(match, draws)
+        move = q.careless ? automation::CarelessOnlineMove(match, draws, !std::exchange(decided, true))
                           : refusedOnce ? automation::FallbackOnlineMove(match)
                                         : automation::ClassicOnlineMove(match, draws);
       if (!move.is_null()) {

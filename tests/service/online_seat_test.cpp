@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include "automation/online_seat.hpp"
 #include "model/knowledge.hpp"
@@ -66,6 +67,7 @@ TEST(OnlineSeat, ACarelessSeatNamesOnlyCardsItHoldsOrHasSeenPlayed) {
   for (uint64_t seed = 1; seed <= 30; ++seed) {
     Game g(seed, 1, service::referee::FirstTurnFor(seed));
     engine::Pcg32 draws(seed, 11);
+    bool decided[4] = {};
     int refused = 0;
     while (!g.over()) {
       const int seat = g.awaited();
@@ -73,7 +75,11 @@ TEST(OnlineSeat, ACarelessSeatNamesOnlyCardsItHoldsOrHasSeenPlayed) {
       std::set<std::string> seen;
       for (const auto& c : view["hand"]) seen.insert(c.get<std::string>());
       for (const auto& p : view["played"]) seen.insert(p["card"].get<std::string>());
-      const json move = automation::CarelessOnlineMove(view, draws);
+      const bool first = !std::exchange(decided[seat], true);
+      const json move = automation::CarelessOnlineMove(view, draws, first);
+      if (first) {
+        EXPECT_NE(g.Check(MoveOf(move, seat)), model::Refusal::None) << "a first move the phase allows: " << move.dump();
+      }
       if (move.contains("card")) {
         EXPECT_TRUE(seen.count(move["card"].get<std::string>())) << move.dump() << view.dump();
       }
